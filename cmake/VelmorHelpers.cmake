@@ -1,0 +1,30 @@
+# Warnings as errors on our own code only.
+function(velmor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# A layer: one static library target, sources added by the layer's folders with target_sources.
+function(velmor_layer name)
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  velmor_warnings(${name})
+endfunction()
+
+# One test executable per subsystem, each test case registered with ctest.
+#   velmor_add_test(NAME test_x SOURCES a.cpp b.cpp LIBS velmor_platform)
+function(velmor_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velmor_test_support GTest::gtest GTest::gmock)
+  velmor_warnings(${T_NAME})
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A benchmark executable (Google Benchmark); scripts/bench runs it.
+function(velmor_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  velmor_warnings(${B_NAME})
+endfunction()

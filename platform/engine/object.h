@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace Engine {
+
+// Identity of an engine object: a slot index and the slot's generation when the object was made.
+// Once the object is gone the slot's generation moves on and every id of it reads as none. Managed
+// code holds these (packed into 64 bits), never C++ pointers.
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+
+    bool IsNone() const { return index == 0; }
+    uint64_t Packed() const { return (uint64_t(generation) << 32) | index; }
+    static ObjectId FromPacked(uint64_t packed) { return { uint32_t(packed), uint32_t(packed >> 32) }; }
+    friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+// Base of every engine object (scene objects, components, assets). Created and destroyed on the main
+// thread only. Whoever owns an object (a scene its scene objects, a scene object its components, a
+// bundle its assets) deletes it; everyone else refers to it through Ref<T>.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(Object const&) = delete;
+    Object& operator=(Object const&) = delete;
+
+    ObjectId GetId() const { return _id; }
+    // Type name as stored in scene files and shown to managed code, e.g. "Engine.Transform".
+    virtual std::string_view TypeName() const { return "Engine.Object"; }
+
+    std::string name;
+
+    // The live object with this id, or null once it is gone.
+    static Object* Find(ObjectId id);
+    // Number of live objects (tests, leak checks).
+    static size_t LiveCount();
+
+private:
+    ObjectId _id;
+};
+
+// A handle to an engine object that reads as none once the object is destroyed.
+template<typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) { }
+    Ref(T* object)
+        : _id(object ? object->GetId() : ObjectId {})
+    {
+    }
+    template<typename U>
+    Ref(Ref<U> const& other) requires std::is_convertible_v<U*, T*>
+        : _id(other.GetId())
+    {
+    }
+
+    // The object, or null when it is gone. An id keeps its type for its whole life, so the cast
+    // is exact.
+    T* Get() const { return static_cast<T*>(Object::Find(_id)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsNone() const { return Get() == nullptr; }
+    ObjectId GetId() const { return _id; }
+
+    // A handle to the same object as U, or none when it is not a U.
+    template<typename U>
+    Ref<U> As() const
+    {
+        return Ref<U>(dynamic_cast<U*>(Get()));
+    }
+
+    friend bool operator==(Ref const& a, Ref const& b) { return a._id == b._id; }
+
+private:
+    ObjectId _id;
+};
+
+}

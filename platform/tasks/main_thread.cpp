@@ -1,0 +1,140 @@
+#include "platform/tasks/main_thread.h"
+
+#include <atomic>
+#include <cassert>
+#include <concurrentqueue.h>
+#include <condition_variable>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace Tasks {
+
+namespace {
+
+struct Timer {
+    Clock::time_point deadline;
+    uint64_t sequence;
+    std::function<void()> work;
+    bool operator>(Timer const& other) const
+    {
+        return deadline != other.deadline ? deadline > other.deadline : sequence > other.sequence;
+    }
+};
+
+struct Context {
+    moodycamel::ConcurrentQueue<std::function<void()>> queue;
+    // The waiting main thread is woken through the condition variable; posters take the mutex only
+    // while it sleeps.
+    std::atomic<bool> sleeping { false };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers;
+    uint64_t timerSequence = 0;
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+Context& Ctx()
+{
+    static Context context;
+    return context;
+}
+
+}
+
+void MainThread::Post(std::function<void()> work)
+{
+    auto& ctx = Ctx();
+    ctx.queue.enqueue(std::move(work));
+    if (ctx.sleeping.load()) {
+        std::lock_guard lock(ctx.mutex);
+        ctx.wake.notify_one();
+    }
+}
+
+size_t MainThread::Drain()
+{
+    auto& ctx = Ctx();
+    assert(IsMainThread() && "MainThread::Drain off the main thread");
+    size_t ran = 0;
+
+    size_t budget = ctx.queue.size_approx();
+    std::function<void()> work;
+    while (budget > 0 && ctx.queue.try_dequeue(work)) {
+        --budget;
+        ++ran;
+        auto item = std::move(work);
+        item();
+    }
+
+    auto now = Clock::now();
+    // Timers added while firing wait for the next drain.
+    std::vector<std::function<void()>> due;
+    while (!ctx.timers.empty() && ctx.timers.top().deadline <= now) {
+        due.push_back(std::move(const_cast<Timer&>(ctx.timers.top()).work));
+        ctx.timers.pop();
+    }
+    for (auto& item : due) {
+        ++ran;
+        item();
+    }
+    return ran;
+}
+
+void MainThread::AddTimer(Clock::time_point deadline, std::function<void()> work)
+{
+    auto& ctx = Ctx();
+    assert(IsMainThread() && "timers are added on the main thread");
+    ctx.timers.push(Timer { deadline, ctx.timerSequence++, std::move(work) });
+}
+
+void MainThread::WaitForWork(Clock::duration limit)
+{
+    auto& ctx = Ctx();
+    auto until = Clock::now() + limit;
+    if (!ctx.timers.empty() && ctx.timers.top().deadline < until)
+        until = ctx.timers.top().deadline;
+    std::unique_lock lock(ctx.mutex);
+    ctx.sleeping.store(true);
+    if (ctx.queue.size_approx() == 0)
+        ctx.wake.wait_until(lock, until, [&] { return ctx.queue.size_approx() != 0; });
+    ctx.sleeping.store(false);
+}
+
+void MainThread::RunUntil(std::function<bool()> const& done)
+{
+    while (true) {
+        Drain();
+        if (done())
+            return;
+        WaitForWork(std::chrono::milliseconds(100));
+    }
+}
+
+bool MainThread::IsMainThread()
+{
+    return std::this_thread::get_id() == Ctx().mainThread;
+}
+
+void MainThread::BindToCurrentThread()
+{
+    Ctx().mainThread = std::this_thread::get_id();
+}
+
+void MainThread::Reset()
+{
+    auto& ctx = Ctx();
+    std::function<void()> work;
+    while (ctx.queue.try_dequeue(work)) { }
+    while (!ctx.timers.empty())
+        ctx.timers.pop();
+    ctx.mainThread = std::this_thread::get_id();
+}
+
+size_t MainThread::PendingTimers()
+{
+    return Ctx().timers.size();
+}
+
+}

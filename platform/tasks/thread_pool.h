@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/tasks/main_thread.h"
+#include "platform/tasks/task.h"
+
+#include <optional>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace Tasks {
+
+// The small background pool for file reads, large writes and CRCs.
+class ThreadPool {
+public:
+    // Runs `job` on a pool thread. Any thread.
+    static void Submit(std::function<void()> job);
+    static unsigned ThreadCount();
+};
+
+// Runs `work` on the pool; the task completes on the main thread with its result or error.
+template<typename F, typename R = std::invoke_result_t<F>>
+Task<R> RunInBackground(F work)
+{
+    TaskSource<R> source;
+    auto task = source.GetTask();
+    ThreadPool::Submit([source, work = std::move(work)]() mutable {
+        std::exception_ptr error;
+        auto result = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work();
+                result->emplace(true);
+            } else {
+                result->emplace(work());
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        MainThread::Post([source, result, error]() mutable {
+            if (error)
+                source.SetError(error);
+            else if constexpr (std::is_void_v<R>)
+                source.SetResult();
+            else
+                source.SetResult(std::move(**result));
+        });
+    });
+    return task;
+}
+
+}

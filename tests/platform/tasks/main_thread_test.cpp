@@ -1,0 +1,84 @@
+#include "platform/tasks/block_on.h"
+#include "platform/tasks/delay.h"
+#include "platform/tasks/main_thread.h"
+#include "platform/tasks/thread_pool.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Tasks::MainThread;
+using Tasks::Task;
+
+struct MainThreadTest : testing::Test {
+    void SetUp() override { MainThread::Reset(); }
+};
+
+TEST_F(MainThreadTest, WorkPostedFromOtherThreadsRunsOnTheMainThreadAtTheNextDrain)
+{
+    std::atomic<int> ran { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 250; ++i)
+                MainThread::Post([&] {
+                    EXPECT_TRUE(MainThread::IsMainThread());
+                    ++ran;
+                });
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(MainThread::Drain(), 1000u);
+    EXPECT_EQ(ran, 1000);
+}
+
+TEST_F(MainThreadTest, WorkPostedWhileDrainingWaitsForTheNextDrain)
+{
+    int depth = 0;
+    MainThread::Post([&] {
+        ++depth;
+        MainThread::Post([&] { ++depth; });
+    });
+    MainThread::Drain();
+    EXPECT_EQ(depth, 1);
+    MainThread::Drain();
+    EXPECT_EQ(depth, 2);
+}
+
+TEST_F(MainThreadTest, DelayResumesOnTheMainThreadAfterItsTime)
+{
+    auto body = []() -> Task<std::thread::id> {
+        co_await Tasks::Delay(30);
+        co_return std::this_thread::get_id();
+    };
+    auto start = Tasks::Clock::now();
+    auto task = body();
+    EXPECT_FALSE(task.IsCompleted());
+    MainThread::Drain();
+    EXPECT_FALSE(task.IsCompleted()); // not due yet
+    auto id = Tasks::BlockOn(std::move(task));
+    EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_GE(Tasks::Clock::now() - start, 30ms);
+}
+
+TEST_F(MainThreadTest, BackgroundWorkCompletesOnTheMainThread)
+{
+    auto worker = std::make_shared<std::thread::id>();
+    auto task = Tasks::RunInBackground([worker] {
+        *worker = std::this_thread::get_id();
+        return std::vector<int>(1000, 3);
+    });
+    auto result = Tasks::BlockOn(std::move(task));
+    EXPECT_EQ(result.size(), 1000u);
+    EXPECT_NE(*worker, std::this_thread::get_id());
+
+    auto failing = Tasks::RunInBackground([]() -> int { throw std::runtime_error("read failed"); });
+    EXPECT_THROW(Tasks::BlockOn(std::move(failing)), std::runtime_error);
+}
+
+}

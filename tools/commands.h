@@ -1,0 +1,15 @@
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace Tools {
+
+// Each subcommand lives in its own file and adds itself to the command line here. The callback it
+// sets stores the exit code in `exitCode`.
+struct CommandContext {
+    int exitCode = 0;
+};
+
+}

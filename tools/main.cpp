@@ -1,0 +1,17 @@
+#include "tools/commands.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv)
+{
+    CLI::App app { "velmor: native host of a hot-updatable 2D game" };
+    app.require_subcommand(0, 1);
+    Tools::CommandContext context;
+
+    CLI11_PARSE(app, argc, argv);
+    if (app.get_subcommands().empty()) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    }
+    return context.exitCode;
+}
