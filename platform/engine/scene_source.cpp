@@ -1,0 +1,41 @@
+#include "platform/engine/scene_source.h"
+
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+struct Sources {
+    uint64_t nextId = 1;
+    std::vector<std::pair<uint64_t, SceneSource>> list;
+};
+Sources& All()
+{
+    static Sources sources;
+    return sources;
+}
+}
+
+uint64_t AddSceneSource(SceneSource source)
+{
+    auto& all = All();
+    all.list.emplace_back(all.nextId, std::move(source));
+    return all.nextId++;
+}
+
+void RemoveSceneSource(uint64_t id)
+{
+    std::erase_if(All().list, [id](auto const& entry) { return entry.first == id; });
+}
+
+std::optional<std::string> FindSceneInSources(std::string_view scenePath)
+{
+    auto list = All().list; // a source may add or remove sources
+    for (auto& [id, source] : list)
+        if (auto found = source(scenePath))
+            return found;
+    return std::nullopt;
+}
+
+}
