@@ -1,0 +1,6 @@
+#include "host/init_velmor.h"
+
+InitVelmor* InitVelmor::Instance()
+{
+    return nullptr;
+}
