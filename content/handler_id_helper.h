@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Tolva {
+
+// Process-wide handle ids: the counter is incremented and its new value used, so the first is 1.
+// Main thread.
+class HandlerIdHelper {
+public:
+    static uint32_t GetUniqueId();
+    // Back to 0 (tests).
+    static void Reset();
+};
+
+}

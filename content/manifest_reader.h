@@ -1,0 +1,41 @@
+#pragma once
+
+#include "content/fwd.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tolva {
+
+// A manifest that breaks the grammar: a record with fewer than two fields, a name given twice as
+// field 0, or a bundle file name that would leave the package directory.
+class ManifestFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the three manifests of a package. A record is a "<", one or more characters other than a
+// line feed (as few as possible), then the first following ">"; everything outside records is
+// ignored. A record splits at every "|" into untrimmed fields. Any thread (no shared state).
+class ManifestReader {
+public:
+    // The text between the brackets of each record, in file order; views into `text`.
+    static std::vector<std::string_view> FindRecords(std::string_view text);
+    // The fields of one record; empty fields stay.
+    static std::vector<std::string_view> SplitFields(std::string_view record);
+    // Why a bundle file name must not be joined to the package directory (absolute, a drive
+    // prefix, a ".." segment, a NUL), or none when it is safe.
+    static std::optional<std::string> UnsafeBundleFileName(std::string_view name);
+
+    // Records of "FileLogs.txt" into LoadFileDic, "DependLogs.txt" into LoadDependDic,
+    // "GroupLogs.txt" into LoadGroupDic and LoadGroupDicKey. Each record is stored before the next
+    // is read, so the records before a format error stay. Throws ManifestFormatError.
+    static void ReadFileLogs(std::string_view text, BundleRuntimeInfo& info);
+    static void ReadDependLogs(std::string_view text, BundleRuntimeInfo& info);
+    static void ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info);
+};
+
+}
