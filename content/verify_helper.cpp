@@ -2,6 +2,7 @@
 
 #include "content/utf16.h"
 #include "content/web_load_progress.h"
+#include "platform/crypto/md5.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/web/web_request.h"
 
@@ -168,6 +169,14 @@ std::vector<uint8_t> VerifyHelper::CreateEncryptData(std::string const& filePath
         throw std::filesystem::filesystem_error("cannot read file", filePath, std::make_error_code(std::errc::io_error));
     XorTransform(bytes, Utf8ToUtf16(keyText));
     return bytes;
+}
+
+std::string VerifyHelper::GetMd5Hash(std::string_view text)
+{
+    auto digest = Crypto::Md5Hex(std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size()));
+    if (!digest)
+        throw std::runtime_error(digest.GetError().message);
+    return std::move(digest).Value();
 }
 
 int64_t VerifyHelper::GetFileLength(std::string const& filePath)
