@@ -20,6 +20,8 @@ struct RequestOptions {
     std::chrono::milliseconds stallTimeout { 30'000 };
     // A request whose body grows past this fails at once, whatever the server announced.
     std::optional<uint64_t> maxBytes;
+    // PEM file of the certificate authorities to trust instead of the system's; empty: the system's.
+    std::string caFile;
 };
 
 // What a finished request gave. A status outside 2xx is a failure.

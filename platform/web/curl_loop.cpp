@@ -1,0 +1,469 @@
+#include "platform/web/curl_loop.h"
+
+#include "platform/tasks/main_thread.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Web::Detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reasons the loop itself ends a transfer before curl does.
+enum class Abort { None, SizeCap, Stall, OutOfMemory };
+
+// A transfer while curl drives it. I/O thread only.
+struct Active {
+    std::shared_ptr<Transfer> transfer;
+    CURL* easy = nullptr;
+    std::vector<uint8_t> body;
+    std::string reason; // reason phrase of the last status line
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Clock::time_point lastActivity;
+    uint64_t cap = UINT64_MAX;
+    bool connected = false;
+    bool reserved = false;
+    Abort abort = Abort::None;
+};
+
+// A hostile Content-Length must not reserve the machine's memory up front; past this the body
+// grows as bytes really arrive.
+constexpr uint64_t kReserveLimit = uint64_t(1) << 30;
+constexpr long kBufferSize = 256 * 1024;
+constexpr size_t kIdleHandles = 64;
+
+// Takes the size of a 2xx body from its headers: progress gets its total and the body its room,
+// so it is never reallocated while it arrives.
+void OnHeadersDone(Active& active)
+{
+    active.reserved = true;
+    long status = 0;
+    curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(active.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (status < 200 || status > 299 || announced < 0)
+        return;
+    active.transfer->announced.store(announced, std::memory_order_relaxed);
+    auto want = std::min({ static_cast<uint64_t>(announced), active.cap, kReserveLimit });
+    try {
+        active.body.reserve(want);
+    } catch (std::bad_alloc const&) {
+        // Growing as the bytes come may still work.
+    }
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto& active = *static_cast<Active*>(user);
+    size_t length = size * count;
+    active.lastActivity = Clock::now();
+    if (!active.reserved)
+        OnHeadersDone(active);
+    if (active.body.size() + length > active.cap) {
+        active.abort = Abort::SizeCap;
+        return 0;
+    }
+    try {
+        auto bytes = reinterpret_cast<uint8_t const*>(data);
+        active.body.insert(active.body.end(), bytes, bytes + length);
+    } catch (std::bad_alloc const&) {
+        active.abort = Abort::OutOfMemory;
+        return 0;
+    }
+    active.transfer->received.store(active.body.size(), std::memory_order_relaxed);
+    return length;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto& active = *static_cast<Active*>(user);
+    size_t length = size * count;
+    active.lastActivity = Clock::now();
+    std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        // A new response (after a redirect or an interim reply): take its reason and size afresh.
+        active.reserved = false;
+        active.reason.clear();
+        auto code = line.find(' ');
+        auto reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
+        if (reason != std::string_view::npos) {
+            auto text = line.substr(reason + 1);
+            while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+                text.remove_suffix(1);
+            active.reason = text;
+        }
+    } else if (line == "\r\n" || line == "\n") {
+        OnHeadersDone(active);
+    }
+    return length;
+}
+
+// Called once the connection is up (new or reused), right before the request goes out: from here on
+// the stall limit applies instead of the connect timeout.
+int OnConnected(void* user, char*, char*, int, int)
+{
+    auto& active = *static_cast<Active*>(user);
+    active.connected = true;
+    active.lastActivity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+std::string WithDetail(std::string text, char const* detail)
+{
+    if (detail && *detail) {
+        std::string_view view(detail);
+        while (!view.empty() && (view.back() == '\n' || view.back() == '\r'))
+            view.remove_suffix(1);
+        text += " (";
+        text += view;
+        text += ")";
+    }
+    return text;
+}
+
+std::string HttpStatusText(long status, std::string const& reason)
+{
+    auto text = "HTTP " + std::to_string(status);
+    if (!reason.empty())
+        text += " " + reason;
+    return text;
+}
+
+std::string Describe(Active const& active, CURLcode code, long status)
+{
+    auto const& options = active.transfer->options;
+    switch (active.abort) {
+    case Abort::SizeCap:
+        return "body exceeds the size cap of " + std::to_string(active.cap) + " bytes";
+    case Abort::Stall:
+        return "stalled: no data for " + std::to_string(options.stallTimeout.count()) + " ms";
+    case Abort::OutOfMemory:
+        return "out of memory after " + std::to_string(active.body.size()) + " bytes";
+    case Abort::None:
+        break;
+    }
+    char const* detail = active.errorBuffer[0] ? active.errorBuffer : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_HTTP_RETURNED_ERROR:
+        return HttpStatusText(status, active.reason);
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(active.easy, CURLINFO_OS_ERRNO, &osError);
+        return WithDetail(osError == ECONNREFUSED ? "connection refused" : "cannot connect", detail);
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return WithDetail("cannot resolve host", detail);
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!active.connected)
+            return WithDetail("connect timeout after " + std::to_string(options.connectTimeout.count()) + " ms", detail);
+        return WithDetail("timed out", detail);
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING: {
+        auto announced = active.transfer->announced.load();
+        auto text = "connection dropped after " + std::to_string(active.body.size());
+        if (announced >= 0)
+            text += " of " + std::to_string(announced);
+        return WithDetail(text + " bytes", detail);
+    }
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return WithDetail("TLS certificate verification failed", detail);
+    case CURLE_SSL_CONNECT_ERROR:
+        return WithDetail("TLS handshake failed", detail);
+    case CURLE_TOO_MANY_REDIRECTS:
+        return WithDetail("too many redirects", detail);
+    case CURLE_URL_MALFORMAT:
+        return WithDetail("malformed URL", detail);
+    default:
+        return WithDetail(curl_easy_strerror(code), active.errorBuffer);
+    }
+}
+
+}
+
+struct CurlLoop::State {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Transfer>> starts;   // guarded by mutex
+    std::vector<std::shared_ptr<Transfer>> cancels;  // guarded by mutex
+    bool stopping = false;                           // guarded by mutex
+
+    CURLM* multi = nullptr;
+    std::thread thread;
+    std::thread::id threadId;
+
+    // I/O thread only.
+    std::unordered_map<Transfer*, std::unique_ptr<Active>> active;
+    std::vector<CURL*> idle;
+
+    void Run();
+    void Begin(std::shared_ptr<Transfer> transfer);
+    void Finish(Active& active, CURLcode code, bool removeHandle);
+    void Drop(Transfer* transfer);
+    void CheckStalls(Clock::time_point now);
+    long NextWaitMs(Clock::time_point now);
+};
+
+CurlLoop& CurlLoop::Instance()
+{
+    // Completions post to the main-thread queue, so that queue must outlive the loop: touching it
+    // first makes it the older static.
+    Tasks::MainThread::IsMainThread();
+    static CurlLoop loop;
+    return loop;
+}
+
+CurlLoop::CurlLoop()
+    : _state(std::make_unique<State>())
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _state->multi = curl_multi_init();
+    assert(_state->multi && "curl_multi_init failed");
+    // Keep enough idle connections for many parallel downloads from one server.
+    curl_multi_setopt(_state->multi, CURLMOPT_MAXCONNECTS, 64L);
+    curl_multi_setopt(_state->multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    _state->thread = std::thread([state = _state.get()] { state->Run(); });
+    _state->threadId = _state->thread.get_id();
+}
+
+CurlLoop::~CurlLoop()
+{
+    {
+        std::lock_guard lock(_state->mutex);
+        _state->stopping = true;
+    }
+    curl_multi_wakeup(_state->multi);
+    _state->thread.join();
+    curl_multi_cleanup(_state->multi);
+    curl_global_cleanup();
+}
+
+void CurlLoop::Start(std::shared_ptr<Transfer> transfer)
+{
+    {
+        std::lock_guard lock(_state->mutex);
+        if (!_state->stopping) {
+            _state->starts.push_back(std::move(transfer));
+            transfer = nullptr;
+        }
+    }
+    if (transfer) {
+        Response response;
+        response.error = "web requests are shut down";
+        transfer->onDone(std::move(response));
+        return;
+    }
+    curl_multi_wakeup(_state->multi);
+}
+
+void CurlLoop::Cancel(std::shared_ptr<Transfer> transfer)
+{
+    transfer->cancelled.store(true);
+    {
+        std::lock_guard lock(_state->mutex);
+        _state->cancels.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(_state->multi);
+}
+
+bool CurlLoop::IsLoopThread() const
+{
+    return std::this_thread::get_id() == _state->threadId;
+}
+
+void CurlLoop::State::Run()
+{
+    std::vector<std::shared_ptr<Transfer>> newStarts;
+    std::vector<std::shared_ptr<Transfer>> newCancels;
+    bool stop = false;
+    while (!stop) {
+        {
+            std::lock_guard lock(mutex);
+            newStarts.swap(starts);
+            newCancels.swap(cancels);
+            stop = stopping;
+        }
+        for (auto& transfer : newStarts)
+            if (!transfer->cancelled.load())
+                Begin(std::move(transfer));
+        newStarts.clear();
+        for (auto& transfer : newCancels)
+            Drop(transfer.get());
+        newCancels.clear();
+        if (stop)
+            break;
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Active* done = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
+            Finish(*done, message->data.result, true);
+        }
+        auto now = Clock::now();
+        CheckStalls(now);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NextWaitMs(now)), nullptr);
+    }
+
+    // Nobody waits forever on a loop that is gone.
+    while (!active.empty()) {
+        auto& first = *active.begin()->second;
+        std::strncpy(first.errorBuffer, "web requests are shut down", CURL_ERROR_SIZE - 1);
+        Finish(first, CURLE_ABORTED_BY_CALLBACK, true);
+    }
+    {
+        std::lock_guard lock(mutex);
+        newStarts.swap(starts);
+    }
+    for (auto& transfer : newStarts) {
+        Response response;
+        response.error = "web requests are shut down";
+        if (!transfer->cancelled.load())
+            transfer->onDone(std::move(response));
+    }
+    for (auto* easy : idle)
+        curl_easy_cleanup(easy);
+    idle.clear();
+}
+
+void CurlLoop::State::Begin(std::shared_ptr<Transfer> transfer)
+{
+    CURL* easy = nullptr;
+    if (!idle.empty()) {
+        easy = idle.back();
+        idle.pop_back();
+    } else {
+        easy = curl_easy_init();
+    }
+    auto owned = std::make_unique<Active>();
+    auto& record = *owned;
+    record.transfer = std::move(transfer);
+    record.easy = easy;
+    record.lastActivity = Clock::now();
+    auto const& options = record.transfer->options;
+    if (options.maxBytes)
+        record.cap = *options.maxBytes;
+
+    curl_easy_setopt(easy, CURLOPT_URL, record.transfer->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &record);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &record);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &record);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &record);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, record.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Only the web: a redirect must never turn a download into a local file read.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velmor");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    if (!options.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+
+    auto* key = record.transfer.get();
+    active.emplace(key, std::move(owned));
+    if (auto code = curl_multi_add_handle(multi, easy); code != CURLM_OK) {
+        std::strncpy(record.errorBuffer, curl_multi_strerror(code), CURL_ERROR_SIZE - 1);
+        Finish(record, CURLE_FAILED_INIT, false);
+    }
+}
+
+void CurlLoop::State::Finish(Active& record, CURLcode code, bool removeHandle)
+{
+    long status = 0;
+    curl_easy_getinfo(record.easy, CURLINFO_RESPONSE_CODE, &status);
+    Response response;
+    response.status = status;
+    if (record.abort != Abort::None || code != CURLE_OK)
+        response.error = Describe(record, code, status);
+    else if (status < 200 || status > 299)
+        response.error = HttpStatusText(status, record.reason);
+    else {
+        response.success = true;
+        response.body = std::move(record.body);
+    }
+
+    if (removeHandle)
+        curl_multi_remove_handle(multi, record.easy);
+    if (idle.size() < kIdleHandles) {
+        curl_easy_reset(record.easy);
+        idle.push_back(record.easy);
+    } else {
+        curl_easy_cleanup(record.easy);
+    }
+    auto transfer = std::move(record.transfer);
+    active.erase(transfer.get()); // record is gone from here on
+    if (!transfer->cancelled.load())
+        transfer->onDone(std::move(response));
+}
+
+void CurlLoop::State::Drop(Transfer* transfer)
+{
+    auto found = active.find(transfer);
+    if (found == active.end())
+        return; // finished already, or never started
+    auto* easy = found->second->easy;
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_reset(easy);
+    if (idle.size() < kIdleHandles)
+        idle.push_back(easy);
+    else
+        curl_easy_cleanup(easy);
+    active.erase(found);
+}
+
+void CurlLoop::State::CheckStalls(Clock::time_point now)
+{
+    std::vector<Active*> stalled;
+    for (auto& [key, record] : active) {
+        auto limit = record->transfer->options.stallTimeout;
+        if (record->connected && limit.count() > 0 && now - record->lastActivity >= limit)
+            stalled.push_back(record.get());
+    }
+    for (auto* record : stalled) {
+        record->abort = Abort::Stall;
+        Finish(*record, CURLE_OK, true);
+    }
+}
+
+long CurlLoop::State::NextWaitMs(Clock::time_point now)
+{
+    long wait = 1000;
+    long curlWait = -1;
+    curl_multi_timeout(multi, &curlWait);
+    if (curlWait >= 0)
+        wait = std::min(wait, curlWait);
+    for (auto& [key, record] : active) {
+        auto limit = record->transfer->options.stallTimeout;
+        if (!record->connected || limit.count() <= 0)
+            continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(record->lastActivity + limit - now).count() + 1;
+        wait = std::min(wait, std::max(0L, static_cast<long>(left)));
+    }
+    return wait;
+}
+
+}
