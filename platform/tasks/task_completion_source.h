@@ -98,10 +98,11 @@ public:
     Awaiter operator co_await() const { return Awaiter { _state }; }
 
     // A task that completes with the signal.
-    Task<T> GetTask() const { return Wait(_state); }
+    Task<T> GetTask() const { return Wait(*this); }
 
 private:
-    static Task<T> Wait(std::shared_ptr<State> state) { co_return co_await Awaiter { std::move(state) }; }
+    // Takes a copy of the signal: GCC 12 destroys a braced temporary awaiter inside co_await twice.
+    static Task<T> Wait(TaskCompletionSource signal) { co_return co_await signal; }
 
     void Finish()
     {

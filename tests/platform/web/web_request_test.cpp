@@ -54,11 +54,12 @@ TEST_F(WebRequestTest, GetsAFileAndCompletesOnTheMainThread)
     EXPECT_FALSE(request->IsDone()); // never completes inside Get
     auto mainThread = std::this_thread::get_id();
     std::thread::id resumedOn;
-    auto waiter = [&]() -> Tasks::Task<> {
+    // Named, so that the captures outlive the coroutine.
+    auto wait = [&]() -> Tasks::Task<> {
         co_await request->Completion();
         resumedOn = std::this_thread::get_id();
-    }();
-    Tasks::BlockOn(std::move(waiter));
+    };
+    Tasks::BlockOn(wait());
     EXPECT_EQ(resumedOn, mainThread);
     auto const& response = request->GetResponse();
     EXPECT_TRUE(response.success) << response.error;
@@ -248,7 +249,7 @@ TEST_F(WebRequestTest, ManyRequestsRunInParallelOverReusedConnections)
     server.SetGate(16);
     std::vector<std::shared_ptr<WebRequest>> requests;
     for (int i = 0; i < kCount; ++i)
-        requests.push_back(WebRequest::Get(server.Url("/many/" + std::to_string(i) + ".bin"), Quick()));
+        requests.push_back(WebRequest::Get(server.Url("/many/" + std::to_string(i) + ".bin")));
     Tasks::MainThread::RunUntil([&] {
         return std::all_of(requests.begin(), requests.end(), [](auto const& r) { return r->IsDone(); });
     });
@@ -284,8 +285,12 @@ TEST_F(WebRequestTest, ProgressMovesWhileRunningAndReleaseAbortsTheTransfer)
     EXPECT_FALSE(request->IsDone());
 
     int resumed = 0;
-    auto first = [&]() -> Tasks::Task<> { co_await request->Completion(); ++resumed; }();
-    auto second = [&]() -> Tasks::Task<> { co_await request->Completion(); ++resumed; }();
+    auto wait = [&]() -> Tasks::Task<> {
+        co_await request->Completion();
+        ++resumed;
+    };
+    auto first = wait();
+    auto second = wait();
     request->Release();
     EXPECT_EQ(resumed, 2); // every waiter runs inside Release
     EXPECT_TRUE(request->IsDone());
