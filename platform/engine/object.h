@@ -1,11 +1,18 @@
 #pragma once
 
+#include "platform/engine/math_types.h"
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace Engine {
+
+class SceneObject;
+class Transform;
 
 // Identity of an engine object: a slot index and the slot's generation when the object was made.
 // Once the object is gone the slot's generation moves on and every id of it reads as none. Managed
@@ -40,6 +47,36 @@ public:
     static Object* Find(ObjectId id);
     // Number of live objects (tests, leak checks).
     static size_t LiveCount();
+
+    // Destroys a scene object (with its children) or a component at the end of the frame in which
+    // `delaySeconds` of scaled time have passed. Until then it stays usable; afterwards every handle
+    // to it reads as none. A transform cannot be destroyed on its own (logged). Main thread.
+    static void Destroy(Object* object, float delaySeconds = 0);
+    // Destroys at once, inside the call: disable and destroy notifications, children first
+    // disabled with their parent, then the memory. The caller must not touch the object afterwards.
+    static void DestroyImmediate(Object* object);
+    // Moves the root of the object's hierarchy to the scene that survives scene changes.
+    static void DontDestroyOnLoad(Object* object);
+
+    // A copy of `original` and its hierarchy, components copied through the component registry
+    // (references inside the copied hierarchy point into the copy). Named original's name +
+    // "(Clone)"; placed under `parent` (or in the active scene), keeping its local values or, with
+    // InWorldSpace::Yes, its world position. Null for a null original.
+    enum class InWorldSpace { No, Yes };
+    static SceneObject* Instantiate(SceneObject* original, Transform* parent = nullptr, InWorldSpace inWorldSpace = InWorldSpace::No);
+    static SceneObject* Instantiate(SceneObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+    // Builds a template object (the scene file's object form with exactly one root object) under
+    // `parent`, or in the active scene. The error names the place in the text.
+    static Velmor::Result<SceneObject*> InstantiateFromJson(std::string_view json, Transform* parent = nullptr, std::string_view sourceName = "template");
+
+    // Every T of the loaded scenes (the surviving scene included), scenes in load order, objects
+    // depth-first in hierarchy order, components in object order. T is SceneObject or a component
+    // type. Defined in scene_object.h.
+    enum class FindInactive { Exclude, Include };
+    template<typename T>
+    static std::vector<T*> FindObjectsOfType(FindInactive inactive = FindInactive::Exclude);
+    template<typename T>
+    static T* FindObjectOfType(FindInactive inactive = FindInactive::Exclude);
 
 private:
     ObjectId _id;

@@ -1,0 +1,214 @@
+#include "platform/engine/player_prefs.h"
+
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine_context.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace Engine {
+
+using Detail::Ctx;
+using Detail::PrefsState;
+using nlohmann::json;
+
+namespace {
+
+constexpr char kFileName[] = "PlayerPrefs.json";
+
+PrefsState& Loaded()
+{
+    auto& prefs = Ctx().prefs;
+    if (prefs.loaded)
+        return prefs;
+    prefs.loaded = true;
+    prefs.values.clear();
+    auto path = PlayerPrefs::FilePath();
+    prefs.loadedFrom = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return prefs; // no settings yet
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        auto document = json::parse(text.str());
+        auto const& values = document.at("values");
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            auto const& entry = it.value();
+            auto const& type = entry.at("type").get_ref<std::string const&>();
+            if (type == "int")
+                prefs.values[it.key()] = entry.at("value").get<int32_t>();
+            else if (type == "float")
+                prefs.values[it.key()] = entry.at("value").get<float>();
+            else if (type == "string")
+                prefs.values[it.key()] = entry.at("value").get<std::string>();
+            else
+                throw std::runtime_error("unknown value type \"" + type + "\" of key \"" + it.key() + "\"");
+        }
+    } catch (std::exception const& error) {
+        prefs.values.clear();
+        Debug::LogError("PlayerPrefs: the settings file '" + path + "' is corrupt (" + error.what() + "); starting with empty settings");
+    }
+    return prefs;
+}
+
+void Changed(PrefsState& prefs)
+{
+    prefs.dirty = true;
+}
+
+bool WriteAtomically(std::string const& path, std::string const& content)
+{
+    std::filesystem::path target(path);
+    std::error_code ignored;
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ignored);
+    std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Debug::LogError("PlayerPrefs: cannot write '" + temporary + "': " + std::strerror(errno));
+        return false;
+    }
+    size_t written = 0;
+    while (written < content.size()) {
+        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Debug::LogError("PlayerPrefs: cannot write '" + temporary + "': " + std::strerror(errno));
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        written += size_t(n);
+    }
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        Debug::LogError("PlayerPrefs: cannot replace '" + path + "': " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}
+
+namespace Detail {
+void SaveSettingsIfChanged()
+{
+    if (Ctx().prefs.dirty)
+        PlayerPrefs::Save();
+}
+}
+
+std::string PlayerPrefs::FilePath()
+{
+    return (std::filesystem::path(Application::persistentDataPath()) / kFileName).string();
+}
+
+int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue)
+{
+    auto& prefs = Loaded();
+    auto it = prefs.values.find(key);
+    if (it == prefs.values.end())
+        return defaultValue;
+    auto const* value = std::get_if<int32_t>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue)
+{
+    auto& prefs = Loaded();
+    auto it = prefs.values.find(key);
+    if (it == prefs.values.end())
+        return defaultValue;
+    auto const* value = std::get_if<float>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue)
+{
+    auto& prefs = Loaded();
+    auto it = prefs.values.find(key);
+    if (it == prefs.values.end())
+        return std::string(defaultValue);
+    auto const* value = std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(defaultValue);
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int32_t value)
+{
+    auto& prefs = Loaded();
+    prefs.values[std::string(key)] = value;
+    Changed(prefs);
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value)
+{
+    auto& prefs = Loaded();
+    prefs.values[std::string(key)] = value;
+    Changed(prefs);
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value)
+{
+    auto& prefs = Loaded();
+    prefs.values[std::string(key)] = std::string(value);
+    Changed(prefs);
+}
+
+bool PlayerPrefs::HasKey(std::string_view key)
+{
+    auto& prefs = Loaded();
+    return prefs.values.find(key) != prefs.values.end();
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key)
+{
+    auto& prefs = Loaded();
+    auto it = prefs.values.find(key);
+    if (it == prefs.values.end())
+        return;
+    prefs.values.erase(it);
+    Changed(prefs);
+}
+
+void PlayerPrefs::DeleteAll()
+{
+    auto& prefs = Loaded();
+    prefs.values.clear();
+    Changed(prefs);
+}
+
+bool PlayerPrefs::Save()
+{
+    auto& prefs = Ctx().prefs;
+    if (!prefs.loaded || !prefs.dirty)
+        return true;
+    json values = json::object();
+    for (auto& [key, value] : prefs.values) {
+        if (auto const* i = std::get_if<int32_t>(&value))
+            values[key] = { { "type", "int" }, { "value", *i } };
+        else if (auto const* f = std::get_if<float>(&value))
+            values[key] = { { "type", "float" }, { "value", *f } };
+        else
+            values[key] = { { "type", "string" }, { "value", std::get<std::string>(value) } };
+    }
+    json document = { { "version", 1 }, { "values", std::move(values) } };
+    // Written where they were read from, even when the data directory changed since.
+    if (!WriteAtomically(prefs.loadedFrom, document.dump(2)))
+        return false;
+    prefs.dirty = false;
+    return true;
+}
+
+}

@@ -1,0 +1,103 @@
+#include "platform/engine/runtime.h"
+
+#include "platform/engine/application.h"
+#include "platform/engine/engine_context.h"
+#include "platform/engine/player_prefs.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/tasks/main_thread.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace Engine {
+
+using Detail::Ctx;
+using Detail::Lifecycle;
+
+namespace Detail {
+void AdvanceSceneOperations(); // scene_manager.cpp
+void SaveSettingsIfChanged(); // player_prefs.cpp
+void CloseAllScenes(); // scene_manager.cpp
+}
+
+void Runtime::Step(float deltaSeconds)
+{
+    auto& ctx = Ctx();
+    auto& clock = ctx.clock;
+    ++clock.frameCount;
+    double unscaled = std::max(0.0, double(deltaSeconds));
+    double scaled = std::min(unscaled, clock.maximumDeltaTime) * clock.timeScale;
+    clock.unscaledDeltaTime = unscaled;
+    clock.unscaledTime += unscaled;
+    clock.deltaTime = scaled;
+    clock.time += scaled;
+
+    Tasks::MainThread::Drain();
+    Detail::AdvanceSceneOperations();
+    Lifecycle::RunStarts();
+
+    // A small tolerance keeps 0.02 + 0.02 + ... from losing a step to rounding.
+    clock.accumulator += scaled;
+    while (clock.accumulator >= clock.fixedDeltaTime - 1e-9) {
+        clock.accumulator -= clock.fixedDeltaTime;
+        clock.fixedTime += clock.fixedDeltaTime;
+        clock.inFixedStep = true;
+        Lifecycle::RunPass(&ScriptComponent::FixedUpdate);
+        clock.inFixedStep = false;
+    }
+    if (clock.accumulator < 0)
+        clock.accumulator = 0;
+
+    Lifecycle::RunPass(&ScriptComponent::Update);
+    Lifecycle::RunInvokes();
+    Lifecycle::RunRoutines(Lifecycle::RoutinePhase::Frame);
+    Lifecycle::RunPass(&ScriptComponent::LateUpdate);
+    Lifecycle::RunRoutines(Lifecycle::RoutinePhase::EndOfFrame);
+    Lifecycle::RunDeferredDestroys();
+    Detail::SaveSettingsIfChanged();
+    Lifecycle::Compact();
+}
+
+void Runtime::Reset()
+{
+    Detail::ResetContext();
+}
+
+Runtime::StopReason Runtime::RunRealTime(std::function<bool()> until, int framesPerSecond)
+{
+    using Clock = std::chrono::steady_clock;
+    auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond)));
+    auto last = Clock::now();
+    for (;;) {
+        auto now = Clock::now();
+        Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+        if (Application::quitRequested()) {
+            Shutdown();
+            return StopReason::Quit;
+        }
+        if (until && until())
+            return StopReason::Until;
+        auto next = now + frame;
+        while (Clock::now() < next)
+            Tasks::MainThread::WaitForWork(next - Clock::now());
+    }
+}
+
+void Runtime::Shutdown()
+{
+    auto& ctx = Ctx();
+    std::vector<Ref<ScriptComponent>> scripts;
+    for (auto* script : ctx.scripts)
+        if (script)
+            scripts.emplace_back(script);
+    for (auto& ref : scripts)
+        if (auto* script = ref.Get())
+            Lifecycle::Notify(*script, "OnApplicationQuit", {});
+    Ctx().application.quitting.Invoke();
+    PlayerPrefs::Save();
+    Detail::CloseAllScenes();
+    Lifecycle::Compact();
+}
+
+}

@@ -1,0 +1,238 @@
+#include "platform/engine/scene_object.h"
+
+#include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine_context.h"
+
+#include <cassert>
+
+namespace Engine {
+
+using Detail::Ctx;
+using Detail::Lifecycle;
+
+namespace Detail {
+
+std::vector<SceneObject*> AllLoadedRoots()
+{
+    auto& ctx = Ctx();
+    std::vector<SceneObject*> roots;
+    auto add = [&](uint32_t index) {
+        if (auto* scene = ctx.SceneAt(index); scene && scene->state == SceneData::State::Loaded)
+            for (auto& root : scene->roots)
+                roots.push_back(root.get());
+    };
+    for (auto index : ctx.loadOrder)
+        add(index);
+    add(ctx.survivorScene);
+    return roots;
+}
+
+// The active scene, made when there is none so that objects always have a scene to go to.
+SceneData* ActiveSceneOrNew()
+{
+    auto& ctx = Ctx();
+    if (auto* scene = ctx.SceneAt(ctx.activeScene))
+        return scene;
+    auto* scene = ctx.NewScene("", "", -1);
+    scene->state = SceneData::State::Loaded;
+    ctx.loadOrder.push_back(scene->index);
+    ctx.activeScene = scene->index;
+    return scene;
+}
+
+void Lifecycle::Place(std::unique_ptr<SceneObject> object, Transform* parent)
+{
+    if (parent) {
+        object->_parent = parent->gameObject();
+        parent->gameObject()->_children.push_back(std::move(object));
+    } else {
+        ActiveSceneOrNew()->AddRoot(std::move(object));
+    }
+}
+
+}
+
+SceneObject::SceneObject(std::string name, TransformKind kind)
+{
+    this->name = std::move(name);
+    std::unique_ptr<Transform> transform;
+    if (kind == TransformKind::Rect)
+        transform = std::make_unique<RectTransform>();
+    else
+        transform = std::make_unique<Transform>();
+    transform->_gameObject = this;
+    _transform = transform.get();
+    _components.push_back(std::move(transform));
+}
+
+SceneObject::~SceneObject()
+{
+    while (!_children.empty())
+        _children.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
+}
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent, TransformKind kind)
+{
+    std::unique_ptr<SceneObject> object(Lifecycle::NewObject(std::move(name), kind));
+    auto* raw = object.get();
+    Lifecycle::Place(std::move(object), parent);
+    return raw;
+}
+
+SceneObject* SceneObject::Find(std::string_view name)
+{
+    auto all = FindAll(name, FindInactive::Exclude);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<SceneObject*> SceneObject::FindAll(std::string_view name, FindInactive inactive)
+{
+    std::vector<SceneObject*> found;
+    for (auto* object : Object::FindObjectsOfType<SceneObject>(inactive))
+        if (object->name == name)
+            found.push_back(object);
+    return found;
+}
+
+SceneObject* SceneObject::Root() const
+{
+    auto* object = this;
+    while (object->_parent)
+        object = object->_parent;
+    return const_cast<SceneObject*>(object);
+}
+
+bool SceneObject::activeInHierarchy() const
+{
+    auto* object = this;
+    for (;;) {
+        if (!object->_activeSelf)
+            return false;
+        if (!object->_parent)
+            break;
+        object = object->_parent;
+    }
+    return object->_scene && object->_scene->state == Detail::SceneData::State::Loaded;
+}
+
+void SceneObject::SetActive(bool active)
+{
+    if (_activeSelf == active)
+        return;
+    bool before = activeInHierarchy();
+    _activeSelf = active;
+    if (activeInHierarchy() != before)
+        Lifecycle::RefreshHierarchy(*this);
+}
+
+RectTransform* SceneObject::rectTransform() const
+{
+    return dynamic_cast<RectTransform*>(_transform);
+}
+
+Scene SceneObject::scene() const
+{
+    auto* root = Root();
+    return root->_scene ? root->_scene->Handle() : Scene();
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component)
+{
+    assert(component && !component->_gameObject);
+    auto* raw = component.get();
+    raw->_gameObject = this;
+    if (auto* rect = dynamic_cast<RectTransform*>(raw)) {
+        // A rectangle transform takes the place of the plain one, keeping its values.
+        auto* old = _transform;
+        rect->localPosition = old->localPosition;
+        rect->localRotation = old->localRotation;
+        rect->localScale = old->localScale;
+        _components[0] = std::move(component);
+        _transform = rect;
+        return rect;
+    }
+    _components.push_back(std::move(component));
+    if (auto* script = raw->AsScript()) {
+        Lifecycle::Register(*script);
+        Lifecycle::Refresh(*script);
+    }
+    return raw;
+}
+
+Component* SceneObject::AddComponent(std::string_view typeName)
+{
+    auto const* type = ComponentRegistry::Find(typeName);
+    if (!type) {
+        Debug::LogError("AddComponent: unknown component type '" + std::string(typeName) + "' on '" + name + "'", this);
+        return nullptr;
+    }
+    if (type->name == "Engine.Transform")
+        return _transform;
+    if (type->name == "Engine.RectTransform")
+        return AddComponent<RectTransform>();
+    return Attach(type->create());
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
+{
+    return Attach(std::move(component));
+}
+
+Component* SceneObject::GetComponent(std::string_view typeName) const
+{
+    for (auto& component : _components)
+        if (component->TypeName() == typeName)
+            return component.get();
+    auto const* type = ComponentRegistry::Find(typeName);
+    if (!type)
+        return nullptr;
+    for (auto& component : _components)
+        if (ComponentRegistry::FindFor(*component) == type)
+            return component.get();
+    return nullptr;
+}
+
+std::vector<Component*> SceneObject::GetAllComponents() const
+{
+    std::vector<Component*> all;
+    for (auto& component : _components)
+        all.push_back(component.get());
+    return all;
+}
+
+void SceneObject::SendMessage(std::string_view name, NotificationArgs const& args)
+{
+    if (!activeInHierarchy())
+        return;
+    std::vector<Ref<Component>> components;
+    for (auto& component : _components)
+        components.emplace_back(component.get());
+    for (auto& ref : components)
+        if (auto* component = ref.Get(); component && component->_gameObject == this)
+            if (auto* script = component->AsScript())
+                Lifecycle::Notify(*script, name, args);
+}
+
+void SceneObject::SendMessageUpwards(std::string_view name, NotificationArgs const& args)
+{
+    std::vector<Ref<SceneObject>> chain;
+    for (auto* object = this; object; object = object->_parent)
+        chain.emplace_back(object);
+    for (auto& ref : chain)
+        if (auto* object = ref.Get())
+            object->SendMessage(name, args);
+}
+
+void SceneObject::BroadcastMessage(std::string_view name, NotificationArgs const& args)
+{
+    std::vector<Ref<SceneObject>> all;
+    ForEachInHierarchy([&](SceneObject* object) { all.emplace_back(object); }, FindInactive::Exclude);
+    for (auto& ref : all)
+        if (auto* object = ref.Get())
+            object->SendMessage(name, args);
+}
+
+}

@@ -1,0 +1,245 @@
+#include "tests/platform/engine/engine_fixture.h"
+
+#include "platform/engine/log_capture.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/script_component.h"
+#include "platform/engine/time.h"
+
+#include <functional>
+
+namespace {
+
+using namespace Engine;
+using EngineTest::Journal;
+using EngineTest::Take;
+
+struct Recorder : ScriptComponent {
+    std::function<void(Recorder&)> onUpdate;
+    void Note(char const* what) { Journal().push_back(gameObject()->name + ":" + what); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("Fixed"); }
+    void Update() override
+    {
+        Note("Update");
+        if (onUpdate)
+            onUpdate(*this);
+    }
+    void LateUpdate() override { Note("Late"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+using LifecycleTest = EngineTest::Fixture;
+
+// Each case sets something up (journal of the set-up first), then steps frames of 0.02 s (one fixed
+// step each), running an action before each frame, and compares the journal of every frame.
+TEST_F(LifecycleTest, CallbackOrderOverFrames)
+{
+    struct Case {
+        char const* name;
+        std::function<void()> setUp;
+        char const* afterSetUp;
+        std::vector<std::pair<std::function<void()>, char const*>> frames;
+    };
+    auto find = [](char const* name) { return SceneObject::Find(name); };
+    std::vector<Case> cases = {
+        { "created active",
+            [] { SceneObject::Create("a")->AddComponent<Recorder>(); },
+            "a:Awake a:OnEnable",
+            { { {}, "a:Start a:Fixed a:Update a:Late" }, { {}, "a:Fixed a:Update a:Late" } } },
+        { "created inactive, activated later",
+            [] {
+                auto* object = SceneObject::Create("b");
+                object->SetActive(false);
+                object->AddComponent<Recorder>();
+            },
+            "",
+            { { {}, "" },
+                { [] { SceneObject::FindAll("b", Object::FindInactive::Include)[0]->SetActive(true); }, "b:Awake b:OnEnable b:Start b:Fixed b:Update b:Late" } } },
+        { "created disabled, enabled later",
+            [] {
+                auto* object = SceneObject::Create("c");
+                // Disabled before the component is added, the way a scene stores it, needs the
+                // object inactive while adding; here the script is disabled right after Awake.
+                object->AddComponent<Recorder>()->SetEnabled(false);
+            },
+            "c:Awake c:OnEnable c:OnDisable",
+            { { {}, "" }, { [&] { find("c")->GetComponent<Recorder>()->SetEnabled(true); }, "c:OnEnable c:Start c:Fixed c:Update c:Late" } } },
+        { "inactive child of an active parent, parent deactivated and reactivated",
+            [] {
+                auto* parent = SceneObject::Create("p");
+                parent->AddComponent<Recorder>();
+                auto* child = SceneObject::Create("k", parent->transform());
+                child->AddComponent<Recorder>();
+            },
+            "p:Awake p:OnEnable k:Awake k:OnEnable",
+            { { [&] { find("p")->SetActive(false); }, "p:OnDisable k:OnDisable" },
+                { [] { SceneObject::FindAll("p", Object::FindInactive::Include)[0]->SetActive(true); }, "p:OnEnable k:OnEnable p:Start k:Start p:Fixed k:Fixed p:Update k:Update p:Late k:Late" } } },
+        { "created during a frame starts the next frame",
+            [] {
+                SceneObject::Create("m")->AddComponent<Recorder>()->onUpdate = [](Recorder& self) {
+                    if (Time::frameCount() == 1)
+                        SceneObject::Create("n", self.transform())->AddComponent<Recorder>();
+                };
+            },
+            "m:Awake m:OnEnable",
+            { { {}, "m:Start m:Fixed m:Update n:Awake n:OnEnable m:Late" },
+                { {}, "n:Start m:Fixed n:Fixed m:Update n:Update m:Late n:Late" } } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        Take();
+        c.setUp();
+        EXPECT_EQ(Take(), c.afterSetUp);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            if (c.frames[i].first)
+                c.frames[i].first();
+            Runtime::Step(0.02f);
+            EXPECT_EQ(Take(), c.frames[i].second);
+        }
+    }
+}
+
+TEST_F(LifecycleTest, ComponentAddedToInactiveObjectWaitsForActivation)
+{
+    auto* object = SceneObject::Create("w");
+    object->SetActive(false);
+    auto* recorder = object->AddComponent<Recorder>();
+    recorder->SetEnabled(false);
+    object->SetActive(true);
+    EXPECT_EQ(Take(), "w:Awake"); // disabled: Awake, no OnEnable, no Start
+    Runtime::Step(0.02f);
+    EXPECT_EQ(Take(), "");
+    EXPECT_FALSE(recorder->started());
+}
+
+TEST_F(LifecycleTest, DestructionAtEndOfFrameVersusImmediate)
+{
+    auto* parent = SceneObject::Create("p");
+    parent->AddComponent<Recorder>();
+    auto* child = SceneObject::Create("k", parent->transform());
+    Ref<Recorder> childScript = child->AddComponent<Recorder>();
+    Ref<SceneObject> parentRef = parent;
+    Runtime::Step(0.02f);
+    Take();
+
+    Object::Destroy(parent);
+    EXPECT_TRUE(parentRef); // still there until the end of the frame
+    Runtime::Step(0.02f);
+    EXPECT_EQ(Take(), "p:Fixed k:Fixed p:Update k:Update p:Late k:Late p:OnDisable k:OnDisable p:OnDestroy k:OnDestroy");
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childScript);
+
+    auto* other = SceneObject::Create("o");
+    Ref<Recorder> script = other->AddComponent<Recorder>();
+    Take();
+    Object::DestroyImmediate(script.Get());
+    EXPECT_EQ(Take(), "o:OnDisable o:OnDestroy");
+    EXPECT_FALSE(script);
+    EXPECT_NE(other->transform(), nullptr);
+    Object::DestroyImmediate(other);
+    EXPECT_EQ(Object::FindObjectsOfType<SceneObject>().size(), 0u);
+}
+
+TEST_F(LifecycleTest, DelayedDestructionUsesScaledTime)
+{
+    Ref<SceneObject> object = SceneObject::Create("d");
+    Object::Destroy(object.Get(), 0.5f);
+    std::vector<bool> alive;
+    for (int i = 0; i < 4; ++i) {
+        Runtime::Step(0.2f);
+        alive.push_back(bool(object));
+    }
+    EXPECT_EQ(alive, (std::vector<bool> { true, true, false, false })); // time 0.6 >= 0.5
+}
+
+TEST_F(LifecycleTest, TransformCannotBeDestroyedAlone)
+{
+    LogCapture log;
+    auto* object = SceneObject::Create("t");
+    Object::DestroyImmediate(object->transform());
+    EXPECT_NE(object->transform(), nullptr);
+    EXPECT_TRUE(log.Contains("Destroying the transform component is not allowed."));
+}
+
+struct Thrower : ScriptComponent {
+    void Update() override { throw std::runtime_error("bad update"); }
+};
+
+TEST_F(LifecycleTest, ExceptionInCallbackIsLoggedAndFrameGoesOn)
+{
+    LogCapture log;
+    SceneObject::Create("x")->AddComponent<Thrower>();
+    SceneObject::Create("y")->AddComponent<Recorder>();
+    Take();
+    Runtime::Step(0.02f);
+    EXPECT_EQ(Take(), "y:Start y:Fixed y:Update y:Late");
+    ASSERT_EQ(log.Lines(LogType::Exception).size(), 1u);
+    EXPECT_EQ(log.Entries()[0].exception->typeName, "std::runtime_error");
+    EXPECT_EQ(log.Entries()[0].exception->message, "bad update");
+}
+
+struct FixedCounter : ScriptComponent {
+    int steps = 0;
+    float seenDelta = 0;
+    void FixedUpdate() override
+    {
+        ++steps;
+        seenDelta = Time::deltaTime();
+    }
+};
+
+TEST_F(LifecycleTest, FixedStepsPerFrame)
+{
+    struct Case {
+        float delta;
+        std::vector<int> steps;
+    };
+    std::vector<Case> cases = {
+        { 0.02f, { 1, 1, 1 } },
+        { 0.01f, { 0, 1, 0, 1 } },
+        { 0.05f, { 2, 3, 2, 3 } },
+        { 0.0f, { 0, 0 } },
+        { 1.0f, { 16, 17 } }, // a long frame counts as a third of a second
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        Runtime::Reset();
+        auto* counter = SceneObject::Create("f")->AddComponent<FixedCounter>();
+        std::vector<int> steps;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            int before = counter->steps;
+            Runtime::Step(c.delta);
+            steps.push_back(counter->steps - before);
+        }
+        EXPECT_EQ(steps, c.steps);
+        if (counter->steps > 0) {
+            EXPECT_FLOAT_EQ(counter->seenDelta, 0.02f);
+        }
+    }
+}
+
+TEST_F(LifecycleTest, TimeScaleZeroPausesScaledTimeAndFixedSteps)
+{
+    auto* counter = SceneObject::Create("f")->AddComponent<FixedCounter>();
+    Runtime::Step(0.1f);
+    Time::SetTimeScale(0);
+    Runtime::Step(0.1f);
+    Runtime::Step(0.1f);
+    EXPECT_EQ(counter->steps, 5);
+    EXPECT_FLOAT_EQ(Time::time(), 0.1f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
+    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.3f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    EXPECT_EQ(Time::frameCount(), 3);
+    Time::SetTimeScale(2);
+    Runtime::Step(0.1f);
+    EXPECT_EQ(counter->steps, 15);
+    EXPECT_FLOAT_EQ(Time::time(), 0.3f);
+}
+
+}
