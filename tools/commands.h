@@ -12,4 +12,7 @@ struct CommandContext {
     int exitCode = 0;
 };
 
+void AddPackCommand(CLI::App& app, CommandContext& context);
+void AddKeygenCommand(CLI::App& app, CommandContext& context);
+
 }

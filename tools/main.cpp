@@ -7,6 +7,8 @@ int main(int argc, char** argv)
     CLI::App app { "velmor: native host of a hot-updatable 2D game" };
     app.require_subcommand(0, 1);
     Tools::CommandContext context;
+    Tools::AddPackCommand(app, context);
+    Tools::AddKeygenCommand(app, context);
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {

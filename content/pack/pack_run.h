@@ -1,0 +1,31 @@
+#pragma once
+
+#include "content/pack/pack_file.h"
+#include "content/pack/package_builder.h"
+#include "platform/result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Tolva::Pack {
+
+// One run of the content tool.
+struct PackRequest {
+    std::filesystem::path sourceDir;
+    std::filesystem::path packFile;
+    std::filesystem::path outRoot; // the package is written to outRoot/package
+    PackOverrides overrides;
+    std::optional<std::string> buildTime;
+};
+
+struct PackOutcome {
+    std::filesystem::path packageDir;
+    BuiltPackage package;
+};
+
+// Reads the pack file, its secrets and sources, builds the package and writes its directory. The
+// build time falls back to SOURCE_DATE_EPOCH, then the clock. Any thread.
+Velmor::Result<PackOutcome> RunPack(PackRequest const& request);
+
+}

@@ -1,0 +1,218 @@
+#include "content/pack/package_builder.h"
+
+#include "content/pack/manifest_text.h"
+#include "content/pack/pack_checksum.h"
+#include "content/pack/pack_crypto.h"
+#include "content/pack/source_path.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace Tolva::Pack {
+
+namespace {
+
+bool StartsWith(std::vector<uint8_t> const& bytes, std::string_view magic, size_t offset = 0)
+{
+    return bytes.size() >= offset + magic.size() && std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
+}
+
+// Catches a source file given the wrong type before the engine meets it on a device.
+Velmor::Result<void> CheckAssetData(PackAsset const& asset, std::vector<uint8_t> const& bytes)
+{
+    auto fail = [&](std::string_view why) {
+        return Velmor::Error { "asset \"" + asset.path + "\" (source \"" + asset.source + "\"): " + std::string(why) };
+    };
+    switch (asset.type) {
+    case Engine::AssetType::Texture2D:
+    case Engine::AssetType::Sprite:
+        if (!StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+            return fail("a texture or sprite source must be a PNG file");
+        break;
+    case Engine::AssetType::AudioClip:
+        if (!StartsWith(bytes, "RIFF") || !StartsWith(bytes, "WAVE", 8))
+            return fail("an audio source must be a WAV file");
+        break;
+    case Engine::AssetType::Scene:
+    case Engine::AssetType::Template:
+        if (!nlohmann::json::accept(bytes.begin(), bytes.end()))
+            return fail("a scene or template source must be JSON");
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+// Reads each source file once, so that the assembly's cipher text and its signature agree.
+class SourceReader {
+public:
+    explicit SourceReader(std::filesystem::path sourceDir)
+        : _sourceDir(std::move(sourceDir))
+    {
+    }
+
+    Velmor::Result<std::vector<uint8_t> const*> Read(std::string const& relative, std::string_view what)
+    {
+        auto found = _files.find(relative);
+        if (found != _files.end())
+            return &found->second;
+        auto bytes = ReadSourceFile(_sourceDir, relative, what);
+        if (!bytes)
+            return bytes.GetError();
+        return &_files.emplace(relative, std::move(bytes).Value()).first->second;
+    }
+
+private:
+    std::filesystem::path _sourceDir;
+    std::map<std::string, std::vector<uint8_t>> _files;
+};
+
+struct AssemblyFiles {
+    std::vector<uint8_t> encrypted;
+    std::vector<uint8_t> signature;
+};
+
+Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSecrets const& secrets, SourceReader& reader)
+{
+    if (!secrets.aesKey)
+        return Velmor::Error { "the hot assembly's AES key was not read" };
+    auto dll = reader.Read(assembly.dll, "hotAssembly.dll");
+    if (!dll)
+        return dll.GetError();
+    if (!StartsWith(*dll.Value(), "MZ"))
+        return Velmor::Error { "hotAssembly.dll \"" + assembly.dll + "\": not an assembly (no \"MZ\" header)" };
+    auto const& key = *secrets.aesKey;
+    auto encrypted = AesEcbEncrypt(*dll.Value(), { reinterpret_cast<uint8_t const*>(key.data()), key.size() });
+    if (!encrypted)
+        return Velmor::Error { "hot assembly key: " + encrypted.GetError().message };
+    AssemblyFiles files { std::move(encrypted).Value(), {} };
+    if (secrets.signingKeyPem) {
+        auto signature = Ed25519Sign(*secrets.signingKeyPem, files.encrypted);
+        if (!signature)
+            return Velmor::Error { "signing key: " + signature.GetError().message };
+        files.signature = std::move(signature).Value();
+    }
+    return files;
+}
+
+}
+
+PackageFile const* BuiltPackage::Find(std::string_view name) const
+{
+    auto found = std::find_if(files.begin(), files.end(), [&](PackageFile const& file) { return file.name == name; });
+    return found == files.end() ? nullptr : &*found;
+}
+
+Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const& inputs)
+{
+    auto const& secrets = inputs.secrets;
+    if (pack.xorKey.IsSet() != secrets.xorKey.has_value())
+        return Velmor::Error { "the bundle XOR key named by the pack file was not read" };
+    std::optional<std::u16string> xorKey;
+    if (secrets.xorKey)
+        xorKey = Utf8ToUtf16(*secrets.xorKey);
+
+    SourceReader reader(inputs.sourceDir);
+    std::optional<AssemblyFiles> assembly;
+    if (pack.hotAssembly) {
+        if (pack.hotAssembly->signingKey.IsSet() != secrets.signingKeyPem.has_value())
+            return Velmor::Error { "the signing key named by the pack file was not read" };
+        auto built = BuildAssembly(*pack.hotAssembly, secrets, reader);
+        if (!built)
+            return built.GetError();
+        assembly = std::move(built).Value();
+    }
+
+    BuiltPackage out;
+    out.package = pack.package;
+    std::vector<ManifestRecord> fileRecords, dependRecords, groupRecords;
+
+    auto addBundle = [&](std::string const& file, std::vector<PackAsset> assets) -> Velmor::Result<void> {
+        std::sort(assets.begin(), assets.end(), [](PackAsset const& a, PackAsset const& b) { return a.path < b.path; });
+        Engine::AssetBundleWriter writer;
+        for (auto const& asset : assets) {
+            std::vector<uint8_t> data;
+            switch (asset.origin) {
+            case AssetOrigin::EncryptedAssembly:
+                data = assembly->encrypted;
+                break;
+            case AssetOrigin::AssemblySignature:
+                data = assembly->signature;
+                break;
+            case AssetOrigin::AssemblySymbols:
+            case AssetOrigin::SourceFile: {
+                auto bytes = reader.Read(asset.source, "asset \"" + asset.path + "\" source");
+                if (!bytes)
+                    return bytes.GetError();
+                auto checked = CheckAssetData(asset, *bytes.Value());
+                if (!checked)
+                    return checked.GetError();
+                data = *bytes.Value();
+                break;
+            }
+            }
+            writer.Add(asset.path, asset.type, std::move(data));
+        }
+        auto bytes = writer.Build();
+        if (xorKey)
+            XorTransform(bytes, *xorKey);
+        out.files.push_back({ file, std::move(bytes) });
+        return {};
+    };
+
+    for (auto const& bundle : pack.bundles) {
+        auto added = addBundle(bundle.file, bundle.assets);
+        if (!added)
+            return added.GetError();
+        switch (bundle.record) {
+        case RecordKind::File:
+            for (auto const& asset : bundle.assets) {
+                ManifestRecord record { asset.path, bundle.file };
+                record.insert(record.end(), bundle.dependencies.begin(), bundle.dependencies.end());
+                fileRecords.push_back(std::move(record));
+            }
+            break;
+        case RecordKind::Depend:
+            dependRecords.push_back({ bundle.recordName, bundle.file });
+            break;
+        case RecordKind::Group: {
+            ManifestRecord record { bundle.recordName, bundle.file };
+            record.insert(record.end(), bundle.dependencies.begin(), bundle.dependencies.end());
+            groupRecords.push_back(std::move(record));
+            break;
+        }
+        }
+    }
+    if (!pack.shaders.empty()) {
+        auto added = addBundle(ShaderBundleName(pack.package), pack.shaders);
+        if (!added)
+            return added.GetError();
+    }
+
+    std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
+    std::vector<VersionEntry> entries;
+    for (auto const& file : out.files)
+        entries.push_back({ file.name, static_cast<int64_t>(file.bytes.size()), Crc32(file.bytes) });
+
+    // File and dependency records by name; group records keep the pack file's order, which decides
+    // which group a path belongs to.
+    auto byName = [](ManifestRecord const& a, ManifestRecord const& b) { return a.front() < b.front(); };
+    std::sort(fileRecords.begin(), fileRecords.end(), byName);
+    std::sort(dependRecords.begin(), dependRecords.end(), byName);
+    auto textFile = [](std::string name, std::string const& text) {
+        return PackageFile { std::move(name), std::vector<uint8_t>(text.begin(), text.end()) };
+    };
+    auto type = pack.packageType.value_or(xorKey ? PackageType::Encrypt : PackageType::Normal);
+    out.files.push_back(textFile("DependLogs.txt", ManifestText(dependRecords)));
+    out.files.push_back(textFile("FileLogs.txt", ManifestText(fileRecords)));
+    out.files.push_back(textFile("GroupLogs.txt", ManifestText(groupRecords)));
+    out.files.push_back(textFile("VersionLogs.txt", VersionLogText(inputs.buildTime, pack.version, type, entries)));
+    std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
+    return out;
+}
+
+}

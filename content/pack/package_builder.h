@@ -1,0 +1,34 @@
+#pragma once
+
+#include "content/pack/pack_file.h"
+#include "content/pack/pack_inputs.h"
+#include "platform/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tolva::Pack {
+
+// One file of a package directory.
+struct PackageFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// A package in memory: its files sorted by name (ordinal), byte-for-byte the same for the same
+// pack file, sources and inputs.
+struct BuiltPackage {
+    std::string package;
+    std::vector<PackageFile> files;
+
+    // The named file, or null. Valid while the package lives.
+    PackageFile const* Find(std::string_view name) const;
+};
+
+// Builds every file of the package: the bundles (XOR-protected when a key is given), the shader
+// bundle, the three manifests and the version log. Reads the source files; writes nothing. Any
+// thread.
+Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const& inputs);
+
+}
