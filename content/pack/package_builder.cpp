@@ -134,6 +134,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     auto addBundle = [&](std::string const& file, std::vector<PackAsset> assets) -> Velmor::Result<void> {
         std::sort(assets.begin(), assets.end(), [](PackAsset const& a, PackAsset const& b) { return a.path < b.path; });
         Engine::AssetBundleWriter writer;
+        BundleContents contents { file, {} };
         for (auto const& asset : assets) {
             std::vector<uint8_t> data;
             switch (asset.origin) {
@@ -155,12 +156,14 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
                 break;
             }
             }
-            writer.Add(asset.path, asset.type, std::move(data));
+            writer.Add(asset.path, asset.type, data);
+            contents.entries.push_back({ asset.path, asset.type, std::move(data) });
         }
         auto bytes = writer.Build();
         if (xorKey)
             XorTransform(bytes, *xorKey);
         out.files.push_back({ file, std::move(bytes) });
+        out.bundles.push_back(std::move(contents));
         return {};
     };
 
@@ -194,6 +197,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     }
 
     std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
+    std::sort(out.bundles.begin(), out.bundles.end(), [](BundleContents const& a, BundleContents const& b) { return a.file < b.file; });
     std::vector<VersionEntry> entries;
     for (auto const& file : out.files)
         entries.push_back({ file.name, static_cast<int64_t>(file.bytes.size()), Crc32(file.bytes) });

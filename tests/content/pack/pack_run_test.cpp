@@ -1,0 +1,184 @@
+#include "content/pack/pack_run.h"
+
+#include "content/pack/signing_key_files.h"
+#include "tests/content/pack/pack_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace Tolva::Pack {
+namespace {
+
+PackRequest Request(PackTest::TinySource const& source, std::string const& out)
+{
+    PackRequest request;
+    request.sourceDir = source.source;
+    request.packFile = source.packFile;
+    request.outRoot = source.dir / out;
+    return request;
+}
+
+// Runs a shell command line; its exit code and its standard output and error together.
+std::pair<int, std::string> Shell(std::string const& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+}
+
+TEST(PackRun, SameInputGivesTheSameDirectoryByteForByte)
+{
+    PackTest::TinySource source;
+    source.dir.Write("src/bin/HotUpdateScripts.dll", "MZ assembly bytes");
+    source.dir.Write("src/keys/xor.txt", "xor-key\n");
+    source.dir.Write("src/keys/aes.txt", "0123456789abcdef\r\n");
+    auto keys = WriteSigningKeyFiles((source.dir / "sign").string());
+    ASSERT_TRUE(keys) << keys.GetError().message;
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "xorKey": { "file": "keys/xor.txt" },
+        "hotAssembly": { "dll": "bin/HotUpdateScripts.dll", "aesKey": { "file": "keys/aes.txt" } })");
+    source.WritePack(json);
+
+    auto request = Request(source, "out1");
+    request.overrides.signingKey = { KeySource::Kind::File, keys->privateKey.string(), false };
+    auto first = RunPack(request);
+    ASSERT_TRUE(first) << first.GetError().message;
+    EXPECT_EQ(first->packageDir, source.dir / "out1/Demo");
+    request.outRoot = source.dir / "out2";
+    auto second = RunPack(request);
+    ASSERT_TRUE(second) << second.GetError().message;
+
+    auto tree = PackTest::ReadTree(source.dir / "out1");
+    EXPECT_EQ(tree, PackTest::ReadTree(source.dir / "out2"));
+    EXPECT_EQ(tree.size(), 9u) << "four text files, four bundles, the shader bundle; nothing else";
+    EXPECT_TRUE(tree.contains("Demo/hotupdatescripts"));
+    for (auto const& file : first->package.files)
+        EXPECT_EQ(tree["Demo/" + file.name], std::string(file.bytes.begin(), file.bytes.end())) << file.name;
+    // Ed25519 signatures are deterministic, so the signed bundle is stable too.
+    EXPECT_NE(tree["Demo/VersionLogs.txt"].find("|7|true\n"), std::string::npos);
+}
+
+TEST(PackRun, BuildTimeComesFromTheOptionThePackFileTheEpochOrTheClock)
+{
+    EXPECT_EQ(ResolveBuildTime("opt", "file", "0").Value(), "opt");
+    EXPECT_EQ(ResolveBuildTime(std::nullopt, "file", "0").Value(), "file");
+    EXPECT_EQ(ResolveBuildTime(std::nullopt, std::nullopt, "1700000000").Value(), "2023-11-14 22:13:20");
+    EXPECT_EQ(ResolveBuildTime(std::nullopt, std::nullopt, nullptr).Value().size(), 19u);
+    EXPECT_FALSE(ResolveBuildTime(std::nullopt, std::nullopt, "soon"));
+    EXPECT_FALSE(ResolveBuildTime("a|b", std::nullopt, nullptr));
+}
+
+TEST(PackRun, ReplacesAnEarlierPackageButNoOtherDirectory)
+{
+    PackTest::TinySource source;
+    auto request = Request(source, "out");
+    ASSERT_TRUE(RunPack(request));
+    source.dir.Write("out/Demo/stale.bundle", "from an earlier run");
+    ASSERT_TRUE(RunPack(request));
+    EXPECT_FALSE(std::filesystem::exists(source.dir / "out/Demo/stale.bundle"));
+    EXPECT_EQ(PackTest::ReadTree(source.dir / "out").size(), 8u) << "no staging directory left behind";
+
+    source.dir.Write("other/Demo/notes.txt", "keep me");
+    auto refused = RunPack(Request(source, "other"));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.GetError().message.find("refusing to replace it"), std::string::npos) << refused.GetError().message;
+    EXPECT_EQ(TestSupport::ReadFile(source.dir / "other/Demo/notes.txt"), "keep me");
+
+    // A failing run leaves the earlier package as it was.
+    auto before = PackTest::ReadTree(source.dir / "out");
+    source.WritePack(PackTest::kTinyPackJson.substr(0, 40));
+    EXPECT_FALSE(RunPack(request));
+    std::filesystem::remove(source.source / "text/a.txt");
+    source.WritePack(PackTest::kTinyPackJson);
+    auto missing = RunPack(request);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.GetError().message.find("\"text/a.txt\": no such file"), std::string::npos) << missing.GetError().message;
+    EXPECT_EQ(PackTest::ReadTree(source.dir / "out"), before);
+}
+
+TEST(PackRun, MissingKeysAreReportedWithoutTheirValues)
+{
+    PackTest::TinySource source;
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "xorKey": { "env": "VELMOR_PACK_TEST_UNSET" })");
+    source.WritePack(json);
+    auto unset = RunPack(Request(source, "out"));
+    ASSERT_FALSE(unset);
+    EXPECT_NE(unset.GetError().message.find("environment variable VELMOR_PACK_TEST_UNSET is not set"), std::string::npos);
+
+    source.dir.Write("src/keys/empty.txt", "\n");
+    json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "xorKey": { "file": "keys/empty.txt" })");
+    source.WritePack(json);
+    auto empty = RunPack(Request(source, "out"));
+    ASSERT_FALSE(empty);
+    EXPECT_NE(empty.GetError().message.find("is empty"), std::string::npos) << empty.GetError().message;
+
+    auto request = Request(source, "out");
+    request.packFile = source.dir / "nowhere.json";
+    auto noPackFile = RunPack(request);
+    ASSERT_FALSE(noPackFile);
+    EXPECT_NE(noPackFile.GetError().message.find("cannot read the pack file"), std::string::npos);
+}
+
+TEST(PackRun, KeygenWritesAPairOnceAndKeepsThePrivateKeyPrivate)
+{
+    TestSupport::TempDir dir;
+    auto files = WriteSigningKeyFiles((dir / "release").string());
+    ASSERT_TRUE(files) << files.GetError().message;
+    EXPECT_EQ(files->privateKey, dir / "release.key");
+    auto privatePem = TestSupport::ReadFile(files->privateKey);
+    EXPECT_EQ(privatePem.rfind("-----BEGIN PRIVATE KEY-----", 0), 0u);
+    EXPECT_EQ(TestSupport::ReadFile(files->publicKey).rfind("-----BEGIN PUBLIC KEY-----", 0), 0u);
+    struct stat info {};
+    ASSERT_EQ(stat(files->privateKey.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto again = WriteSigningKeyFiles((dir / "release").string());
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.GetError().message.find("already exists"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFile(files->privateKey), privatePem);
+}
+
+TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
+{
+    PackTest::TinySource source;
+    source.dir.Write("src/bin/H.dll", "MZ assembly");
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "hotAssembly": { "dll": "bin/H.dll" })");
+    source.WritePack(json);
+    std::string const velmor = VELMOR_EXECUTABLE;
+    auto prefix = (source.dir / "sign").string();
+
+    auto [keygenCode, keygenOut] = Shell(velmor + " keygen " + prefix);
+    ASSERT_EQ(keygenCode, 0) << keygenOut;
+    auto command = "VELMOR_TEST_XOR=SecretXorKey1 VELMOR_TEST_AES=SecretAesKey0001 " + velmor + " pack " + source.source.string() + " "
+        + source.packFile.string() + " --out " + (source.dir / "out").string()
+        + " --xor-key-env VELMOR_TEST_XOR --aes-key-env VELMOR_TEST_AES --signing-key " + prefix + ".key";
+    auto [code, output] = Shell(command);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("VersionLogs.txt"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SecretXorKey1"), std::string::npos);
+    EXPECT_EQ(output.find("SecretAesKey0001"), std::string::npos);
+    auto tree = PackTest::ReadTree(source.dir / "out/Demo");
+    EXPECT_TRUE(tree.contains("hotupdatescripts"));
+    EXPECT_NE(tree["VersionLogs.txt"].find("2026-01-02 03:04:05|7|true\n"), std::string::npos);
+
+    auto [badCode, badOutput] = Shell(velmor + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + (source.dir / "out2").string());
+    EXPECT_EQ(badCode, 1);
+    EXPECT_NE(badOutput.find("velmor pack: "), std::string::npos);
+    EXPECT_NE(badOutput.find("needs an AES key"), std::string::npos) << badOutput;
+}
+
+}
+}

@@ -1,0 +1,196 @@
+#include "content/pack/package_builder.h"
+
+#include "content/pack/pack_checksum.h"
+#include "content/pack/pack_crypto.h"
+#include "tests/content/pack/pack_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Tolva::Pack {
+namespace {
+
+using PackTest::Bytes;
+
+std::string Text(BuiltPackage const& package, std::string_view name)
+{
+    auto const* file = package.Find(name);
+    EXPECT_NE(file, nullptr) << name;
+    return file ? std::string(file->bytes.begin(), file->bytes.end()) : std::string();
+}
+
+BuiltPackage Build(PackTest::TinySource const& source, std::string const& json, PackSecrets secrets = {})
+{
+    auto pack = PackFile::Parse(json);
+    EXPECT_TRUE(pack) << pack.GetError().message;
+    auto built = BuildPackage(pack.Value(), { source.source, "2026-01-02 03:04:05", std::move(secrets) });
+    EXPECT_TRUE(built) << built.GetError().message;
+    return std::move(built).Value();
+}
+
+TEST(PackageBuilder, ChecksumIsCrc32Mpeg2)
+{
+    EXPECT_EQ(Crc32(Bytes("123456789")), 0x0376E6E7u);
+    EXPECT_EQ(Crc32({}), 0xFFFFFFFFu);
+}
+
+TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
+{
+    PackTest::TinySource source;
+    auto package = Build(source, PackTest::kTinyPackJson);
+
+    std::vector<std::string> names;
+    for (auto const& file : package.files)
+        names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string> { "DependLogs.txt", "FileLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "common.bundle", "shader_demo", "text.bundle", "ui.bundle" }));
+
+    EXPECT_EQ(Text(package, "FileLogs.txt"),
+        "<Assets/Text/a.txt|text.bundle|common|Assets/UI/>\n"
+        "<Assets/Text/b.txt|text.bundle|common|Assets/UI/>\n");
+    EXPECT_EQ(Text(package, "DependLogs.txt"), "<common|common.bundle>\n");
+    EXPECT_EQ(Text(package, "GroupLogs.txt"), "<Assets/UI/|ui.bundle|common>\n");
+    auto records = PackTest::ParseManifest(Text(package, "FileLogs.txt"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], (std::vector<std::string> { "Assets/Text/b.txt", "text.bundle", "common", "Assets/UI/" }));
+
+    // Every bundle file, the shader bundle included, with the size and CRC of its bytes.
+    std::string expected = "2026-01-02 03:04:05|7|false\n";
+    for (auto const* name : { "common.bundle", "shader_demo", "text.bundle", "ui.bundle" }) {
+        auto const& bytes = package.Find(name)->bytes;
+        expected += std::string(name) + "|" + std::to_string(bytes.size()) + "|" + std::to_string(Crc32(bytes)) + "\n";
+    }
+    EXPECT_EQ(Text(package, "VersionLogs.txt"), expected);
+
+    // Entries of a bundle go in by asset path, with the source bytes and the declared type.
+    ASSERT_EQ(package.bundles.size(), 4u);
+    auto const& text = package.bundles[2];
+    ASSERT_EQ(text.file, "text.bundle");
+    ASSERT_EQ(text.entries.size(), 2u);
+    EXPECT_EQ(text.entries[0].path, "Assets/Text/a.txt");
+    EXPECT_EQ(text.entries[0].data, Bytes("alpha"));
+    EXPECT_EQ(package.bundles[3].entries[0].type, Engine::AssetType::Template);
+    EXPECT_EQ(package.bundles[1].entries[0].type, Engine::AssetType::Shader);
+    Engine::AssetBundleWriter writer;
+    writer.Add("Assets/Text/a.txt", Engine::AssetType::TextAsset, Bytes("alpha"));
+    writer.Add("Assets/Text/b.txt", Engine::AssetType::TextAsset, Bytes("bravo"));
+    EXPECT_EQ(package.Find("text.bundle")->bytes, writer.Build());
+}
+
+TEST(PackageBuilder, XorKeyProtectsEveryBundleFileAndTheLogListsTheProtectedBytes)
+{
+    PackTest::TinySource source;
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "xorKey": { "env": "UNUSED_HERE" })");
+    auto plain = Build(source, PackTest::kTinyPackJson);
+    auto protectedPackage = Build(source, json, { .xorKey = "Kĥy\xe2\x82\xac" });
+    std::u16string const key = u"Kĥy€";
+
+    for (auto const& file : plain.files) {
+        auto const& written = protectedPackage.Find(file.name)->bytes;
+        if (file.name.ends_with(".txt")) {
+            if (file.name != "VersionLogs.txt") {
+                EXPECT_EQ(written, file.bytes) << file.name << ": manifests stay plain";
+            }
+            continue;
+        }
+        ASSERT_EQ(written.size(), file.bytes.size());
+        EXPECT_NE(written, file.bytes) << file.name;
+        auto restored = written;
+        XorTransform(restored, key);
+        EXPECT_EQ(restored, file.bytes) << file.name << ": the transform is its own inverse";
+        auto line = file.name + "|" + std::to_string(written.size()) + "|" + std::to_string(Crc32(written)) + "\n";
+        EXPECT_NE(Text(protectedPackage, "VersionLogs.txt").find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Text(protectedPackage, "VersionLogs.txt").substr(0, 28), "2026-01-02 03:04:05|7|true\nc");
+
+    // The low byte of each key character counts: "ĥ" (U+0125) acts as "%" (U+0025).
+    auto bytes = plain.Find("ui.bundle")->bytes;
+    auto viaLowBytes = bytes;
+    XorTransform(bytes, key);
+    XorTransform(viaLowBytes, u"K%y\u00ac");
+    EXPECT_EQ(bytes, viaLowBytes);
+}
+
+TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
+{
+    PackTest::TinySource source;
+    std::string dll = "MZ\x90" + std::string(4093, 'x'); // 4096 bytes
+    source.dir.Write("src/bin/HotUpdateScripts.dll", dll);
+    source.dir.Write("src/bin/HotUpdateScripts.dll.mdb", "symbols");
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "hotAssembly": { "dll": "bin/HotUpdateScripts.dll", "symbols": "bin/HotUpdateScripts.dll.mdb",
+        "aesKey": { "env": "K" }, "signingKey": { "env": "S" } })");
+    auto keys = GenerateEd25519KeyPair();
+    ASSERT_TRUE(keys);
+    std::string const aesKey = "0123456789abcdef";
+    auto package = Build(source, json, { .aesKey = aesKey, .signingKeyPem = keys->privateKeyPem });
+
+    auto bundle = std::find_if(package.bundles.begin(), package.bundles.end(), [](auto const& b) { return b.file == "hotupdatescripts"; });
+    ASSERT_NE(bundle, package.bundles.end());
+    ASSERT_NE(package.Find("hotupdatescripts"), nullptr);
+    EXPECT_NE(Text(package, "FileLogs.txt").find("<Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes|hotupdatescripts>\n"), std::string::npos);
+    ASSERT_EQ(bundle->entries.size(), 3u);
+    auto const& encrypted = bundle->entries[0];
+    auto const& signature = bundle->entries[1];
+    auto const& symbols = bundle->entries[2];
+    EXPECT_EQ(encrypted.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes");
+    EXPECT_EQ(symbols.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes");
+    EXPECT_EQ(signature.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes.sig");
+    for (auto const* entry : { &encrypted, &symbols, &signature })
+        EXPECT_EQ(entry->type, Engine::AssetType::TextAsset);
+
+    EXPECT_EQ(encrypted.data.size(), 4112u) << "PKCS#7 adds a whole block to 4096 bytes";
+    EXPECT_EQ(PackTest::AesEcbDecrypt(encrypted.data, aesKey), Bytes(dll));
+    EXPECT_EQ(symbols.data, Bytes("symbols"));
+    ASSERT_EQ(signature.data.size(), 64u);
+    EXPECT_TRUE(PackTest::Ed25519Verify(keys->publicKeyPem, encrypted.data, signature.data));
+    EXPECT_FALSE(PackTest::Ed25519Verify(keys->publicKeyPem, Bytes(dll), signature.data)) << "the cipher text is what is signed";
+    auto other = GenerateEd25519KeyPair();
+    EXPECT_FALSE(PackTest::Ed25519Verify(other->publicKeyPem, encrypted.data, signature.data));
+}
+
+TEST(PackageBuilder, SourcesThatCannotBeUsed)
+{
+    PackTest::TinySource source;
+    source.dir.Write("src/img/not.png", "GIF89a");
+    source.dir.Write("src/bin/H.dll", "not a PE image");
+    auto withBundle = [](std::string const& asset) {
+        auto json = PackTest::kTinyPackJson;
+        json.insert(json.find("\n  ],"), R"(, { "file": "x.ab", "record": "file", "assets": [ )" + asset + " ] }");
+        return json;
+    };
+    auto assembly = PackTest::kTinyPackJson;
+    assembly.insert(assembly.rfind('}'), R"(, "hotAssembly": { "dll": "bin/H.dll", "aesKey": { "env": "K" } })");
+    struct Case {
+        std::string json;
+        PackSecrets secrets;
+        char const* error;
+    };
+    Case const cases[] = {
+        { withBundle(R"({ "path": "Assets/X/gone.txt", "source": "text/gone.txt", "type": "text" })"), {}, "asset \"Assets/X/gone.txt\" source \"text/gone.txt\": no such file" },
+        { withBundle(R"({ "path": "Assets/X/a.png", "source": "img/not.png", "type": "texture" })"), {}, "must be a PNG file" },
+        { withBundle(R"({ "path": "Assets/X/a.wav", "source": "text/a.txt", "type": "audio" })"), {}, "must be a WAV file" },
+        { withBundle(R"({ "path": "Assets/X/s.scene", "source": "text/a.txt", "type": "scene" })"), {}, "must be JSON" },
+        { assembly, { .aesKey = "0123456789abcdef" }, "not an assembly" },
+    };
+    for (auto const& c : cases) {
+        auto pack = PackFile::Parse(c.json);
+        ASSERT_TRUE(pack) << pack.GetError().message;
+        auto built = BuildPackage(pack.Value(), { source.source, "t", c.secrets });
+        ASSERT_FALSE(built) << c.error;
+        EXPECT_NE(built.GetError().message.find(c.error), std::string::npos) << built.GetError().message;
+    }
+
+    source.dir.Write("src/bin/H.dll", "MZ fine");
+    auto pack = PackFile::Parse(assembly);
+    for (auto const* key : { "short", "0123456789abcdef0" }) {
+        auto built = BuildPackage(pack.Value(), { source.source, "t", { .aesKey = key } });
+        ASSERT_FALSE(built);
+        EXPECT_NE(built.GetError().message.find("16, 24 or 32 bytes"), std::string::npos) << built.GetError().message;
+        EXPECT_EQ(built.GetError().message.find(key), std::string::npos) << "the key is never shown";
+    }
+}
+
+}
+}
