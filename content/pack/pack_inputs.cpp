@@ -34,7 +34,7 @@ Velmor::Result<std::string> CheckBuildTime(std::string text, std::string_view wh
 
 }
 
-Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem::path const& sourceDir, std::string_view what)
+Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem::path const& sourceDir, std::string_view what, FinalLineBreak lineBreak)
 {
     std::string secret;
     std::string origin;
@@ -59,10 +59,12 @@ Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem:
             text << in.rdbuf();
             secret = text.str();
         }
-        if (secret.ends_with("\r\n"))
-            secret.resize(secret.size() - 2);
-        else if (secret.ends_with('\n'))
-            secret.pop_back();
+        if (lineBreak == FinalLineBreak::Drop) {
+            if (secret.ends_with("\r\n"))
+                secret.resize(secret.size() - 2);
+            else if (secret.ends_with('\n'))
+                secret.pop_back();
+        }
     } else {
         return Velmor::Error { std::string(what) + ": no key given" };
     }
@@ -74,10 +76,10 @@ Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem:
 Velmor::Result<PackSecrets> ReadSecrets(PackFile const& pack, std::filesystem::path const& sourceDir)
 {
     PackSecrets secrets;
-    auto read = [&](KeySource const& source, std::string_view what, std::optional<std::string>& into) -> Velmor::Result<void> {
+    auto read = [&](KeySource const& source, std::string_view what, std::optional<std::string>& into, FinalLineBreak lineBreak = FinalLineBreak::Drop) -> Velmor::Result<void> {
         if (!source.IsSet())
             return {};
-        auto secret = ReadSecret(source, sourceDir, what);
+        auto secret = ReadSecret(source, sourceDir, what, lineBreak);
         if (!secret)
             return secret.GetError();
         into = std::move(secret).Value();
@@ -88,7 +90,7 @@ Velmor::Result<PackSecrets> ReadSecrets(PackFile const& pack, std::filesystem::p
     if (pack.hotAssembly) {
         if (auto read2 = read(pack.hotAssembly->aesKey, "hot assembly AES key", secrets.aesKey); !read2)
             return read2.GetError();
-        if (auto read3 = read(pack.hotAssembly->signingKey, "signing key", secrets.signingKeyPem); !read3)
+        if (auto read3 = read(pack.hotAssembly->signingKey, "signing key", secrets.signingKeyPem, FinalLineBreak::Keep); !read3)
             return read3.GetError();
     }
     return secrets;

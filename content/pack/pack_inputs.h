@@ -14,7 +14,7 @@ namespace Tolva::Pack {
 struct PackSecrets {
     std::optional<std::string> xorKey; // bundle XOR key (its UTF-16 characters are used)
     std::optional<std::string> aesKey; // hot assembly key (its UTF-8 bytes are the AES key)
-    std::optional<std::string> signingKeyPem; // Ed25519 private key, PEM
+    std::optional<std::string> signingKeyPem; // Ed25519 private key, PEM (or its 32 raw bytes)
 };
 
 // Everything a pack run takes besides the pack file.
@@ -24,9 +24,16 @@ struct PackInputs {
     PackSecrets secrets;
 };
 
-// Reads a secret from its file (one final "\n" or "\r\n" dropped) or environment variable. An
-// empty secret is an error. Errors name the source, never the secret. Any thread.
-Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem::path const& sourceDir, std::string_view what);
+// Whether a key file's final line break belongs to the key. Text keys are often saved with one;
+// a binary key's last byte may be 0x0A.
+enum class FinalLineBreak {
+    Drop,
+    Keep,
+};
+
+// Reads a secret from its file or environment variable. An empty secret is an error. Errors name
+// the source, never the secret. Any thread.
+Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem::path const& sourceDir, std::string_view what, FinalLineBreak lineBreak);
 
 // Reads every secret the pack file names (after its overrides). Any thread.
 Velmor::Result<PackSecrets> ReadSecrets(PackFile const& pack, std::filesystem::path const& sourceDir);

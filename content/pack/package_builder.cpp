@@ -2,8 +2,9 @@
 
 #include "content/pack/manifest_text.h"
 #include "content/pack/pack_checksum.h"
-#include "content/pack/pack_crypto.h"
 #include "content/pack/source_path.h"
+#include "platform/crypto/aes_ecb.h"
+#include "platform/crypto/ed25519.h"
 
 #include <nlohmann/json.hpp>
 
@@ -86,15 +87,20 @@ Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSec
     if (!StartsWith(*dll.Value(), "MZ"))
         return Velmor::Error { "hotAssembly.dll \"" + assembly.dll + "\": not an assembly (no \"MZ\" header)" };
     auto const& key = *secrets.aesKey;
-    auto encrypted = AesEcbEncrypt(*dll.Value(), { reinterpret_cast<uint8_t const*>(key.data()), key.size() });
+    if (key.size() != 16 && key.size() != 24 && key.size() != 32)
+        return Velmor::Error { "hot assembly AES key: must be 16, 24 or 32 bytes of UTF-8, not " + std::to_string(key.size()) };
+    auto encrypted = Crypto::AesEcbEncrypt(*dll.Value(), Crypto::AsBytes(key), Crypto::Padding::Pkcs7);
     if (!encrypted)
-        return Velmor::Error { "hot assembly key: " + encrypted.GetError().message };
+        return Velmor::Error { "hot assembly AES key: " + encrypted.GetError().message };
     AssemblyFiles files { std::move(encrypted).Value(), {} };
     if (secrets.signingKeyPem) {
-        auto signature = Ed25519Sign(*secrets.signingKeyPem, files.encrypted);
+        auto privateKey = Crypto::DecodeEd25519PrivateKey(Crypto::AsBytes(*secrets.signingKeyPem));
+        if (!privateKey)
+            return Velmor::Error { "signing key: " + privateKey.GetError().message };
+        auto signature = Crypto::Ed25519Sign(files.encrypted, privateKey.Value());
         if (!signature)
             return Velmor::Error { "signing key: " + signature.GetError().message };
-        files.signature = std::move(signature).Value();
+        files.signature.assign(signature->begin(), signature->end());
     }
     return files;
 }

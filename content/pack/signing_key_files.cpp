@@ -1,6 +1,6 @@
 #include "content/pack/signing_key_files.h"
 
-#include "content/pack/pack_crypto.h"
+#include "platform/crypto/ed25519.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,13 +47,19 @@ Velmor::Result<SigningKeyFiles> WriteSigningKeyFiles(std::string const& prefix)
         if (std::filesystem::exists(path, error))
             return Velmor::Error { path.string() + " already exists; not overwriting it" };
     }
-    auto pair = GenerateEd25519KeyPair();
+    auto pair = Crypto::GenerateEd25519KeyPair();
     if (!pair)
         return pair.GetError();
-    auto writtenPrivate = CreateFile(files.privateKey, pair->privateKeyPem, 0600);
+    auto privatePem = Crypto::EncodeEd25519PrivateKey(pair->privateKey, Crypto::KeyFormat::Pem);
+    auto publicPem = Crypto::EncodeEd25519PublicKey(pair->publicKey, Crypto::KeyFormat::Pem);
+    if (!privatePem)
+        return privatePem.GetError();
+    if (!publicPem)
+        return publicPem.GetError();
+    auto writtenPrivate = CreateFile(files.privateKey, privatePem.Value(), 0600);
     if (!writtenPrivate)
         return writtenPrivate.GetError();
-    auto writtenPublic = CreateFile(files.publicKey, pair->publicKeyPem, 0644);
+    auto writtenPublic = CreateFile(files.publicKey, publicPem.Value(), 0644);
     if (!writtenPublic) {
         unlink(files.privateKey.c_str());
         return writtenPublic.GetError();

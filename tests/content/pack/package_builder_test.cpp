@@ -1,7 +1,7 @@
 #include "content/pack/package_builder.h"
 
 #include "content/pack/pack_checksum.h"
-#include "content/pack/pack_crypto.h"
+#include "platform/crypto/ed25519.h"
 #include "tests/content/pack/pack_test_support.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +121,12 @@ TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
     auto json = PackTest::kTinyPackJson;
     json.insert(json.rfind('}'), R"(, "hotAssembly": { "dll": "bin/HotUpdateScripts.dll", "symbols": "bin/HotUpdateScripts.dll.mdb",
         "aesKey": { "env": "K" }, "signingKey": { "env": "S" } })");
-    auto keys = GenerateEd25519KeyPair();
-    ASSERT_TRUE(keys);
+    auto pair = Crypto::GenerateEd25519KeyPair();
+    ASSERT_TRUE(pair);
+    auto privatePem = Crypto::EncodeEd25519PrivateKey(pair->privateKey, Crypto::KeyFormat::Pem).Value();
+    auto publicPem = Crypto::EncodeEd25519PublicKey(pair->publicKey, Crypto::KeyFormat::Pem).Value();
     std::string const aesKey = "0123456789abcdef";
-    auto package = Build(source, json, { .aesKey = aesKey, .signingKeyPem = keys->privateKeyPem });
+    auto package = Build(source, json, { .aesKey = aesKey, .signingKeyPem = privatePem });
 
     auto bundle = std::find_if(package.bundles.begin(), package.bundles.end(), [](auto const& b) { return b.file == "hotupdatescripts"; });
     ASSERT_NE(bundle, package.bundles.end());
@@ -144,10 +146,11 @@ TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
     EXPECT_EQ(PackTest::AesEcbDecrypt(encrypted.data, aesKey), Bytes(dll));
     EXPECT_EQ(symbols.data, Bytes("symbols"));
     ASSERT_EQ(signature.data.size(), 64u);
-    EXPECT_TRUE(PackTest::Ed25519Verify(keys->publicKeyPem, encrypted.data, signature.data));
-    EXPECT_FALSE(PackTest::Ed25519Verify(keys->publicKeyPem, Bytes(dll), signature.data)) << "the cipher text is what is signed";
-    auto other = GenerateEd25519KeyPair();
-    EXPECT_FALSE(PackTest::Ed25519Verify(other->publicKeyPem, encrypted.data, signature.data));
+    EXPECT_TRUE(PackTest::Ed25519Verify(publicPem, encrypted.data, signature.data));
+    EXPECT_FALSE(PackTest::Ed25519Verify(publicPem, Bytes(dll), signature.data)) << "the cipher text is what is signed";
+    auto other = Crypto::GenerateEd25519KeyPair();
+    auto otherPem = Crypto::EncodeEd25519PublicKey(other->publicKey, Crypto::KeyFormat::Pem).Value();
+    EXPECT_FALSE(PackTest::Ed25519Verify(otherPem, encrypted.data, signature.data));
 }
 
 TEST(PackageBuilder, SourcesThatCannotBeUsed)
