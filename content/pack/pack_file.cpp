@@ -131,12 +131,26 @@ KeySource ParseKeySource(Json const& json, std::string const& where)
     return source;
 }
 
+template<size_t N>
+std::array<float, N> Floats(Json const& json, std::string const& where)
+{
+    if (!json.is_array() || json.size() != N)
+        Fail(where, "must be an array of " + std::to_string(N) + " numbers");
+    std::array<float, N> values {};
+    for (size_t i = 0; i < N; ++i) {
+        if (!json[i].is_number())
+            Fail(where, "must be an array of " + std::to_string(N) + " numbers");
+        values[i] = json[i].get<float>();
+    }
+    return values;
+}
+
 PackAsset ParseAsset(Json const& json, std::string const& where, std::optional<Engine::AssetType> impliedType)
 {
     if (impliedType)
         CheckKeys(json, where, { "path", "source" });
     else
-        CheckKeys(json, where, { "path", "source", "type" });
+        CheckKeys(json, where, { "path", "source", "type", "rect", "pivot" });
     PackAsset asset;
     asset.path = String(json, where, "path", true);
     CheckField(asset.path, where + ".path");
@@ -145,6 +159,16 @@ PackAsset ParseAsset(Json const& json, std::string const& where, std::optional<E
     if (!checked)
         throw ParseError { checked.GetError().message };
     asset.type = impliedType ? *impliedType : ParseAssetType(String(json, where, "type", true), where + ".type");
+    if ((json.contains("rect") || json.contains("pivot")) && asset.type != Engine::AssetType::Sprite)
+        Fail(where, "\"rect\" and \"pivot\" belong to sprites only");
+    if (json.contains("rect")) {
+        asset.spriteRect = Floats<4>(json["rect"], where + ".rect");
+        auto const& r = *asset.spriteRect;
+        if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0)
+            Fail(where + ".rect", "x, y, width and height may not be negative");
+    }
+    if (json.contains("pivot"))
+        asset.spritePivot = Floats<2>(json["pivot"], where + ".pivot");
     return asset;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/engine/asset_bundle.h"
 #include "platform/result.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct PackAsset {
     std::string source; // file relative to the source folder
     Engine::AssetType type = Engine::AssetType::TextAsset;
     AssetOrigin origin = AssetOrigin::SourceFile;
+    // Sprites only: the rectangle (x, y, width, height in texture pixels; none: the whole image) and
+    // the pivot (fractions of the rectangle).
+    std::optional<std::array<float, 4>> spriteRect;
+    std::array<float, 2> spritePivot { 0.5f, 0.5f };
 };
 
 struct PackBundle {

@@ -48,6 +48,39 @@ Velmor::Result<void> CheckAssetData(PackAsset const& asset, std::vector<uint8_t>
     return {};
 }
 
+uint32_t BigEndian32(std::vector<uint8_t> const& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+}
+
+void AppendFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(bits >> (8 * i)));
+}
+
+// A sprite entry: "VSPR", the rectangle and pivot as little-endian 32-bit floats, then the PNG.
+Velmor::Result<std::vector<uint8_t>> SpriteEntry(PackAsset const& asset, std::vector<uint8_t> const& png)
+{
+    // The IHDR chunk follows the signature: width and height at bytes 16 and 20.
+    if (png.size() < 24)
+        return Velmor::Error { "asset \"" + asset.path + "\": the PNG file is truncated" };
+    float width = float(BigEndian32(png, 16));
+    float height = float(BigEndian32(png, 20));
+    auto rect = asset.spriteRect.value_or(std::array<float, 4> { 0, 0, width, height });
+    if (rect[0] + rect[2] > width || rect[1] + rect[3] > height)
+        return Velmor::Error { "asset \"" + asset.path + "\": the sprite rectangle lies outside its " + std::to_string(int64_t(width)) + "x" + std::to_string(int64_t(height)) + " image" };
+    std::vector<uint8_t> out { 'V', 'S', 'P', 'R' };
+    for (float value : rect)
+        AppendFloat(out, value);
+    for (float value : asset.spritePivot)
+        AppendFloat(out, value);
+    out.insert(out.end(), png.begin(), png.end());
+    return out;
+}
+
 // Reads each source file once, so that the assembly's cipher text and its signature agree.
 class SourceReader {
 public:
@@ -158,7 +191,14 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
                 auto checked = CheckAssetData(asset, *bytes.Value());
                 if (!checked)
                     return checked.GetError();
-                data = *bytes.Value();
+                if (asset.type == Engine::AssetType::Sprite) {
+                    auto sprite = SpriteEntry(asset, *bytes.Value());
+                    if (!sprite)
+                        return sprite.GetError();
+                    data = std::move(sprite).Value();
+                } else {
+                    data = *bytes.Value();
+                }
                 break;
             }
             }

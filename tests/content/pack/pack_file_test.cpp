@@ -40,6 +40,8 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
         { "unknown package type", PackJson(fileBundle, R"("packageType": "zip")"), "unknown package type \"zip\"" },
         { "build time with a bar", PackJson(fileBundle, R"("buildTime": "a|b")"), "buildTime: may not contain" },
         { "unknown asset type", PackJson(Bundle("t.ab", "file", Asset("Assets/T/a.txt", "a.txt", "mesh"))), "bundles[0].assets[0].type: unknown asset type \"mesh\"" },
+        { "rect on a texture", PackJson(Bundle("t.ab", "file", R"({ "path": "P", "source": "p.png", "type": "texture", "rect": [0, 0, 1, 1] })")), "belong to sprites only" },
+        { "short rect", PackJson(Bundle("t.ab", "file", R"({ "path": "P", "source": "p.png", "type": "sprite", "rect": [0, 0, 1] })")), "rect: must be an array of 4 numbers" },
         { "unknown record kind", PackJson(Bundle("t.ab", "files", text)), "unknown record kind \"files\"" },
         { "absolute source", PackJson(Bundle("t.ab", "file", Asset("Assets/T/a.txt", "/etc/passwd"))), "bundles[0].assets[0].source \"/etc/passwd\": absolute" },
         { "source leaving the folder", PackJson(Bundle("t.ab", "file", Asset("Assets/T/a.txt", "x/../../a.txt"))), "\"..\" would leave the source folder" },

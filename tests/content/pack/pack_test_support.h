@@ -29,6 +29,9 @@ std::map<std::string, std::string> ReadTree(std::filesystem::path const& root);
 
 std::vector<uint8_t> Bytes(std::string_view text);
 
+// A PNG file of an opaque RGBA image.
+std::string Png(int width, int height);
+
 // AES-ECB/PKCS#7 decryption and Ed25519 verification straight through OpenSSL, as a reader would.
 std::vector<uint8_t> AesEcbDecrypt(std::vector<uint8_t> const& cipher, std::string_view key);
 bool Ed25519Verify(std::string const& publicKeyPem, std::vector<uint8_t> const& message, std::vector<uint8_t> const& signature);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tolva::Pack {
 namespace {
@@ -151,6 +152,48 @@ TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
     auto other = Crypto::GenerateEd25519KeyPair();
     auto otherPem = Crypto::EncodeEd25519PublicKey(other->publicKey, Crypto::KeyFormat::Pem).Value();
     EXPECT_FALSE(PackTest::Ed25519Verify(otherPem, encrypted.data, signature.data));
+}
+
+TEST(PackageBuilder, SpritesCarryTheirRectangleAndPivotBeforeThePng)
+{
+    PackTest::TinySource source;
+    auto png = PackTest::Png(4, 2);
+    source.dir.Write("src/img/icon.png", png);
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.find("\n  ],"), R"(, { "file": "img.ab", "record": "file", "assets": [
+        { "path": "Assets/Img/whole.png", "source": "img/icon.png", "type": "sprite" },
+        { "path": "Assets/Img/part.png", "source": "img/icon.png", "type": "sprite", "rect": [1, 0, 2, 2], "pivot": [0, 1] },
+        { "path": "Assets/Img/tex.png", "source": "img/icon.png", "type": "texture" } ] })");
+    auto package = Build(source, json);
+    auto const& entries = package.bundles[1].entries;
+    ASSERT_EQ(package.bundles[1].file, "img.ab");
+    auto header = [](std::array<float, 6> values) {
+        std::vector<uint8_t> out { 'V', 'S', 'P', 'R' };
+        for (float value : values) {
+            uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            for (int i = 0; i < 4; ++i)
+                out.push_back(uint8_t(bits >> (8 * i)));
+        }
+        return out;
+    };
+    auto withPng = [&](std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.end(), png.begin(), png.end());
+        return bytes;
+    };
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].path, "Assets/Img/part.png");
+    EXPECT_EQ(entries[0].data, withPng(header({ 1, 0, 2, 2, 0, 1 })));
+    EXPECT_EQ(entries[1].path, "Assets/Img/tex.png");
+    EXPECT_EQ(entries[1].data, Bytes(png));
+    EXPECT_EQ(entries[2].data, withPng(header({ 0, 0, 4, 2, 0.5f, 0.5f })));
+
+    json.replace(json.find("[1, 0, 2, 2]"), 12, "[3, 0, 2, 2]");
+    auto pack = PackFile::Parse(json);
+    ASSERT_TRUE(pack);
+    auto outside = BuildPackage(pack.Value(), { source.source, "t", {} });
+    ASSERT_FALSE(outside);
+    EXPECT_NE(outside.GetError().message.find("\"Assets/Img/part.png\": the sprite rectangle lies outside its 4x2 image"), std::string::npos) << outside.GetError().message;
 }
 
 TEST(PackageBuilder, SourcesThatCannotBeUsed)
