@@ -1,5 +1,5 @@
-#include "content/pack/pack_checksum.h"
 #include "content/pack/pack_run.h"
+#include "content/verify_helper.h"
 #include "tools/commands.h"
 
 #include <CLI/CLI.hpp>
@@ -50,7 +50,7 @@ int RunPackCommand(PackArguments const& arguments, CLI::App const& command)
     }
     std::printf("wrote package %s to %s\n", outcome->package.package.c_str(), outcome->packageDir.c_str());
     for (auto const& file : outcome->package.files)
-        std::printf("  %-40s %10zu bytes  crc %u\n", file.name.c_str(), file.bytes.size(), Tolva::Pack::Crc32(file.bytes));
+        std::printf("  %-40s %10zu bytes  crc %u\n", file.name.c_str(), file.bytes.size(), Tolva::VerifyHelper::GetCRC32(file.bytes));
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #include "content/pack/package_builder.h"
 
 #include "content/pack/manifest_text.h"
-#include "content/pack/pack_checksum.h"
 #include "content/pack/source_path.h"
+#include "content/utf16.h"
+#include "content/verify_helper.h"
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
 
@@ -207,7 +208,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
         }
         auto bytes = writer.Build();
         if (xorKey)
-            XorTransform(bytes, *xorKey);
+            VerifyHelper::XorTransform(bytes, *xorKey);
         out.files.push_back({ file, std::move(bytes) });
         out.bundles.push_back(std::move(contents));
         return {};
@@ -246,7 +247,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     std::sort(out.bundles.begin(), out.bundles.end(), [](BundleContents const& a, BundleContents const& b) { return a.file < b.file; });
     std::vector<VersionEntry> entries;
     for (auto const& file : out.files)
-        entries.push_back({ file.name, static_cast<int64_t>(file.bytes.size()), Crc32(file.bytes) });
+        entries.push_back({ file.name, static_cast<int64_t>(file.bytes.size()), VerifyHelper::GetCRC32(file.bytes) });
 
     // File and dependency records by name; group records keep the pack file's order, which decides
     // which group a path belongs to.

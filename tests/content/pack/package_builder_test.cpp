@@ -1,6 +1,7 @@
 #include "content/pack/package_builder.h"
 
-#include "content/pack/pack_checksum.h"
+#include "content/verify_helper.h"
+
 #include "platform/crypto/ed25519.h"
 #include "tests/content/pack/pack_test_support.h"
 
@@ -32,8 +33,8 @@ BuiltPackage Build(PackTest::TinySource const& source, std::string const& json, 
 
 TEST(PackageBuilder, ChecksumIsCrc32Mpeg2)
 {
-    EXPECT_EQ(Crc32(Bytes("123456789")), 0x0376E6E7u);
-    EXPECT_EQ(Crc32({}), 0xFFFFFFFFu);
+    EXPECT_EQ(VerifyHelper::GetCRC32(Bytes("123456789")), 0x0376E6E7u);
+    EXPECT_EQ(VerifyHelper::GetCRC32({}), 0xFFFFFFFFu);
 }
 
 TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
@@ -59,7 +60,7 @@ TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
     std::string expected = "2026-01-02 03:04:05|7|false\n";
     for (auto const* name : { "common.bundle", "shader_demo", "text.bundle", "ui.bundle" }) {
         auto const& bytes = package.Find(name)->bytes;
-        expected += std::string(name) + "|" + std::to_string(bytes.size()) + "|" + std::to_string(Crc32(bytes)) + "\n";
+        expected += std::string(name) + "|" + std::to_string(bytes.size()) + "|" + std::to_string(VerifyHelper::GetCRC32(bytes)) + "\n";
     }
     EXPECT_EQ(Text(package, "VersionLogs.txt"), expected);
 
@@ -98,9 +99,9 @@ TEST(PackageBuilder, XorKeyProtectsEveryBundleFileAndTheLogListsTheProtectedByte
         ASSERT_EQ(written.size(), file.bytes.size());
         EXPECT_NE(written, file.bytes) << file.name;
         auto restored = written;
-        XorTransform(restored, key);
+        VerifyHelper::XorTransform(restored, key);
         EXPECT_EQ(restored, file.bytes) << file.name << ": the transform is its own inverse";
-        auto line = file.name + "|" + std::to_string(written.size()) + "|" + std::to_string(Crc32(written)) + "\n";
+        auto line = file.name + "|" + std::to_string(written.size()) + "|" + std::to_string(VerifyHelper::GetCRC32(written)) + "\n";
         EXPECT_NE(Text(protectedPackage, "VersionLogs.txt").find(line), std::string::npos) << line;
     }
     EXPECT_EQ(Text(protectedPackage, "VersionLogs.txt").substr(0, 28), "2026-01-02 03:04:05|7|true\nc");
@@ -108,8 +109,8 @@ TEST(PackageBuilder, XorKeyProtectsEveryBundleFileAndTheLogListsTheProtectedByte
     // The low byte of each key character counts: "ĥ" (U+0125) acts as "%" (U+0025).
     auto bytes = plain.Find("ui.bundle")->bytes;
     auto viaLowBytes = bytes;
-    XorTransform(bytes, key);
-    XorTransform(viaLowBytes, u"K%y\u00ac");
+    VerifyHelper::XorTransform(bytes, key);
+    VerifyHelper::XorTransform(viaLowBytes, u"K%y\u00ac");
     EXPECT_EQ(bytes, viaLowBytes);
 }
 
