@@ -153,6 +153,11 @@ TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
     auto other = Crypto::GenerateEd25519KeyPair();
     auto otherPem = Crypto::EncodeEd25519PublicKey(other->publicKey, Crypto::KeyFormat::Pem).Value();
     EXPECT_FALSE(PackTest::Ed25519Verify(otherPem, encrypted.data, signature.data));
+
+    auto pack = PackFile::Parse(json);
+    auto badKey = BuildPackage(pack.Value(), { source.source, "t", { .aesKey = aesKey, .signingKeyPem = "-----BEGIN PRIVATE KEY-----\nnot a key\n" } });
+    ASSERT_FALSE(badKey);
+    EXPECT_EQ(badKey.GetError().message.rfind("signing key: ", 0), 0u) << badKey.GetError().message;
 }
 
 TEST(PackageBuilder, SpritesCarryTheirRectangleAndPivotBeforeThePng)

@@ -1,0 +1,94 @@
+#include "content/asset_component.h"
+#include "content/asset_component_config.h"
+#include "content/pack/pack_run.h"
+#include "platform/engine/asset_bundle.h"
+#include "platform/tasks/block_on.h"
+#include "tests/content/pack/pack_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace Tolva::Pack {
+namespace {
+
+class PackReadBack : public testing::Test {
+protected:
+    void SetUp() override { AssetComponent::Reset(); }
+    void TearDown() override
+    {
+        AssetComponent::Reset();
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+    }
+};
+
+// The package written by velmor pack, initialised by the runtime from the shipped root, with and
+// without the XOR key, serves its assets, groups, dependencies and shaders.
+TEST_F(PackReadBack, RuntimeLoadsWhatThePackWrote)
+{
+    for (bool protect : { false, true }) {
+        SCOPED_TRACE(protect ? "with a key" : "without a key");
+        PackTest::TinySource source;
+        source.dir.Write("src/bin/HotUpdateScripts.dll", "MZ the assembly");
+        source.dir.Write("src/keys/xor.txt", "bundle-key-€\n");
+        auto json = PackTest::kTinyPackJson;
+        json.insert(json.rfind('}'), std::string(protect ? R"(, "xorKey": { "file": "keys/xor.txt" })" : "")
+                + R"(, "hotAssembly": { "dll": "bin/HotUpdateScripts.dll", "aesKey": { "env": "VELMOR_PACK_READ_BACK_AES" } })");
+        source.WritePack(json);
+        setenv("VELMOR_PACK_READ_BACK_AES", "0123456789abcdef", 1);
+        PackRequest request;
+        request.sourceDir = source.source;
+        request.packFile = source.packFile;
+        request.outRoot = source.dir / "shipped";
+        auto packed = RunPack(request);
+        ASSERT_TRUE(packed) << packed.GetError().message;
+
+        AssetComponent::Reset();
+        AssetComponentConfig::AssetLoadMode = AssetLoadMode::Local;
+        AssetComponentConfig::LocalBundlePath = (source.dir / "shipped").string();
+        AssetComponentConfig::DefaultBundlePackageName = "Demo";
+        std::optional<std::string> key;
+        if (protect)
+            key = "bundle-key-€";
+        ASSERT_TRUE(Tasks::BlockOn(AssetComponent::Initialize("Demo", key)));
+
+        auto text = AssetComponent::Load<Engine::TextAsset>("Assets/Text/a.txt");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), "alpha");
+        auto grouped = AssetComponent::Load<Engine::TemplateObject>("Assets/UI/Panel.prefab");
+        ASSERT_TRUE(grouped) << "served by the group bundle";
+        EXPECT_NE(grouped->json.find("Panel"), std::string::npos);
+        auto assembly = AssetComponent::Load<Engine::TextAsset>("Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes");
+        ASSERT_TRUE(assembly);
+        EXPECT_EQ(PackTest::AesEcbDecrypt(assembly->bytes, "0123456789abcdef"), PackTest::Bytes("MZ the assembly"));
+        auto shader = AssetComponent::LoadShader("Shaders/Sprite");
+        ASSERT_TRUE(shader) << "the shader bundle is found and decrypted with the package key";
+        EXPECT_EQ(shader->source, "Shader \"Sprite\" {}");
+
+        AssetComponent::UnInitializeAll();
+    }
+}
+
+// A protected package read without its key yields no asset rather than garbage.
+TEST_F(PackReadBack, ProtectedPackageWithoutTheKeyYieldsNothing)
+{
+    PackTest::TinySource source;
+    source.dir.Write("src/keys/xor.txt", "bundle-key");
+    auto json = PackTest::kTinyPackJson;
+    json.insert(json.rfind('}'), R"(, "xorKey": { "file": "keys/xor.txt" })");
+    source.WritePack(json);
+    PackRequest request;
+    request.sourceDir = source.source;
+    request.packFile = source.packFile;
+    request.outRoot = source.dir / "shipped";
+    ASSERT_TRUE(RunPack(request));
+
+    AssetComponentConfig::AssetLoadMode = AssetLoadMode::Local;
+    AssetComponentConfig::LocalBundlePath = (source.dir / "shipped").string();
+    ASSERT_TRUE(Tasks::BlockOn(AssetComponent::Initialize("Demo")));
+    EXPECT_FALSE(AssetComponent::Load<Engine::TextAsset>("Assets/Text/a.txt", std::string("Demo")));
+    AssetComponent::UnInitializeAll();
+}
+
+}
+}
