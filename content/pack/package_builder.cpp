@@ -150,6 +150,9 @@ PackageFile const* BuiltPackage::Find(std::string_view name) const
 Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const& inputs)
 {
     auto const& secrets = inputs.secrets;
+    bool headerSafe = std::none_of(inputs.buildTime.begin(), inputs.buildTime.end(), [](char c) { return c == '|' || static_cast<unsigned char>(c) < 0x20; });
+    if (!headerSafe)
+        return Velmor::Error { "a build time may not contain \"|\" or control characters" };
     if (pack.xorKey.IsSet() != secrets.xorKey.has_value())
         return Velmor::Error { "the bundle XOR key named by the pack file was not read" };
     std::optional<std::u16string> xorKey;
