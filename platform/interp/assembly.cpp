@@ -1,0 +1,100 @@
+#include "platform/interp/assembly.h"
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/tokentype.h>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace Interp {
+
+namespace {
+
+// Images are shared by every domain; their type lists are computed once.
+struct ImageTypes {
+    std::vector<Type> types;
+    std::unordered_map<std::string, Type> byName;
+};
+
+ImageTypes const& TypesOf(MonoImage* image)
+{
+    static std::mutex mutex;
+    static std::unordered_map<MonoImage*, std::unique_ptr<ImageTypes>> cache;
+    std::lock_guard lock(mutex);
+    auto& entry = cache[image];
+    if (!entry) {
+        entry = std::make_unique<ImageTypes>();
+        int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+        // Row 1 is the <Module> pseudo type.
+        for (int row = 2; row <= rows; row++) {
+            MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
+            if (!klass)
+                continue;
+            Type type(klass);
+            entry->types.push_back(type);
+            entry->byName.emplace(type.FullName(), type);
+        }
+    }
+    return *entry;
+}
+
+}
+
+MonoImage* Assembly::Image() const
+{
+    return _assembly ? mono_assembly_get_image(_assembly) : nullptr;
+}
+
+std::string Assembly::Name() const
+{
+    if (!_assembly)
+        return {};
+    return mono_assembly_name_get_name(mono_assembly_get_name(_assembly));
+}
+
+std::vector<Type> const& Assembly::Types() const
+{
+    static std::vector<Type> const none;
+    return _assembly ? TypesOf(Image()).types : none;
+}
+
+Type Assembly::FindType(std::string_view fullName) const
+{
+    if (!_assembly)
+        return {};
+    MonoImage* image = Image();
+    // Large library images are searched by name rather than listed whole.
+    if (mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF) > 2000) {
+        std::string name(fullName);
+        size_t plus = name.find('+');
+        std::string outer = plus == std::string::npos ? name : name.substr(0, plus);
+        size_t dot = outer.rfind('.');
+        std::string ns = dot == std::string::npos ? "" : outer.substr(0, dot);
+        std::string simple = dot == std::string::npos ? outer : outer.substr(dot + 1);
+        MonoClass* klass = mono_class_from_name(image, ns.c_str(), simple.c_str());
+        while (klass && plus != std::string::npos) {
+            size_t next = name.find('+', plus + 1);
+            std::string nested = name.substr(plus + 1, next == std::string::npos ? std::string::npos : next - plus - 1);
+            MonoClass* found = nullptr;
+            void* iter = nullptr;
+            while (MonoClass* candidate = mono_class_get_nested_types(klass, &iter)) {
+                if (nested == mono_class_get_name(candidate)) {
+                    found = candidate;
+                    break;
+                }
+            }
+            klass = found;
+            plus = next;
+        }
+        return Type(klass);
+    }
+    auto const& types = TypesOf(image);
+    auto it = types.byName.find(std::string(fullName));
+    return it == types.byName.end() ? Type() : it->second;
+}
+
+}

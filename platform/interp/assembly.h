@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/interp/fwd.h"
+#include "platform/interp/type.h"
+
+#include <string>
+#include <vector>
+
+namespace Interp {
+
+// A loaded assembly. Valid for the process (assemblies are never unloaded).
+class Assembly {
+public:
+    Assembly() = default;
+    explicit Assembly(MonoAssembly* assembly)
+        : _assembly(assembly)
+    {
+    }
+    MonoAssembly* Raw() const { return _assembly; }
+    MonoImage* Image() const;
+    bool IsNone() const { return _assembly == nullptr; }
+
+    // The assembly's simple name ("HotUpdateScripts").
+    std::string Name() const;
+    // Every type it defines, in definition order (nested types included, the <Module> type left out).
+    std::vector<Type> const& Types() const;
+    // The type of that full name, or none.
+    Type FindType(std::string_view fullName) const;
+
+    friend bool operator==(Assembly a, Assembly b) { return a._assembly == b._assembly; }
+
+private:
+    MonoAssembly* _assembly = nullptr;
+};
+
+}

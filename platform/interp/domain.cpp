@@ -1,0 +1,701 @@
+#include "platform/interp/domain.h"
+
+#include "platform/interp/bridge_internal.h"
+#include "platform/interp/image_check.h"
+#include "platform/interp/marshal.h"
+#include "platform/interp/runtime.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/tokentype.h>
+
+#include <array>
+#include <cstdio>
+
+namespace Interp {
+
+namespace {
+
+struct Domains {
+    std::vector<std::unique_ptr<Domain>> all;
+    Domain* current = nullptr;
+    int nextImage = 1;
+    std::function<void(Error const&)> unhandled;
+};
+
+Domains& Registry()
+{
+    static Domains domains;
+    return domains;
+}
+
+Result<std::vector<std::byte>> ReadWhole(Stream& stream, char const* what)
+{
+    int64_t length = stream.Length();
+    if (length <= 0)
+        return Error::Managed("System.BadImageFormatException", std::string(what) + " is empty");
+    if (length > (int64_t(1) << 31))
+        return Error::Managed("System.BadImageFormatException", std::string(what) + " is too large");
+    auto start = stream.Seek(0, SeekOrigin::Begin);
+    if (!start)
+        return std::move(start).TakeError();
+    std::vector<std::byte> bytes(static_cast<size_t>(length));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        auto read = stream.Read(std::span<std::byte>(bytes.data() + done, bytes.size() - done));
+        if (!read)
+            return std::move(read).TakeError();
+        if (read.Value() == 0)
+            break;
+        done += read.Value();
+    }
+    if (done != bytes.size())
+        return Error::Managed("System.IO.EndOfStreamException", std::string(what) + " ended after " + std::to_string(done) + " of " + std::to_string(bytes.size()) + " bytes");
+    return bytes;
+}
+
+Error Missing(std::string what)
+{
+    return Error::Managed("System.MissingMemberException", std::move(what));
+}
+
+// Runs the static constructor of a type through managed code, so that its failure is an exception of
+// this call rather than an abort inside a native static field access.
+Result<void> InitType(Domain& domain, Type type)
+{
+    void* args[] = { mono_type_get_object(domain.Raw(), type.RawType()) };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(Internal::Bridge().initType, nullptr, args, &exception);
+    if (exception)
+        return Internal::ErrorFromException(exception);
+    return {};
+}
+
+}
+
+std::string const* Error::Data(std::string_view key) const
+{
+    for (auto const& [k, v] : data) {
+        if (k == key)
+            return &v;
+    }
+    return nullptr;
+}
+
+std::string Error::FullText() const
+{
+    std::string text = typeName.empty() ? message : typeName + ": " + message;
+    if (inner)
+        text += " ---> " + inner->FullText() + "\n  --- End of inner exception stack trace ---";
+    if (!stackTrace.empty())
+        text += "\n" + stackTrace;
+    return text;
+}
+
+Domain::Domain(MonoDomain* domain, int jitFlags, int id)
+    : _domain(domain)
+    , _jitFlags(jitFlags)
+    , _id(id)
+{
+}
+
+Result<Domain*> Domain::Create(int jitFlags)
+{
+    if (!Runtime::IsStarted()) {
+        auto started = Runtime::Start();
+        if (!started)
+            return std::move(started).TakeError();
+    }
+    Domains& registry = Registry();
+    int id = int(registry.all.size()) + 1;
+    std::string name = "Velmor domain " + std::to_string(id);
+    Internal::DomainScope root(Internal::RootDomain());
+    MonoDomain* raw = mono_domain_create_appdomain(name.data(), nullptr);
+    if (!raw)
+        return Error::Bridge("cannot create the domain " + name);
+    registry.all.push_back(std::unique_ptr<Domain>(new Domain(raw, jitFlags, id)));
+    Domain* domain = registry.all.back().get();
+    auto loaded = domain->LoadBindings();
+    if (!loaded)
+        return std::move(loaded).TakeError();
+    domain->MakeCurrent();
+    return domain;
+}
+
+Domain* Domain::Current()
+{
+    return Registry().current;
+}
+
+Domain* Domain::FromRaw(MonoDomain* raw)
+{
+    for (auto const& domain : Registry().all) {
+        if (domain->_domain == raw)
+            return domain.get();
+    }
+    return nullptr;
+}
+
+void Domain::MakeCurrent()
+{
+    Registry().current = this;
+    Internal::SetThreadDomain(_domain);
+}
+
+Result<void> Domain::LoadBindings()
+{
+    Internal::DomainScope scope(_domain);
+    for (std::string const& name : Runtime::BindingAssemblies()) {
+        std::string path = (Runtime::BindingDirectory() / name).string();
+        MonoAssembly* assembly = mono_domain_assembly_open(_domain, path.c_str());
+        if (!assembly)
+            return Error::Bridge("cannot load the binding assembly " + path);
+        _bindingAssemblies.emplace_back(assembly);
+    }
+    return {};
+}
+
+Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
+{
+    auto bytes = ReadWhole(code, "the assembly image");
+    if (!bytes)
+        return std::move(bytes).TakeError();
+    if (auto checked = Internal::CheckImage(bytes.Value()); !checked)
+        return std::move(checked).TakeError();
+    std::vector<std::byte> symbolBytes;
+    if (symbols) {
+        auto read = ReadWhole(*symbols, "the symbol file");
+        if (!read)
+            return std::move(read).TakeError();
+        symbolBytes = std::move(read).Value();
+    }
+
+    Internal::DomainScope scope(_domain);
+    // Mono keeps opened images by name and hands an earlier image back for a known name, so every
+    // load gets a name of its own (a new boot loads a new build under the same assembly name).
+    std::string name = "hot-" + std::to_string(_id) + "-" + std::to_string(Registry().nextImage++) + ".dll";
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.Value().data()),
+        uint32_t(bytes.Value().size()), true, &status, false, name.c_str());
+    if (!image)
+        return Error::Managed("System.BadImageFormatException", std::string("invalid assembly image: ") + mono_image_strerror(status));
+    if (symbols) {
+        mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(symbolBytes.data()), int(symbolBytes.size()));
+        MonoDebugHandle* handle = mono_debug_get_handle(image);
+        if (!handle || (!handle->symfile && !handle->ppdb)) {
+            mono_debug_close_image(image);
+            mono_image_close(image);
+            return Error::Managed("System.BadImageFormatException", "the symbol file does not fit the assembly");
+        }
+    }
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, name.c_str(), &status, false);
+    if (!assembly || mono_assembly_get_image(assembly) != image) {
+        if (symbols)
+            mono_debug_close_image(image);
+        mono_image_close(image);
+        if (assembly)
+            return Error::Managed("System.IO.FileLoadException", "an assembly named " + Assembly(assembly).Name() + " is already loaded in this domain");
+        return Error::Managed("System.BadImageFormatException", std::string("cannot load the assembly: ") + mono_image_strerror(status));
+    }
+    // The assembly holds the image now.
+    mono_image_close(image);
+    Internal::AddHotImage(image);
+    Assembly loaded(assembly);
+    _hotAssemblies.push_back(loaded);
+    for (Type type : loaded.Types())
+        _hotTypes.push_back(type);
+    if (_jitFlags & JitFlags::JITImmediately)
+        CompileAll(loaded);
+    return loaded;
+}
+
+void Domain::CompileAll(Assembly assembly)
+{
+    MonoImage* image = assembly.Image();
+    int rows = mono_image_get_table_rows(image, MONO_TABLE_METHOD);
+    for (int row = 1; row <= rows; row++) {
+        MonoMethod* method = mono_get_method(image, MONO_TOKEN_METHOD_DEF | uint32_t(row), nullptr);
+        if (!method)
+            continue;
+        uint32_t implementation = 0;
+        uint32_t flags = mono_method_get_flags(method, &implementation);
+        if ((flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_PINVOKE_IMPL))
+            || (implementation & (MONO_METHOD_IMPL_ATTR_INTERNAL_CALL | MONO_METHOD_IMPL_ATTR_RUNTIME)))
+            continue;
+        // Open generic code has nothing to compile until it is instantiated.
+        Method m(method);
+        if (m.GenericArity() > 0 || m.DeclaringType().Name().find('`') != std::string::npos)
+            continue;
+        mono_compile_method(method);
+    }
+}
+
+Type Domain::FindHotType(std::string_view fullName) const
+{
+    for (auto it = _hotAssemblies.rbegin(); it != _hotAssemblies.rend(); ++it) {
+        if (Type type = it->FindType(fullName))
+            return type;
+    }
+    return {};
+}
+
+Type Domain::FindType(std::string_view fullName) const
+{
+    if (Type type = FindHotType(fullName))
+        return type;
+    for (Assembly binding : _bindingAssemblies) {
+        if (Type type = binding.FindType(fullName))
+            return type;
+    }
+    for (char const* library : { "mscorlib", "System", "System.Core" }) {
+        MonoImage* image = std::string_view(library) == "mscorlib" ? mono_get_corlib() : mono_image_loaded(library);
+        if (image) {
+            if (Type type = Assembly(mono_image_get_assembly(image)).FindType(fullName))
+                return type;
+        }
+    }
+    return {};
+}
+
+Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view methodName, std::span<Value const> arguments)
+{
+    Type type = FindType(typeName);
+    if (!type)
+        return Value();
+    for (Type t = type; t; t = t.BaseType()) {
+        auto method = t.FindMethod(methodName, int(arguments.size()), MemberScope::Declared);
+        if (method && method->IsStatic())
+            return Invoke(*method, Value(), arguments);
+    }
+    return Value();
+}
+
+Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value const> arguments)
+{
+    if (method.IsNone())
+        return Error::Managed("System.ArgumentNullException", "no method to invoke");
+    Internal::DomainScope scope(_domain);
+    MonoMethodSignature* signature = mono_method_signature(method.Raw());
+    if (!signature)
+        return Error::Managed("System.TypeLoadException", "cannot load the signature of " + method.Key());
+    uint32_t parameterCount = mono_signature_get_param_count(signature);
+    if (arguments.size() != parameterCount)
+        return Error::Managed("System.Reflection.TargetParameterCountException", method.Key() + " takes " + std::to_string(parameterCount) + " arguments, not " + std::to_string(arguments.size()));
+    if (arguments.size() > Marshal::kMaxArguments)
+        return Error::Managed("System.NotSupportedException", "too many arguments");
+
+    bool isStatic = method.IsStatic();
+    Type declaring = method.DeclaringType();
+    bool valueTypeThis = !isStatic && declaring.IsValueType();
+    Marshal::Slot thisSlot;
+    Instance targetHold;
+    if (!isStatic) {
+        if (valueTypeThis) {
+            auto slot = Marshal::ToArgument(*this, target, declaring.RawType(), thisSlot);
+            if (!slot)
+                return std::move(slot).TakeError();
+        } else {
+            auto object = Marshal::TargetObject(*this, target);
+            if (!object)
+                return std::move(object).TakeError();
+            if (!mono_object_isinst(object.Value(), declaring.Raw()))
+                return Error::Managed("System.Reflection.TargetException", "the target " + Type(mono_object_get_class(object.Value())).FullName() + " has no method " + method.Key());
+            targetHold = Instance(object.Value());
+        }
+    }
+
+    std::array<Marshal::Slot, Marshal::kMaxArguments> slots;
+    std::array<void*, Marshal::kMaxArguments> params {};
+    void* iter = nullptr;
+    for (size_t i = 0; i < arguments.size(); i++) {
+        MonoType* type = mono_signature_get_params(signature, &iter);
+        auto argument = Marshal::ToArgument(*this, arguments[i], type, slots[i]);
+        if (!argument) {
+            Error error = std::move(argument).TakeError();
+            error.message = "argument " + std::to_string(i + 1) + " of " + method.Key() + ": " + error.message;
+            return error;
+        }
+        params[i] = argument.Value();
+    }
+
+    MonoMethod* called = method.Raw();
+    void* self = nullptr;
+    if (valueTypeThis) {
+        self = thisSlot.bytes;
+    } else if (!isStatic) {
+        MonoObject* object = targetHold.Get();
+        if (method.IsVirtual() && mono_object_get_class(object) != declaring.Raw())
+            called = mono_object_get_virtual_method(object, called);
+        self = object;
+    }
+    MonoObject* exception = nullptr;
+    // A parameterless method returning nothing goes through its unmanaged thunk, the cheapest way in.
+    if (parameterCount == 0 && method.ReturnsVoid() && !valueTypeThis) {
+        auto [it, added] = _thunks.try_emplace(called, nullptr);
+        if (added)
+            it->second = mono_method_get_unmanaged_thunk(called);
+        MonoException* thrown = nullptr;
+        if (isStatic)
+            reinterpret_cast<void (*)(MonoException**)>(it->second)(&thrown);
+        else
+            reinterpret_cast<void (*)(MonoObject*, MonoException**)>(it->second)(static_cast<MonoObject*>(self), &thrown);
+        if (thrown)
+            return Internal::ErrorFromException(reinterpret_cast<MonoObject*>(thrown));
+        return Value();
+    }
+    MonoObject* result = mono_runtime_invoke(called, self, params.data(), &exception);
+    if (exception)
+        return Internal::ErrorFromException(exception);
+    return Marshal::FromObject(*this, result);
+}
+
+Result<Value> Domain::Invoke(Value const& target, std::string_view methodName, std::span<Value const> arguments)
+{
+    Internal::DomainScope scope(_domain);
+    auto object = Marshal::TargetObject(*this, target);
+    if (!object)
+        return std::move(object).TakeError();
+    Type type(mono_object_get_class(object.Value()));
+    auto method = type.FindMethod(methodName, int(arguments.size()));
+    if (!method)
+        return Missing(type.FullName() + " has no method " + std::string(methodName) + " with " + std::to_string(arguments.size()) + " parameters");
+    return Invoke(*method, target, arguments);
+}
+
+Result<Instance> Domain::CreateUninitialized(Type type)
+{
+    if (!type)
+        return Error::Managed("System.ArgumentNullException", "no type to create");
+    if (type.IsInterface() || type.IsAbstract())
+        return Error::Managed("System.MissingMethodException", "cannot create an instance of the abstract type " + type.FullName());
+    Internal::DomainScope scope(_domain);
+    MonoObject* object = mono_object_new(_domain, type.Raw());
+    if (!object)
+        return Error::Managed("System.TypeLoadException", "cannot create an instance of " + type.FullName());
+    return Instance(object);
+}
+
+Result<Instance> Domain::CreateInstance(Type type, std::span<Value const> arguments)
+{
+    auto created = CreateUninitialized(type);
+    if (!created)
+        return created;
+    auto constructor = type.FindConstructor(int(arguments.size()));
+    if (!constructor) {
+        if (arguments.empty() && type.IsValueType())
+            return created;
+        return Error::Managed("System.MissingMethodException", type.FullName() + " has no constructor with " + std::to_string(arguments.size()) + " parameters");
+    }
+    if (type.IsValueType()) {
+        // A struct's constructor runs on the unboxed value inside the box.
+        Internal::DomainScope scope(_domain);
+        std::array<Marshal::Slot, Marshal::kMaxArguments> slots;
+        std::array<void*, Marshal::kMaxArguments> params {};
+        void* iter = nullptr;
+        MonoMethodSignature* signature = mono_method_signature(constructor->Raw());
+        for (size_t i = 0; i < arguments.size(); i++) {
+            auto argument = Marshal::ToArgument(*this, arguments[i], mono_signature_get_params(signature, &iter), slots[i]);
+            if (!argument)
+                return std::move(argument).TakeError();
+            params[i] = argument.Value();
+        }
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(constructor->Raw(), mono_object_unbox(created.Value().Get()), params.data(), &exception);
+        if (exception)
+            return Internal::ErrorFromException(exception);
+        return created;
+    }
+    auto ran = Invoke(*constructor, Value(created.Value()), arguments);
+    if (!ran)
+        return std::move(ran).TakeError();
+    return created;
+}
+
+Result<Instance> Domain::Clone(Instance const& instance)
+{
+    if (instance.IsNone())
+        return Error::Managed("System.ArgumentNullException", "no object to clone");
+    Internal::DomainScope scope(_domain);
+    MonoObject* copy = mono_object_clone(instance.Get());
+    if (!copy)
+        return Error::Managed("System.OutOfMemoryException", "cannot clone " + instance.GetType().FullName());
+    return Instance(copy);
+}
+
+Result<Value> Domain::GetField(Field field, Value const& target)
+{
+    if (field.IsNone())
+        return Error::Managed("System.ArgumentNullException", "no field");
+    Internal::DomainScope scope(_domain);
+    MonoObject* object = nullptr;
+    if (field.IsStatic()) {
+        if (!field.IsLiteral()) {
+            if (auto init = InitType(*this, field.DeclaringType()); !init)
+                return std::move(init).TakeError();
+        }
+    } else {
+        auto resolved = Marshal::TargetObject(*this, target);
+        if (!resolved)
+            return std::move(resolved).TakeError();
+        object = resolved.Value();
+        if (!mono_object_isinst(object, field.DeclaringType().Raw()))
+            return Error::Managed("System.ArgumentException", "the target " + Type(mono_object_get_class(object)).FullName() + " has no field " + field.Name());
+    }
+    MonoObject* value = mono_field_get_value_object(_domain, field.Raw(), object);
+    return Marshal::FromObject(*this, value);
+}
+
+Result<void> Domain::SetField(Field field, Value const& target, Value const& value)
+{
+    if (field.IsNone())
+        return Error::Managed("System.ArgumentNullException", "no field");
+    if (field.IsLiteral())
+        return Error::Managed("System.FieldAccessException", "cannot set the constant " + field.Name());
+    Internal::DomainScope scope(_domain);
+    Instance targetHold;
+    if (!field.IsStatic()) {
+        auto resolved = Marshal::TargetObject(*this, target);
+        if (!resolved)
+            return std::move(resolved).TakeError();
+        if (!mono_object_isinst(resolved.Value(), field.DeclaringType().Raw()))
+            return Error::Managed("System.ArgumentException", "the target " + Type(mono_object_get_class(resolved.Value())).FullName() + " has no field " + field.Name());
+        targetHold = Instance(resolved.Value());
+    } else if (auto init = InitType(*this, field.DeclaringType()); !init) {
+        return init;
+    }
+    Marshal::Slot slot;
+    auto argument = Marshal::ToArgument(*this, value, mono_field_get_type(field.Raw()), slot);
+    if (!argument) {
+        Error error = std::move(argument).TakeError();
+        error.message = "field " + field.Name() + ": " + error.message;
+        return error;
+    }
+    if (field.IsStatic())
+        mono_field_static_set_value(mono_class_vtable(_domain, field.DeclaringType().Raw()), field.Raw(), argument.Value());
+    else
+        mono_field_set_value(targetHold.Get(), field.Raw(), argument.Value());
+    return {};
+}
+
+Result<Value> Domain::GetProperty(Property property, Value const& target)
+{
+    Method getter = property.Getter();
+    if (getter.IsNone())
+        return Missing("the property " + property.Name() + " has no getter");
+    return Invoke(getter, target);
+}
+
+Result<void> Domain::SetProperty(Property property, Value const& target, Value const& value)
+{
+    Method setter = property.Setter();
+    if (setter.IsNone())
+        return Missing("the property " + property.Name() + " has no setter");
+    auto result = Invoke(setter, target, std::span<Value const>(&value, 1));
+    if (!result)
+        return std::move(result).TakeError();
+    return {};
+}
+
+Result<Value> Domain::GetMember(Value const& target, std::string_view name)
+{
+    Internal::DomainScope scope(_domain);
+    auto object = Marshal::TargetObject(*this, target);
+    if (!object)
+        return std::move(object).TakeError();
+    Type type(mono_object_get_class(object.Value()));
+    if (auto field = type.FindField(name))
+        return GetField(*field, target);
+    if (auto property = type.FindProperty(name))
+        return GetProperty(*property, target);
+    return Missing(type.FullName() + " has no field or property " + std::string(name));
+}
+
+Result<void> Domain::SetMember(Value const& target, std::string_view name, Value const& value)
+{
+    Internal::DomainScope scope(_domain);
+    auto object = Marshal::TargetObject(*this, target);
+    if (!object)
+        return std::move(object).TakeError();
+    Type type(mono_object_get_class(object.Value()));
+    if (auto field = type.FindField(name))
+        return SetField(*field, target, value);
+    if (auto property = type.FindProperty(name))
+        return SetProperty(*property, target, value);
+    return Missing(type.FullName() + " has no field or property " + std::string(name));
+}
+
+Result<Instance> Domain::ToInstance(Value const& value)
+{
+    Internal::DomainScope scope(_domain);
+    auto object = Marshal::ToObject(*this, value, nullptr);
+    if (!object)
+        return std::move(object).TakeError();
+    return Instance(object.Value());
+}
+
+std::optional<Engine::ObjectId> Domain::EngineIdOf(Instance const& instance) const
+{
+    auto id = Marshal::EngineId(instance.Get());
+    if (id && id->IsNone())
+        return std::nullopt;
+    return id;
+}
+
+Result<void> Domain::BindEngineObject(Engine::ObjectId id, Instance const& instance)
+{
+    Internal::BridgeMethods const& bridge = Internal::Bridge();
+    MonoObject* object = instance.Get();
+    if (!object || !bridge.engineObject || !mono_object_isinst(object, bridge.engineObject))
+        return Error::Managed("System.ArgumentException", "not an engine object: " + instance.GetType().FullName());
+    int64_t packed = int64_t(id.Packed());
+    mono_field_set_value(object, bridge.engineId, &packed);
+    _proxies[id.Packed()] = WeakInstance(object);
+    return {};
+}
+
+std::string Domain::StackText()
+{
+    Internal::DomainScope scope(_domain);
+    MonoObject* exception = nullptr;
+    MonoObject* text = mono_runtime_invoke(Internal::Bridge().stackText, nullptr, nullptr, &exception);
+    if (exception || !text)
+        return {};
+    return Internal::ToUtf8(reinterpret_cast<MonoString*>(text));
+}
+
+Result<void> Domain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor)
+{
+    if (!adaptor)
+        return Error::Managed("System.ArgumentNullException", "no adaptor");
+    std::string baseName = adaptor->BaseTypeName();
+    Type base = FindType(baseName);
+    if (!base)
+        return Error::Managed("System.TypeLoadException", "the adaptor " + adaptor->AdaptorTypeName() + " adapts the unknown type " + baseName);
+    if (_adaptorByType.contains(base.Raw()))
+        return Error::Managed("System.InvalidOperationException", "the type " + baseName + " already has an adaptor");
+    _adaptorByType[base.Raw()] = adaptor.get();
+    _adaptors.push_back(std::move(adaptor));
+    return {};
+}
+
+CrossBindingAdaptor* Domain::FindCrossBindingAdaptor(Type type) const
+{
+    for (Type t = type; t; t = t.BaseType()) {
+        if (auto it = _adaptorByType.find(t.Raw()); it != _adaptorByType.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+Result<void> Domain::RegisterValueTypeBinder(std::type_index cppType, size_t size, std::string_view managedTypeName)
+{
+    Type type = FindType(managedTypeName);
+    if (!type)
+        return Error::Managed("System.TypeLoadException", "no value type " + std::string(managedTypeName));
+    if (!type.IsValueType() || !type.IsBlittable())
+        return Error::Managed("System.ArgumentException", std::string(managedTypeName) + " is not a blittable struct");
+    if (type.ValueSize() != size)
+        return Error::Managed("System.ArgumentException", std::string(managedTypeName) + " holds " + std::to_string(type.ValueSize()) + " bytes, the C++ type " + std::to_string(size));
+    _valueTypeByCpp.insert_or_assign(cppType, type.Raw());
+    _cppByValueType.insert_or_assign(type.Raw(), cppType);
+    return {};
+}
+
+Type Domain::BoundValueType(std::type_index cppType) const
+{
+    auto it = _valueTypeByCpp.find(cppType);
+    return it == _valueTypeByCpp.end() ? Type() : Type(it->second);
+}
+
+bool Domain::HasShape(DelegateShape const& shape) const
+{
+    for (DelegateShape const& s : _delegateShapes) {
+        if (s == shape)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Whether a managed parameter or result type fits the C++ type of a delegate shape.
+bool Fits(Domain const& domain, std::type_index cpp, Type managed)
+{
+    struct Primitive {
+        std::type_index cpp;
+        int kind;
+    };
+    static Primitive const primitives[] = {
+        { typeid(bool), MONO_TYPE_BOOLEAN },
+        { typeid(char16_t), MONO_TYPE_CHAR },
+        { typeid(int8_t), MONO_TYPE_I1 },
+        { typeid(uint8_t), MONO_TYPE_U1 },
+        { typeid(int16_t), MONO_TYPE_I2 },
+        { typeid(uint16_t), MONO_TYPE_U2 },
+        { typeid(int32_t), MONO_TYPE_I4 },
+        { typeid(uint32_t), MONO_TYPE_U4 },
+        { typeid(int64_t), MONO_TYPE_I8 },
+        { typeid(uint64_t), MONO_TYPE_U8 },
+        { typeid(float), MONO_TYPE_R4 },
+        { typeid(double), MONO_TYPE_R8 },
+    };
+    if (cpp == std::type_index(typeid(void)))
+        return managed.IsNone();
+    if (managed.IsNone())
+        return false;
+    int kind = mono_type_get_type(mono_type_get_underlying_type(managed.RawType()));
+    for (Primitive const& p : primitives) {
+        if (p.cpp == cpp)
+            return kind == p.kind;
+    }
+    if (cpp == std::type_index(typeid(std::string)))
+        return kind == MONO_TYPE_STRING;
+    if (cpp == std::type_index(typeid(Value)) || cpp == std::type_index(typeid(Instance)) || cpp == std::type_index(typeid(Engine::ObjectId)))
+        return !managed.IsValueType() || cpp == std::type_index(typeid(Value));
+    if (Type bound = domain.BoundValueType(cpp))
+        return bound == managed;
+    return false;
+}
+
+}
+
+Result<Method> Domain::CheckCallable(DelegateShape const& shape, Method method, std::string_view what) const
+{
+    if (method.IsNone())
+        return Error::Managed("System.ArgumentNullException", std::string("no method for the ") + std::string(what));
+    auto parameters = method.ParameterTypes();
+    std::string managedShape = "(";
+    for (size_t i = 0; i < parameters.size(); i++)
+        managedShape += (i ? "," : "") + parameters[i].FullName();
+    managedShape += ") -> " + (method.ReturnsVoid() ? std::string("System.Void") : method.ReturnType().FullName());
+    if (!HasShape(shape))
+        return Error::Managed("System.InvalidOperationException", "no delegate signature registered for the shape of " + method.Key() + " " + managedShape);
+    bool fits = parameters.size() == shape.parameters.size() && Fits(*this, shape.result, method.ReturnType());
+    for (size_t i = 0; fits && i < parameters.size(); i++)
+        fits = Fits(*this, shape.parameters[i], parameters[i]);
+    if (!fits)
+        return Error::Managed("System.InvalidCastException", method.Key() + " " + managedShape + " does not fit the callable's shape");
+    return method;
+}
+
+void Domain::SetUnhandledErrorHandler(std::function<void(Error const&)> handler)
+{
+    Registry().unhandled = std::move(handler);
+}
+
+void Domain::ReportUnhandled(Error const& error)
+{
+    if (Registry().unhandled)
+        Registry().unhandled(error);
+    else
+        std::fprintf(stderr, "unhandled managed error: %s\n", error.FullText().c_str());
+}
+
+}

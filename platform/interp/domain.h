@@ -1,0 +1,292 @@
+#pragma once
+
+#include "platform/interp/assembly.h"
+#include "platform/interp/cross_binding_adaptor.h"
+#include "platform/interp/fwd.h"
+#include "platform/interp/instance.h"
+#include "platform/interp/redirection.h"
+#include "platform/interp/result.h"
+#include "platform/interp/stream.h"
+#include "platform/interp/type.h"
+#include "platform/interp/value.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Interp {
+
+// The JIT flags a domain is created with (the boot controller's setting, as an integer).
+namespace JitFlags {
+inline constexpr int None = 0;
+inline constexpr int JITOnDemand = 1;
+// Compiles every method of a hot assembly right after it loads.
+inline constexpr int JITImmediately = 2;
+// Accepted; methods compile on demand.
+inline constexpr int NoJIT = 4;
+inline constexpr int ForceInline = 8;
+}
+
+// An interpreter domain: a Mono application domain with the binding assemblies and the hot
+// assemblies loaded into it, and the registrations made for it (adaptors, delegate shapes and
+// converters, value type binders, redirections). Domains are created per boot and live until the
+// process ends (Mono domains are never unloaded), so a Domain* stays valid. Main thread, except where
+// said.
+class Domain {
+public:
+    // Creates a domain, loads the binding assemblies into it and makes it current. Starts the runtime
+    // with default options when it is not running.
+    static Result<Domain*> Create(int jitFlags = JitFlags::JITOnDemand);
+    // The current domain: the one the redirection tables and lookups use; the last created or made
+    // current. Null before the first domain.
+    static Domain* Current();
+    // The Domain of a Mono domain, or null.
+    static Domain* FromRaw(MonoDomain* domain);
+    void MakeCurrent();
+
+    Domain(Domain const&) = delete;
+    Domain& operator=(Domain const&) = delete;
+
+    MonoDomain* Raw() const { return _domain; }
+    int JitFlag() const { return _jitFlags; }
+    // 1 for the first domain created, counting up.
+    int Id() const { return _id; }
+
+    // Reads an assembly image through `code` (from its start, whole) and loads it, with its symbol file
+    // (Mono's .mdb, or a portable PDB) read through `symbols` when given. A bad image, a truncated or
+    // corrupt one, or unusable symbols fail and leave the domain as it was.
+    Result<Assembly> LoadAssembly(Stream& code, Stream* symbols = nullptr);
+    // The hot assemblies, in load order.
+    std::vector<Assembly> const& HotAssemblies() const { return _hotAssemblies; }
+    // Every type of the hot assemblies, in load and definition order.
+    std::vector<Type> const& HotTypes() const { return _hotTypes; }
+    // A hot type by full name, or none.
+    Type FindHotType(std::string_view fullName) const;
+    // A type by full name: the hot assemblies first, then the binding assemblies, then the standard
+    // library (mscorlib, System, System.Core). None when no assembly has it.
+    Type FindType(std::string_view fullName) const;
+
+    // Invokes a static method by type and method name with these arguments (the first overload with
+    // that many parameters). None, and nothing run, when the type or the method is missing.
+    Result<Value> InvokeStatic(std::string_view typeName, std::string_view methodName, std::span<Value const> arguments = {});
+    // Invokes `method` on `target` (none for a static method; an Instance or an engine object
+    // otherwise). Virtual methods dispatch on the target's class. Runs to completion before returning.
+    Result<Value> Invoke(Method method, Value const& target, std::span<Value const> arguments = {});
+    // Invokes the method of that name and argument count found on the target's class or its bases.
+    Result<Value> Invoke(Value const& target, std::string_view methodName, std::span<Value const> arguments = {});
+
+    // A new instance, its constructor with that many parameters run with the arguments.
+    Result<Instance> CreateInstance(Type type, std::span<Value const> arguments = {});
+    // A new instance with every field zero and no constructor run.
+    Result<Instance> CreateUninitialized(Type type);
+    // A shallow copy (field values copied) of a managed object.
+    Result<Instance> Clone(Instance const& instance);
+
+    // Field and property access; `target` is none for static members.
+    Result<Value> GetField(Field field, Value const& target);
+    Result<void> SetField(Field field, Value const& target, Value const& value);
+    Result<Value> GetProperty(Property property, Value const& target);
+    Result<void> SetProperty(Property property, Value const& target, Value const& value);
+    // A field or else a property of that name on the target's class or its bases.
+    Result<Value> GetMember(Value const& target, std::string_view name);
+    Result<void> SetMember(Value const& target, std::string_view name, Value const& value);
+
+    // The managed object for a Value (an engine object's proxy, a boxed number, a string...), for
+    // callers that need an Instance. None for none.
+    Result<Instance> ToInstance(Value const& value);
+    // The engine object a managed engine proxy (or an interpreted component) stands for; none when the
+    // instance is no engine object.
+    std::optional<Engine::ObjectId> EngineIdOf(Instance const& instance) const;
+    // Makes `instance` the managed object of an engine object (a carrier's interpreted component):
+    // writes the id into it and returns it for that id from now on.
+    Result<void> BindEngineObject(Engine::ObjectId id, Instance const& instance);
+
+    // The managed call stack of the current managed caller (inside an internal call), as text.
+    std::string StackText();
+
+    // Registrations.
+    // Refuses an adaptor whose base type the domain does not know or that already has one.
+    Result<void> RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor);
+    // The adaptor registered for `type` or its nearest base with one; null when none.
+    CrossBindingAdaptor* FindCrossBindingAdaptor(Type type) const;
+    std::vector<std::shared_ptr<CrossBindingAdaptor>> const& CrossBindingAdaptors() const { return _adaptors; }
+
+    // A blittable managed struct of that full name holds the bytes of a T: values of it cross the
+    // bridge as T. Fails when the type is unknown, not blittable, or of another size.
+    template<typename T>
+    Result<void> RegisterValueTypeBinder(std::string_view managedTypeName)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return RegisterValueTypeBinder(std::type_index(typeid(T)), sizeof(T), managedTypeName);
+    }
+    Result<void> RegisterValueTypeBinder(std::type_index cppType, size_t size, std::string_view managedTypeName);
+    // The managed struct bound to a C++ type, or none.
+    Type BoundValueType(std::type_index cppType) const;
+
+    // Delegate shapes: a managed delegate or method becomes a C++ callable only of a registered shape.
+    template<typename... Args>
+    void RegisterMethodDelegate() { _delegateShapes.push_back(ShapeOf<void(Args...)>()); }
+    template<typename Signature>
+    void RegisterFunctionDelegate()
+    {
+        static_assert(!std::is_void_v<typename std::function<Signature>::result_type>);
+        _delegateShapes.push_back(ShapeOf<Signature>());
+    }
+    template<typename Signature>
+    bool HasDelegateShape() const { return HasShape(ShapeOf<Signature>()); }
+
+    // A C++ callable invoking a managed delegate. A managed error inside a call goes to the unhandled
+    // error handler and the call returns a default result. Fails when the shape is not registered or
+    // the delegate's parameters do not match it. The callable keeps the delegate alive.
+    template<typename Signature>
+    Result<std::function<Signature>> MakeCallable(Value const& managedDelegate);
+    // A C++ callable invoking `method` on `target` (none for a static method).
+    template<typename Signature>
+    Result<std::function<Signature>> MakeCallable(Value const& target, Method method);
+
+    // Delegate converters: when a `Target` callback is needed for a managed delegate, the delegate
+    // first becomes the generic callable of `Signature`, which `convertor` wraps. Registering a target
+    // again replaces its converter.
+    template<typename Target, typename Signature>
+    void RegisterDelegateConvertor(std::function<Target(std::function<Signature>)> convertor)
+    {
+        _convertors[std::type_index(typeid(Target))] = [convertor = std::move(convertor)](Domain& domain, Value const& managedDelegate) -> Result<std::any> {
+            auto callable = domain.MakeCallable<Signature>(managedDelegate);
+            if (!callable)
+                return std::move(callable).TakeError();
+            return std::any(convertor(std::move(callable).Value()));
+        };
+    }
+    // The `Target` callback of a managed delegate, through its converter.
+    template<typename Target>
+    Result<Target> ConvertDelegate(Value const& managedDelegate)
+    {
+        auto it = _convertors.find(std::type_index(typeid(Target)));
+        if (it == _convertors.end())
+            return Error::Managed("System.InvalidCastException", std::string("no delegate converter for ") + typeid(Target).name());
+        auto converted = it->second(*this, managedDelegate);
+        if (!converted)
+            return std::move(converted).TakeError();
+        return std::any_cast<Target>(std::move(converted).Value());
+    }
+
+    // Redirections: calls of a redirectable binding method go to `handler` while this domain is
+    // current. Registering a method again replaces its handler.
+    void RegisterRedirection(Method method, RedirectionHandler handler);
+    void RegisterRedirection(std::string_view key, RedirectionHandler handler);
+    // The handler of a point, or null.
+    RedirectionHandler const* FindRedirection(int point);
+
+    // Where managed errors go that no caller can receive (errors inside callables made by
+    // MakeCallable). Process-wide; the default writes to stderr.
+    static void SetUnhandledErrorHandler(std::function<void(Error const&)> handler);
+    static void ReportUnhandled(Error const& error);
+
+private:
+    struct DelegateShape {
+        std::vector<std::type_index> parameters;
+        std::type_index result;
+        friend bool operator==(DelegateShape const&, DelegateShape const&) = default;
+    };
+    template<typename Signature>
+    struct ShapeBuilder;
+    template<typename R, typename... Args>
+    struct ShapeBuilder<R(Args...)> {
+        static DelegateShape Build() { return { { std::type_index(typeid(Args))... }, std::type_index(typeid(R)) }; }
+    };
+    template<typename Signature>
+    static DelegateShape ShapeOf() { return ShapeBuilder<Signature>::Build(); }
+    bool HasShape(DelegateShape const& shape) const;
+    // Checks a callable of `shape` can be made for `method`; the method to call.
+    Result<Method> CheckCallable(DelegateShape const& shape, Method method, std::string_view what) const;
+
+    Domain(MonoDomain* domain, int jitFlags, int id);
+    Result<void> LoadBindings();
+    void CompileAll(Assembly assembly);
+
+    friend class Marshal;
+    friend class BoundCall;
+
+    MonoDomain* _domain = nullptr;
+    int _jitFlags = 0;
+    int _id = 0;
+    std::vector<Assembly> _bindingAssemblies;
+    std::vector<Assembly> _hotAssemblies;
+    std::vector<Type> _hotTypes;
+    std::vector<std::shared_ptr<CrossBindingAdaptor>> _adaptors;
+    std::unordered_map<MonoClass*, CrossBindingAdaptor*> _adaptorByType;
+    std::unordered_map<std::type_index, MonoClass*> _valueTypeByCpp;
+    std::unordered_map<MonoClass*, std::type_index> _cppByValueType;
+    std::vector<DelegateShape> _delegateShapes;
+    std::unordered_map<std::type_index, std::function<Result<std::any>(Domain&, Value const&)>> _convertors;
+    std::unordered_map<std::string, RedirectionHandler> _redirections;
+    // Handlers by point, filled on first use; null entries for points without a handler.
+    std::vector<RedirectionHandler const*> _redirectionByPoint;
+    std::vector<bool> _redirectionResolved;
+    // Engine proxies by packed id; weak so the collector may take unused proxies.
+    std::unordered_map<uint64_t, WeakInstance> _proxies;
+    std::unordered_map<MonoMethod*, void*> _thunks;
+};
+
+template<typename Signature>
+Result<std::function<Signature>> Domain::MakeCallable(Value const& managedDelegate)
+{
+    Instance const* instance = managedDelegate.AsInstance();
+    if (!instance)
+        return Error::Managed("System.ArgumentException", "not a delegate: " + managedDelegate.Describe());
+    Type type = instance->GetType();
+    Type delegateBase = FindType("System.Delegate");
+    if (!delegateBase.IsAssignableFrom(type))
+        return Error::Managed("System.ArgumentException", "not a delegate: " + type.FullName());
+    auto invoke = type.FindMethod("Invoke", -1, MemberScope::Declared);
+    if (!invoke)
+        return Error::Managed("System.ArgumentException", "delegate without Invoke: " + type.FullName());
+    return MakeCallable<Signature>(managedDelegate, *invoke);
+}
+
+namespace Detail {
+template<typename Signature>
+struct CallableFactory;
+template<typename R, typename... Args>
+struct CallableFactory<R(Args...)> {
+    static std::function<R(Args...)> Make(Domain* domain, Value target, Method method)
+    {
+        return [domain, target = std::move(target), method](Args... args) -> R {
+            Value values[sizeof...(Args) + 1] = { ValueTraits<std::decay_t<Args>>::To(args)... };
+            auto result = domain->Invoke(method, target, std::span<Value const>(values, sizeof...(Args)));
+            if (!result) {
+                Domain::ReportUnhandled(result.GetError());
+                if constexpr (!std::is_void_v<R>)
+                    return R {};
+                else
+                    return;
+            }
+            if constexpr (!std::is_void_v<R>) {
+                auto converted = ValueTraits<std::decay_t<R>>::From(result.Value());
+                if (!converted) {
+                    Domain::ReportUnhandled(Error::Managed("System.InvalidCastException", "delegate result " + result.Value().Describe() + " is not of the callable's result type"));
+                    return R {};
+                }
+                return *converted;
+            }
+        };
+    }
+};
+}
+
+template<typename Signature>
+Result<std::function<Signature>> Domain::MakeCallable(Value const& target, Method method)
+{
+    auto checkedMethod = CheckCallable(ShapeOf<Signature>(), method, "callable");
+    if (!checkedMethod)
+        return std::move(checkedMethod).TakeError();
+    return Detail::CallableFactory<Signature>::Make(this, target, checkedMethod.Value());
+}
+
+}

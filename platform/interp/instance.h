@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/interp/fwd.h"
+#include "platform/interp/type.h"
+
+#include <cstdint>
+
+namespace Interp {
+
+// A managed object kept alive by a GC handle. The collector moves objects, so the bridge holds
+// handles, never object pointers, across managed calls. Copying makes a second handle to the same
+// object. Main thread or an attached thread.
+class Instance {
+public:
+    Instance() = default;
+    // A strong handle to `object` (none for null).
+    explicit Instance(MonoObject* object);
+    ~Instance();
+    Instance(Instance const& other);
+    Instance& operator=(Instance const& other);
+    Instance(Instance&& other) noexcept;
+    Instance& operator=(Instance&& other) noexcept;
+
+    bool IsNone() const { return _handle == 0; }
+    explicit operator bool() const { return _handle != 0; }
+    // The object; valid until the next managed call or allocation.
+    MonoObject* Get() const;
+    // The object's class, none for none.
+    Type GetType() const;
+
+    // Same object (reference equality).
+    friend bool operator==(Instance const& a, Instance const& b);
+
+private:
+    uint32_t _handle = 0;
+};
+
+// A weak reference: reads as none once the collector has taken the object.
+class WeakInstance {
+public:
+    WeakInstance() = default;
+    explicit WeakInstance(MonoObject* object);
+    ~WeakInstance();
+    WeakInstance(WeakInstance const&) = delete;
+    WeakInstance& operator=(WeakInstance const&) = delete;
+    WeakInstance(WeakInstance&& other) noexcept;
+    WeakInstance& operator=(WeakInstance&& other) noexcept;
+
+    // The object or null; valid until the next managed call or allocation.
+    MonoObject* Get() const;
+    Instance Lock() const { return Instance(Get()); }
+
+private:
+    uint32_t _handle = 0;
+};
+
+}

@@ -1,0 +1,82 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace Engine {
+
+// Base of every engine object's managed proxy. It holds the engine object's handle (its packed id),
+// never a pointer: once the engine object is destroyed the proxy compares equal to null and reads as
+// false, like a missing reference.
+public class Object {
+    // ObjectId packed as generation << 32 | index; 0 for none.
+    internal long _id;
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool IsAlive(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern string GetName(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void SetName(long id, string name);
+
+    internal bool Alive {
+        get { return _id != 0 && IsAlive(_id); }
+    }
+
+    public string name {
+        get { return CheckedId() == 0 ? null : GetName(_id); }
+        set { SetName(CheckedId(), value); }
+    }
+
+    internal long CheckedId()
+    {
+        if (!Alive)
+            throw new MissingReferenceException("The object of type '" + GetType().Name + "' has been destroyed but you are still trying to access it.");
+        return _id;
+    }
+
+    public static bool operator ==(Object a, Object b)
+    {
+        bool aMissing = (object)a == null || !a.Alive;
+        bool bMissing = (object)b == null || !b.Alive;
+        if (aMissing || bMissing)
+            return aMissing && bMissing;
+        return a._id == b._id;
+    }
+
+    public static bool operator !=(Object a, Object b)
+    {
+        return !(a == b);
+    }
+
+    public static implicit operator bool(Object o)
+    {
+        return (object)o != null && o.Alive;
+    }
+
+    public override bool Equals(object other)
+    {
+        Object o = other as Object;
+        if (other != null && (object)o == null)
+            return false;
+        return this == o;
+    }
+
+    public override int GetHashCode()
+    {
+        return _id.GetHashCode();
+    }
+
+    public override string ToString()
+    {
+        return Alive ? (GetName(_id) ?? "") + " (" + GetType().FullName + ")" : "null";
+    }
+}
+
+// Raised when managed code touches an engine object that has been destroyed.
+public class MissingReferenceException : Exception {
+    public MissingReferenceException(string message)
+        : base(message)
+    {
+    }
+}
+
+}

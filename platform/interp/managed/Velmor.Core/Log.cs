@@ -1,0 +1,44 @@
+using System.Runtime.CompilerServices;
+using Velmor.Interop;
+
+namespace Velmor.Core {
+
+// The framework's log calls. Their prefixes and targets are the host's; a domain may redirect them
+// (to append the managed call stack).
+public static class Log {
+    static readonly int s_print = Redirection.Declare("Velmor.Core.Log::Print(System.Object)");
+    static readonly int s_printWarning = Redirection.Declare("Velmor.Core.Log::PrintWarning(System.Object)");
+    static readonly int s_printError = Redirection.Declare("Velmor.Core.Log::PrintError(System.Object)");
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void Write(int level, string message);
+
+    public static void Print(object message)
+    {
+        if (Redirection.IsRedirected(s_print)) {
+            Redirection.Call(s_print, null, new object[] { message });
+            return;
+        }
+        Write(0, message == null ? null : message.ToString());
+    }
+
+    public static void PrintWarning(object message)
+    {
+        if (Redirection.IsRedirected(s_printWarning)) {
+            Redirection.Call(s_printWarning, null, new object[] { message });
+            return;
+        }
+        Write(1, message == null ? null : message.ToString());
+    }
+
+    public static void PrintError(object message)
+    {
+        if (Redirection.IsRedirected(s_printError)) {
+            Redirection.Call(s_printError, null, new object[] { message });
+            return;
+        }
+        Write(2, message == null ? null : message.ToString());
+    }
+}
+
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <cassert>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Interp {
+
+// A failure of the bridge or of managed code. For a managed exception `typeName` is the exception's
+// full type name and `stackTrace` its stack text (with file and line when symbols were loaded). An
+// error that native code raises into managed code (a redirection handler's) chooses the exception
+// type by `typeName` ("System.NullReferenceException", ...; empty means "System.Exception").
+struct Error {
+    std::string typeName;
+    std::string message;
+    std::string stackTrace;
+    // The exception's Data dictionary entries, as texts, in enumeration order.
+    std::vector<std::pair<std::string, std::string>> data;
+    std::shared_ptr<Error const> inner;
+
+    static Error Bridge(std::string message) { return Error { {}, std::move(message), {}, {}, {} }; }
+    static Error Managed(std::string typeName, std::string message)
+    {
+        return Error { std::move(typeName), std::move(message), {}, {}, {} };
+    }
+
+    bool IsManaged() const { return !typeName.empty(); }
+    // The value of a Data entry, or null.
+    std::string const* Data(std::string_view key) const;
+    // "Type: message", inner errors after " ---> ", then the stack text: a managed exception's
+    // ToString form.
+    std::string FullText() const;
+    Velmor::Error ToError() const { return Velmor::Error { FullText() }; }
+};
+
+// A value or an Interp::Error.
+template<typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value)
+        : _value(std::move(value))
+    {
+    }
+    Result(Error error)
+        : _value(std::move(error))
+    {
+    }
+
+    bool IsOk() const { return _value.index() == 0; }
+    explicit operator bool() const { return IsOk(); }
+
+    T& Value() &
+    {
+        assert(IsOk());
+        return std::get<0>(_value);
+    }
+    T const& Value() const&
+    {
+        assert(IsOk());
+        return std::get<0>(_value);
+    }
+    T&& Value() &&
+    {
+        assert(IsOk());
+        return std::get<0>(std::move(_value));
+    }
+    T* operator->() { return &Value(); }
+    T const* operator->() const { return &Value(); }
+
+    Error const& GetError() const
+    {
+        assert(!IsOk());
+        return std::get<1>(_value);
+    }
+    Error&& TakeError() &&
+    {
+        assert(!IsOk());
+        return std::get<1>(std::move(_value));
+    }
+
+private:
+    std::variant<T, Error> _value;
+};
+
+// Success costs one null pointer, so that calls made every frame pay nothing for the error path.
+template<>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error)
+        : _error(std::make_unique<Error>(std::move(error)))
+    {
+    }
+
+    bool IsOk() const { return !_error; }
+    explicit operator bool() const { return IsOk(); }
+    Error const& GetError() const
+    {
+        assert(_error);
+        return *_error;
+    }
+    Error&& TakeError() &&
+    {
+        assert(_error);
+        return std::move(*_error);
+    }
+
+private:
+    std::unique_ptr<Error> _error;
+};
+
+}

@@ -1,0 +1,358 @@
+#include "platform/interp/runtime.h"
+
+#include "platform/interp/bridge_internal.h"
+#include "platform/interp/domain.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <unordered_set>
+
+#ifndef VELMOR_MANAGED_BUILD_DIR
+#define VELMOR_MANAGED_BUILD_DIR ""
+#endif
+
+namespace Interp {
+
+namespace {
+
+struct RuntimeState {
+    bool started = false;
+    SuspendMode suspendMode = SuspendMode::Preemptive;
+    std::filesystem::path bindingDirectory;
+    std::vector<std::string> bindingAssemblies { "Velmor.Interop.dll", "Engine.dll", "Velmor.Core.dll" };
+    MonoDomain* root = nullptr;
+    Internal::BridgeMethods bridge;
+    std::mutex hotImagesMutex;
+    std::unordered_set<MonoImage*> hotImages;
+};
+
+RuntimeState& State()
+{
+    static RuntimeState state;
+    return state;
+}
+
+thread_local MonoDomain* t_domain = nullptr;
+
+std::filesystem::path FindBindingDirectory(RuntimeOptions const& options)
+{
+    if (!options.bindingDirectory.empty())
+        return options.bindingDirectory;
+    if (char const* env = std::getenv("VELMOR_MANAGED_DIR"); env && *env)
+        return env;
+    std::filesystem::path built = VELMOR_MANAGED_BUILD_DIR;
+    std::error_code error;
+    if (!built.empty() && std::filesystem::exists(built / "Velmor.Interop.dll", error))
+        return built;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return exe.parent_path() / "managed";
+}
+
+MonoMethod* BridgeMethod(MonoClass* bridge, char const* name, int parameters)
+{
+    return bridge ? mono_class_get_method_from_name(bridge, name, parameters) : nullptr;
+}
+
+}
+
+Result<void> Runtime::Start(RuntimeOptions const& options)
+{
+    RuntimeState& state = State();
+    if (state.started)
+        return {};
+
+    // The suspend mode is read by Mono at its start, from the environment only. A value already set
+    // by the user wins.
+    if (char const* env = std::getenv("MONO_THREADS_SUSPEND"); env && *env) {
+        state.suspendMode = std::strcmp(env, "preemptive") == 0 ? SuspendMode::Preemptive : SuspendMode::Hybrid;
+    } else {
+        state.suspendMode = options.suspendMode;
+        setenv("MONO_THREADS_SUSPEND", options.suspendMode == SuspendMode::Preemptive ? "preemptive" : "hybrid", 1);
+    }
+
+    state.bindingDirectory = FindBindingDirectory(options);
+    for (std::string const& name : state.bindingAssemblies) {
+        std::error_code error;
+        if (!std::filesystem::exists(state.bindingDirectory / name, error))
+            return Error::Bridge("binding assembly not found: " + (state.bindingDirectory / name).string());
+    }
+
+    // Symbol reading must be on before the first image loads, or stack traces lose file and line.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    mono_config_parse(nullptr);
+    state.root = mono_jit_init_version("Velmor", "v4.0.30319");
+    if (!state.root)
+        return Error::Bridge("the Mono runtime did not start");
+    t_domain = state.root;
+
+    Internal::RegisterRedirectionCalls();
+    Internal::RegisterEngineCalls();
+
+    std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();
+    MonoAssembly* interop = mono_domain_assembly_open(state.root, interopPath.c_str());
+    if (!interop)
+        return Error::Bridge("cannot load " + interopPath);
+    MonoImage* image = mono_assembly_get_image(interop);
+    MonoClass* bridge = mono_class_from_name(image, "Velmor.Interop", "Bridge");
+    Internal::BridgeMethods& methods = state.bridge;
+    methods.image = image;
+    methods.describe = BridgeMethod(bridge, "Describe", 1);
+    methods.inner = BridgeMethod(bridge, "Inner", 1);
+    methods.stackText = BridgeMethod(bridge, "StackText", 0);
+    methods.initType = BridgeMethod(bridge, "InitType", 1);
+    methods.genericArguments = BridgeMethod(bridge, "GenericArguments", 1);
+    methods.genericArity = BridgeMethod(bridge, "GenericArity", 1);
+    methods.typeText = BridgeMethod(bridge, "TypeText", 1);
+    methods.text = BridgeMethod(bridge, "Text", 1);
+    if (!methods.describe || !methods.inner || !methods.stackText || !methods.initType || !methods.genericArguments
+        || !methods.genericArity || !methods.typeText || !methods.text)
+        return Error::Bridge(interopPath + " lacks the bridge helpers");
+
+    // The other binding assemblies load into the root domain too, so that their images (shared by
+    // every domain) are known from the start.
+    for (size_t i = 1; i < state.bindingAssemblies.size(); i++) {
+        std::string path = (state.bindingDirectory / state.bindingAssemblies[i]).string();
+        MonoAssembly* assembly = mono_domain_assembly_open(state.root, path.c_str());
+        if (!assembly)
+            return Error::Bridge("cannot load " + path);
+        if (state.bindingAssemblies[i] == "Engine.dll") {
+            methods.engineObject = mono_class_from_name(mono_assembly_get_image(assembly), "Engine", "Object");
+            methods.engineId = methods.engineObject ? mono_class_get_field_from_name(methods.engineObject, "_id") : nullptr;
+            if (!methods.engineId)
+                return Error::Bridge(path + " lacks Engine.Object._id");
+        }
+    }
+
+    state.started = true;
+    return {};
+}
+
+bool Runtime::IsStarted()
+{
+    return State().started;
+}
+
+SuspendMode Runtime::GetSuspendMode()
+{
+    return State().suspendMode;
+}
+
+std::filesystem::path const& Runtime::BindingDirectory()
+{
+    return State().bindingDirectory;
+}
+
+std::vector<std::string> const& Runtime::BindingAssemblies()
+{
+    return State().bindingAssemblies;
+}
+
+void Runtime::CollectGarbage()
+{
+    mono_gc_collect(mono_gc_max_generation());
+}
+
+Runtime::ThreadAttachment::ThreadAttachment()
+{
+    MonoDomain* domain = Domain::Current() ? Domain::Current()->Raw() : State().root;
+    _thread = mono_thread_attach(domain);
+    t_domain = domain;
+}
+
+Runtime::ThreadAttachment::~ThreadAttachment()
+{
+    if (_thread)
+        mono_thread_detach(static_cast<MonoThread*>(_thread));
+    t_domain = nullptr;
+}
+
+namespace Internal {
+
+BridgeMethods const& Bridge()
+{
+    return State().bridge;
+}
+
+MonoDomain* RootDomain()
+{
+    return State().root;
+}
+
+MonoDomain* ThreadDomain()
+{
+    return t_domain;
+}
+
+void SetThreadDomain(MonoDomain* domain)
+{
+    if (t_domain != domain) {
+        mono_domain_set(domain, false);
+        t_domain = domain;
+    }
+}
+
+MonoDomain* HelperDomain()
+{
+    return t_domain ? t_domain : State().root;
+}
+
+DomainScope::DomainScope(MonoDomain* domain)
+    : _previous(t_domain)
+{
+    SetThreadDomain(domain);
+}
+
+DomainScope::~DomainScope()
+{
+    if (_previous)
+        SetThreadDomain(_previous);
+}
+
+std::string ToUtf8(MonoString* string)
+{
+    std::string out;
+    if (!string)
+        return out;
+    mono_unichar2 const* chars = mono_string_chars(string);
+    int length = mono_string_length(string);
+    out.reserve(size_t(length));
+    for (int i = 0; i < length; i++) {
+        uint32_t c = chars[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+            i++;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+MonoString* NewString(MonoDomain* domain, std::string_view utf8)
+{
+    std::u16string units;
+    units.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        uint8_t b = uint8_t(utf8[i]);
+        uint32_t c = 0xFFFD;
+        size_t length = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b >> 5) == 0x6 && i + 1 < utf8.size()) {
+            c = ((b & 0x1F) << 6) | (uint8_t(utf8[i + 1]) & 0x3F);
+            length = 2;
+        } else if ((b >> 4) == 0xE && i + 2 < utf8.size()) {
+            c = ((b & 0x0F) << 12) | ((uint8_t(utf8[i + 1]) & 0x3F) << 6) | (uint8_t(utf8[i + 2]) & 0x3F);
+            length = 3;
+        } else if ((b >> 3) == 0x1E && i + 3 < utf8.size()) {
+            c = ((b & 0x07) << 18) | ((uint8_t(utf8[i + 1]) & 0x3F) << 12) | ((uint8_t(utf8[i + 2]) & 0x3F) << 6)
+                | (uint8_t(utf8[i + 3]) & 0x3F);
+            length = 4;
+        }
+        i += length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units += char16_t(0xD800 + (c >> 10));
+            units += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            units += char16_t(c);
+        }
+    }
+    return mono_string_new_utf16(domain, reinterpret_cast<mono_unichar2 const*>(units.data()), int32_t(units.size()));
+}
+
+Error ErrorFromException(MonoObject* exception)
+{
+    Error error;
+    error.typeName = "System.Exception";
+    BridgeMethods const& bridge = Bridge();
+    void* args[] = { exception };
+    MonoObject* failure = nullptr;
+    MonoArray* parts = reinterpret_cast<MonoArray*>(mono_runtime_invoke(bridge.describe, nullptr, args, &failure));
+    if (!failure && parts) {
+        uintptr_t count = mono_array_length(parts);
+        auto part = [&](uintptr_t i) {
+            return ToUtf8(*reinterpret_cast<MonoString**>(mono_array_addr_with_size(parts, sizeof(void*), i)));
+        };
+        if (count >= 3) {
+            error.typeName = part(0);
+            error.message = part(1);
+            error.stackTrace = part(2);
+        }
+        for (uintptr_t i = 3; i + 1 < count; i += 2)
+            error.data.emplace_back(part(i), part(i + 1));
+    } else {
+        error.typeName = Type(mono_object_get_class(exception)).FullName();
+    }
+    // The managed stack text goes under the key the logger reads too, as the interpreter records it
+    // for an exception that passed through interpreted code.
+    if (!error.stackTrace.empty() && !error.Data("StackTrace"))
+        error.data.emplace_back("StackTrace", error.stackTrace);
+    MonoObject* inner = mono_runtime_invoke(bridge.inner, nullptr, args, &failure);
+    if (!failure && inner)
+        error.inner = std::make_shared<Error>(ErrorFromException(inner));
+    return error;
+}
+
+MonoException* ExceptionFor(Error const& error)
+{
+    std::string typeName = error.typeName.empty() ? "System.Exception" : error.typeName;
+    size_t dot = typeName.rfind('.');
+    std::string ns = dot == std::string::npos ? "" : typeName.substr(0, dot);
+    std::string name = dot == std::string::npos ? typeName : typeName.substr(dot + 1);
+    MonoClass* klass = mono_class_from_name(mono_get_corlib(), ns.c_str(), name.c_str());
+    if (!klass || !mono_class_is_subclass_of(klass, mono_get_exception_class(), false))
+        ns = "System", name = "Exception";
+    return mono_exception_from_name_msg(mono_get_corlib(), ns.c_str(), name.c_str(), error.message.c_str());
+}
+
+void RaisePending(Error const& error)
+{
+    mono_runtime_set_pending_exception(ExceptionFor(error), true);
+}
+
+void AddHotImage(MonoImage* image)
+{
+    RuntimeState& state = State();
+    std::lock_guard lock(state.hotImagesMutex);
+    state.hotImages.insert(image);
+}
+
+bool IsHotImage(MonoImage* image)
+{
+    RuntimeState& state = State();
+    std::lock_guard lock(state.hotImagesMutex);
+    return state.hotImages.contains(image);
+}
+
+}
+
+}

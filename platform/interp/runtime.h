@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/interp/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace Interp {
+
+// How Mono stops threads for a collection.
+enum class SuspendMode {
+    // Signals stop threads wherever they are; their native stacks are scanned conservatively. Calls
+    // across the bridge cost no thread-state transitions.
+    Preemptive,
+    // Mono's default: cooperative transitions around every call between native and managed code.
+    Hybrid,
+};
+
+struct RuntimeOptions {
+    SuspendMode suspendMode = SuspendMode::Preemptive;
+    // Where the binding assemblies are; empty: $VELMOR_MANAGED_DIR, else the build's managed folder,
+    // else "managed" beside the executable.
+    std::filesystem::path bindingDirectory;
+};
+
+// The one Mono runtime of the process: started once, never stopped. Internal calls (the engine's, the
+// redirections') are process-wide and registered at the start.
+class Runtime {
+public:
+    // Starts the runtime on the calling thread, which becomes its main thread. Later calls return at
+    // once (their options are ignored). Fails when Mono or the binding assemblies cannot be loaded.
+    static Result<void> Start(RuntimeOptions const& options = {});
+    static bool IsStarted();
+    // The suspend mode the runtime runs with (from the options, or MONO_THREADS_SUSPEND when set).
+    static SuspendMode GetSuspendMode();
+    // Folder of the binding assemblies. Valid after Start.
+    static std::filesystem::path const& BindingDirectory();
+    // Binding assembly file names, in load order.
+    static std::vector<std::string> const& BindingAssemblies();
+    // Collects garbage now (tests: objects move and weak references clear).
+    static void CollectGarbage();
+
+    // A thread other than the main thread attaches itself before touching managed objects, and stays
+    // attached while this lives.
+    class ThreadAttachment {
+    public:
+        ThreadAttachment();
+        ~ThreadAttachment();
+        ThreadAttachment(ThreadAttachment const&) = delete;
+        ThreadAttachment& operator=(ThreadAttachment const&) = delete;
+
+    private:
+        void* _thread = nullptr;
+    };
+};
+
+}
