@@ -1,6 +1,7 @@
 #include "platform/web/curl_loop.h"
 
 #include "platform/tasks/main_thread.h"
+#include "platform/tasks/thread_pool.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,6 +11,7 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +45,29 @@ constexpr uint64_t kReserveLimit = uint64_t(1) << 30;
 constexpr long kBufferSize = 256 * 1024;
 constexpr size_t kIdleHandles = 64;
 
+// A large body is written once, front to back, into fresh memory. Faulting it in 2 MiB pages instead
+// of 4 KiB ones, and letting a pool thread fault (and zero) those pages ahead of the writer, keeps the
+// I/O thread from spending its time in the kernel. Prefaulting changes no bytes, so it is harmless
+// even if the body is freed before the pool gets to it (the call then fails or faults in memory
+// that is about to be used anyway).
+void PrepareLargeBody(uint8_t* data, size_t size)
+{
+    constexpr uintptr_t kHugePage = 2 << 20;
+    if (size < 2 * kHugePage)
+        return;
+    auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end <= begin)
+        return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    Tasks::ThreadPool::Submit([begin, end] {
+        constexpr uintptr_t kStep = 8 * kHugePage;
+        for (auto at = begin; at < end; at += kStep)
+            if (::madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE) != 0)
+                return;
+    });
+}
+
 // Takes the size of a 2xx body from its headers: progress gets its total and the body its room,
 // so it is never reallocated while it arrives.
 void OnHeadersDone(Active& active)
@@ -60,7 +85,9 @@ void OnHeadersDone(Active& active)
         active.body.reserve(want);
     } catch (std::bad_alloc const&) {
         // Growing as the bytes come may still work.
+        return;
     }
+    PrepareLargeBody(active.body.data(), active.body.capacity());
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -217,9 +244,10 @@ struct CurlLoop::State {
 
 CurlLoop& CurlLoop::Instance()
 {
-    // Completions post to the main-thread queue, so that queue must outlive the loop: touching it
-    // first makes it the older static.
+    // Completions post to the main-thread queue and large bodies use the pool, so both must outlive
+    // the loop: touching them first makes them the older statics.
     Tasks::MainThread::IsMainThread();
+    Tasks::ThreadPool::ThreadCount();
     static CurlLoop loop;
     return loop;
 }
