@@ -2,6 +2,7 @@
 #include "platform/web/web_request.h"
 #include "tests/platform/web/fetch.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_certificate.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
@@ -82,6 +83,37 @@ TEST_F(NginxTest, LargeBodiesArriveWholeAndStopEndsExactlyOurProcess)
 
     auto refused = Fetch(nginx.BaseUrl() + "/large.bin");
     EXPECT_THAT(refused.error, HasSubstr("connection refused"));
+}
+
+TEST_F(NginxTest, HttpsVerifiesTheCertificateAndSpeaksHttp2)
+{
+    root.Write("secure.bin", "secret bytes");
+    TestSupport::TempDir keys;
+    auto certificate = TestSupport::WriteTestCertificate(keys.Path());
+    TestSupport::NginxServer::Options options;
+    options.certificate = certificate.certificate;
+    options.key = certificate.key;
+    options.accessLog = true;
+    TestSupport::NginxServer nginx(root.Path(), options);
+    auto url = nginx.BaseUrl() + "/secure.bin";
+    ASSERT_TRUE(url.starts_with("https://"));
+
+    // Not signed by an authority the system trusts: refused.
+    auto untrusted = Fetch(url);
+    EXPECT_FALSE(untrusted.success);
+    EXPECT_THAT(untrusted.error, HasSubstr("TLS certificate verification failed"));
+    EXPECT_TRUE(untrusted.body.empty());
+
+    Web::RequestOptions trusting;
+    trusting.caFile = certificate.certificate.string();
+    auto trusted = Fetch(url, trusting);
+    EXPECT_TRUE(trusted.success) << trusted.error;
+    EXPECT_EQ(Text(trusted.body), "secret bytes");
+    auto sync = Web::WebRequest::GetSync(url, trusting);
+    EXPECT_EQ(Text(sync.body), "secret bytes");
+
+    nginx.Stop(); // flushes the access log
+    EXPECT_THAT(TestSupport::ReadFile(nginx.AccessLog()), HasSubstr("GET /secure.bin HTTP/2.0 200 HTTP/2.0"));
 }
 
 }
