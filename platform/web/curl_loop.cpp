@@ -211,6 +211,8 @@ std::string Describe(Active const& active, CURLcode code, long status)
         return WithDetail("TLS handshake failed", detail);
     case CURLE_TOO_MANY_REDIRECTS:
         return WithDetail("too many redirects", detail);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return WithDetail("unsupported protocol", detail);
     case CURLE_URL_MALFORMAT:
         return WithDetail("malformed URL", detail);
     default:
@@ -238,6 +240,7 @@ struct CurlLoop::State {
     void Begin(std::shared_ptr<Transfer> transfer);
     void Finish(Active& active, CURLcode code, bool removeHandle);
     void Drop(Transfer* transfer);
+    void Recycle(CURL* easy);
     void CheckStalls(Clock::time_point now);
     long NextWaitMs(Clock::time_point now);
 };
@@ -436,12 +439,7 @@ void CurlLoop::State::Finish(Active& record, CURLcode code, bool removeHandle)
 
     if (removeHandle)
         curl_multi_remove_handle(multi, record.easy);
-    if (idle.size() < kIdleHandles) {
-        curl_easy_reset(record.easy);
-        idle.push_back(record.easy);
-    } else {
-        curl_easy_cleanup(record.easy);
-    }
+    Recycle(record.easy);
     auto transfer = std::move(record.transfer);
     active.erase(transfer.get()); // record is gone from here on
     if (!transfer->cancelled.load())
@@ -453,14 +451,20 @@ void CurlLoop::State::Drop(Transfer* transfer)
     auto found = active.find(transfer);
     if (found == active.end())
         return; // finished already, or never started
-    auto* easy = found->second->easy;
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_reset(easy);
-    if (idle.size() < kIdleHandles)
-        idle.push_back(easy);
-    else
-        curl_easy_cleanup(easy);
+    curl_multi_remove_handle(multi, found->second->easy);
+    Recycle(found->second->easy);
     active.erase(found);
+}
+
+// Easy handles are kept for reuse: a reset keeps their TLS session cache.
+void CurlLoop::State::Recycle(CURL* easy)
+{
+    if (idle.size() < kIdleHandles) {
+        curl_easy_reset(easy);
+        idle.push_back(easy);
+    } else {
+        curl_easy_cleanup(easy);
+    }
 }
 
 void CurlLoop::State::CheckStalls(Clock::time_point now)

@@ -33,29 +33,35 @@ struct Response {
 };
 
 // One GET of an http://, https:// (certificates verified) or file:// URL, or of a plain path.
-// Created and read on the main thread; the transfer runs on the I/O thread and completes on the
-// main thread through the main-thread queue.
+// Created and read on the main thread; http(s) transfers run on the one web I/O thread, local files
+// are read on the pool, and every request completes on the main thread through the main-thread
+// queue (never inside Get). Redirects are followed between http(s) URLs only.
 class WebRequest {
 public:
-    // Starts the request at once.
+    // Starts the request at once. Main thread; the result stays valid as long as the handle.
     static std::shared_ptr<WebRequest> Get(std::string url, RequestOptions options = {});
 
     // Blocks the calling thread (any thread) until the request is done; needs no main-thread drain.
     static Response GetSync(std::string url, RequestOptions options = {});
 
+    // Releases the request (see Release).
     ~WebRequest();
 
+    // The URL or path as given. Main thread.
     std::string const& Url() const;
     // 0..1 while running (bytes received over bytes announced; 0 while unknown), 1 when done.
     float Progress() const;
+    // True once the result is in (or the request was released). Main thread.
     bool IsDone() const;
-    // Completes on the main thread when the request is done; may be awaited by several callers.
+    // Completes on the main thread when the request is done (success or not: read GetResponse);
+    // may be awaited by several callers, which resume in the order they started waiting.
     Tasks::Task<> Completion();
-    // The result; valid once IsDone().
+    // The result; valid once IsDone(), until Release or the handle's end. Main thread.
     Response const& GetResponse() const;
-    // Moves the body out (once IsDone()).
+    // Moves the body out (once IsDone()); the response's body is empty afterwards. Main thread.
     std::vector<uint8_t> TakeBody();
-    // Aborts the transfer if it is still running and frees the body.
+    // Aborts the transfer if it is still running (the request then completes at once, failed with
+    // "request released", and nothing arrives later) and frees the body. Main thread.
     void Release();
 
     struct Impl;

@@ -202,6 +202,10 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
         response.set_content("failure " + std::to_string(index + 1), "text/plain");
         return;
     }
+    if (misbehaviour.redirectTo) {
+        response.set_redirect(*misbehaviour.redirectTo, 302);
+        return;
+    }
     auto path = Resolve(_root, request.path);
     if (!path) {
         response.status = 404;

@@ -37,6 +37,8 @@ struct Misbehaviour {
     std::optional<uint64_t> contentLength;
     // Body offsets whose bytes are inverted.
     std::vector<size_t> flip;
+    // Answer with a 302 to this location instead.
+    std::optional<std::string> redirectTo;
 
     static constexpr std::chrono::milliseconds kUntilStop = std::chrono::milliseconds::max();
 };

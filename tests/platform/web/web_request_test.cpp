@@ -101,6 +101,10 @@ TEST_F(WebRequestTest, EachMisbehaviourOfTheServerGivesItsOutcome)
     shorterLength.contentLength = kFileSize - 1000;
     Misbehaviour flip;
     flip.flip = { 0, 4321 };
+    Misbehaviour redirect;
+    redirect.redirectTo = "/file.bin";
+    Misbehaviour redirectToFile;
+    redirectToFile.redirectTo = "file:///etc/hostname"; // a server must not make us read local files
     Misbehaviour none;
 
     Case const cases[] = {
@@ -113,6 +117,8 @@ TEST_F(WebRequestTest, EachMisbehaviourOfTheServerGivesItsOutcome)
         { "Content-Length too long", longerLength, {}, false, "connection dropped after 65536 of 66536 bytes", 200 },
         { "Content-Length too short", shorterLength, {}, true, "", 200 },
         { "flipped bytes", flip, {}, true, "", 200 },
+        { "redirect", redirect, {}, true, "", 200 },
+        { "redirect to a local file", redirectToFile, {}, false, "unsupported protocol", 302 },
         { "size cap exceeded", none, kFileSize - 1, false, "body exceeds the size cap of 65535 bytes", 200 },
         { "size cap met", none, kFileSize, true, "", 200 },
     };
