@@ -21,6 +21,12 @@ std::string CleanMessage(std::string_view what)
         if (end != std::string_view::npos)
             what.remove_prefix(end + 2);
     }
+    // Parse errors repeat the position that the caller already gives.
+    if (what.starts_with("parse error at line ")) {
+        auto end = what.find(": ");
+        if (end != std::string_view::npos)
+            what.remove_prefix(end + 2);
+    }
     return std::string(what);
 }
 
