@@ -123,6 +123,11 @@ struct EngineContext {
     // the list is compacted, which happens only between passes: passes walk it by index up to the
     // length taken when they began, so components added meanwhile wait for the next pass.
     std::vector<ScriptComponent*> scripts;
+    // Beside each slot, what the passes need to know without touching the component: kRunnable
+    // (started, enabled and active) and kNeedsStart (enabled and active, not started).
+    static constexpr uint8_t kRunnable = 1;
+    static constexpr uint8_t kNeedsStart = 2;
+    std::vector<uint8_t> scriptState;
     size_t deadScripts = 0;
     int passDepth = 0;
 
@@ -162,8 +167,11 @@ struct Lifecycle {
     static void Call(ScriptComponent& script, void (ScriptComponent::*method)());
     static void Notify(ScriptComponent& script, std::string_view name, NotificationArgs const& args);
 
+    // Recomputes the slot state of one script after its flags changed.
+    static void UpdateState(ScriptComponent& script);
     static void RunStarts();
-    static void RunPass(void (ScriptComponent::*method)());
+    template<void (ScriptComponent::*Method)()>
+    static void RunPass();
     static void RunInvokes();
     enum class RoutinePhase { Frame, EndOfFrame };
     static void RunRoutines(RoutinePhase phase);

@@ -22,6 +22,18 @@ void Lifecycle::Register(ScriptComponent& script)
     auto& ctx = Ctx();
     script._slot = ctx.scripts.size();
     ctx.scripts.push_back(&script);
+    ctx.scriptState.push_back(0);
+}
+
+void Lifecycle::UpdateState(ScriptComponent& script)
+{
+    auto& ctx = Ctx();
+    if (script._slot >= ctx.scripts.size())
+        return;
+    uint8_t state = 0;
+    if (script._enabledNow)
+        state = script._started ? EngineContext::kRunnable : EngineContext::kNeedsStart;
+    ctx.scriptState[script._slot] = state;
 }
 
 void Lifecycle::Unregister(ScriptComponent& script)
@@ -29,6 +41,7 @@ void Lifecycle::Unregister(ScriptComponent& script)
     auto& ctx = Ctx();
     if (script._slot < ctx.scripts.size() && ctx.scripts[script._slot] == &script) {
         ctx.scripts[script._slot] = nullptr;
+        ctx.scriptState[script._slot] = 0;
         ++ctx.deadScripts;
     }
     script._slot = size_t(-1);
@@ -68,9 +81,11 @@ void Lifecycle::Refresh(ScriptComponent& script)
     bool wanted = active && script.enabled();
     if (wanted && !script._enabledNow) {
         script._enabledNow = true;
+        UpdateState(script);
         Call(script, &ScriptComponent::OnEnable);
     } else if (!wanted && script._enabledNow) {
         script._enabledNow = false;
+        UpdateState(script);
         Call(script, &ScriptComponent::OnDisable);
     }
     if (alive && !active && !Ctx().routines.empty())
@@ -126,6 +141,7 @@ void Lifecycle::DestroyObject(SceneObject& object)
             auto* script = componentRef ? componentRef->AsScript() : nullptr;
             if (script && script->_enabledNow) {
                 script->_enabledNow = false;
+                UpdateState(*script);
                 Call(*script, &ScriptComponent::OnDisable);
             }
         }
@@ -165,6 +181,7 @@ void Lifecycle::DestroyComponent(Component& component)
             return;
         if (script->_enabledNow) {
             script->_enabledNow = false;
+            UpdateState(*script);
             Call(*script, &ScriptComponent::OnDisable);
             if (!alive || script->_destroying)
                 return;
@@ -194,27 +211,38 @@ void Lifecycle::RunStarts()
     ++ctx.passDepth;
     size_t count = ctx.scripts.size();
     for (size_t i = 0; i < count; ++i) {
-        auto* script = ctx.scripts[i];
-        if (!script || script->_started || !script->_enabledNow)
+        if (!(ctx.scriptState[i] & EngineContext::kNeedsStart))
             continue;
+        auto* script = ctx.scripts[i];
         script->_started = true;
+        UpdateState(*script);
         Call(*script, &ScriptComponent::Start);
     }
     --ctx.passDepth;
 }
 
-void Lifecycle::RunPass(void (ScriptComponent::*method)())
+template<void (ScriptComponent::*Method)()>
+void Lifecycle::RunPass()
 {
     auto& ctx = Ctx();
     ++ctx.passDepth;
     size_t count = ctx.scripts.size();
     for (size_t i = 0; i < count; ++i) {
+        if (!(ctx.scriptState[i] & EngineContext::kRunnable))
+            continue;
         auto* script = ctx.scripts[i];
-        if (script && script->_started && script->_enabledNow)
-            Call(*script, method);
+        try {
+            (script->*Method)();
+        } catch (...) {
+            Debug::LogException(std::current_exception(), script);
+        }
     }
     --ctx.passDepth;
 }
+
+template void Lifecycle::RunPass<&ScriptComponent::FixedUpdate>();
+template void Lifecycle::RunPass<&ScriptComponent::Update>();
+template void Lifecycle::RunPass<&ScriptComponent::LateUpdate>();
 
 void Lifecycle::RunInvokes()
 {
@@ -264,10 +292,12 @@ void Lifecycle::Compact()
         for (size_t i = 0; i < ctx.scripts.size(); ++i) {
             if (auto* script = ctx.scripts[i]) {
                 script->_slot = out;
+                ctx.scriptState[out] = ctx.scriptState[i];
                 ctx.scripts[out++] = script;
             }
         }
         ctx.scripts.resize(out);
+        ctx.scriptState.resize(out);
         ctx.deadScripts = 0;
     }
     std::erase_if(ctx.routines, [](auto const& routine) { return !routine; });

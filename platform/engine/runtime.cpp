@@ -42,16 +42,16 @@ void Runtime::Step(float deltaSeconds)
         clock.accumulator -= clock.fixedDeltaTime;
         clock.fixedTime += clock.fixedDeltaTime;
         clock.inFixedStep = true;
-        Lifecycle::RunPass(&ScriptComponent::FixedUpdate);
+        Lifecycle::RunPass<&ScriptComponent::FixedUpdate>();
         clock.inFixedStep = false;
     }
     if (clock.accumulator < 0)
         clock.accumulator = 0;
 
-    Lifecycle::RunPass(&ScriptComponent::Update);
+    Lifecycle::RunPass<&ScriptComponent::Update>();
     Lifecycle::RunInvokes();
     Lifecycle::RunRoutines(Lifecycle::RoutinePhase::Frame);
-    Lifecycle::RunPass(&ScriptComponent::LateUpdate);
+    Lifecycle::RunPass<&ScriptComponent::LateUpdate>();
     Lifecycle::RunRoutines(Lifecycle::RoutinePhase::EndOfFrame);
     Lifecycle::RunDeferredDestroys();
     Detail::SaveSettingsIfChanged();
