@@ -34,7 +34,8 @@ struct WebRequestTest : testing::Test {
         dir.Write("small.txt", "hello");
     }
 
-    // Short limits, so misbehaving servers end tests quickly.
+    // A short stall limit, so that stalling servers end tests quickly. Only for requests that are
+    // meant to stall: a loaded machine may well take longer than that to answer.
     static RequestOptions Quick()
     {
         RequestOptions options;
@@ -128,7 +129,7 @@ TEST_F(WebRequestTest, EachMisbehaviourOfTheServerGivesItsOutcome)
         auto path = "/case" + std::to_string(index++) + ".bin";
         dir.Write(path.substr(1), content);
         server.Misbehave(path, c.misbehaviour);
-        auto options = Quick();
+        auto options = c.misbehaviour.stall ? Quick() : RequestOptions {};
         options.maxBytes = c.maxBytes;
         auto response = Fetch(server.Url(path), options);
         EXPECT_EQ(response.success, c.success) << response.error;
@@ -231,9 +232,9 @@ TEST_F(WebRequestTest, GetSyncBlocksOnlyItsCallerAndNeedsNoMainThreadDrain)
     // thread sends while the other thread is blocked.
     server.SetGate(2);
     Web::Response sync;
-    std::thread caller([&] { sync = WebRequest::GetSync(server.Url("/file.bin"), Quick()); });
+    std::thread caller([&] { sync = WebRequest::GetSync(server.Url("/file.bin")); });
 
-    auto async = Fetch(server.Url("/small.txt"), Quick());
+    auto async = Fetch(server.Url("/small.txt"));
     EXPECT_TRUE(async.success) << async.error;
 
     caller.join(); // the main thread does not drain while the caller finishes
