@@ -76,6 +76,17 @@ EngineContext::EngineContext()
     application.cultureName = DefaultCulture();
 }
 
+EngineContext::~EngineContext()
+{
+    for (auto& slot : scenes)
+        if (slot.data)
+            slot.data->roots.clear();
+    for (auto& routine : routines)
+        if (routine && routine->handle)
+            routine->handle.destroy();
+    routines.clear();
+}
+
 SceneData* EngineContext::Find(Engine::Scene scene) const
 {
     auto* data = SceneAt(scene.index());

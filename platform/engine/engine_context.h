@@ -106,6 +106,11 @@ struct PrefsState {
 
 struct EngineContext {
     EngineContext();
+    // Frees what is left without notifications (process exit): objects first, while the lists
+    // their destructors update still exist.
+    ~EngineContext();
+    EngineContext(EngineContext const&) = delete;
+    EngineContext& operator=(EngineContext const&) = delete;
 
     Clock clock;
 

@@ -84,16 +84,20 @@ Runtime::StopReason Runtime::RunRealTime(std::function<bool()> until, int frames
     }
 }
 
-void Runtime::Shutdown()
+void Runtime::BroadcastNotification(std::string_view name, NotificationArgs const& args)
 {
-    auto& ctx = Ctx();
     std::vector<Ref<ScriptComponent>> scripts;
-    for (auto* script : ctx.scripts)
+    for (auto* script : Ctx().scripts)
         if (script)
             scripts.emplace_back(script);
     for (auto& ref : scripts)
-        if (auto* script = ref.Get())
-            Lifecycle::Notify(*script, "OnApplicationQuit", {});
+        if (auto* script = ref.Get(); script && script->gameObject()->activeInHierarchy())
+            Lifecycle::Notify(*script, name, args);
+}
+
+void Runtime::Shutdown()
+{
+    BroadcastNotification("OnApplicationQuit");
     Ctx().application.quitting.Invoke();
     PlayerPrefs::Save();
     Detail::CloseAllScenes();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/engine/notification_args.h"
+
 #include <functional>
+#include <string_view>
 
 namespace Engine {
 
@@ -31,6 +34,10 @@ public:
     // Shutdown runs) or `until` returns true (checked after each frame). Sleeps between frames
     // while letting posted work wake it.
     static StopReason RunRealTime(std::function<bool()> until = {}, int framesPerSecond = 60);
+
+    // Delivers OnNotification(name, args) to every script component on an object active in the
+    // hierarchy, in attach order ("OnApplicationPause", "OnApplicationFocus", ...).
+    static void BroadcastNotification(std::string_view name, NotificationArgs const& args = {});
 
     // The quit sequence: "OnApplicationQuit" to every script component, Application::quitting,
     // settings saved, then every scene closed (disable and destroy notifications).

@@ -3,6 +3,7 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/script_component.h"
+#include "platform/engine/application.h"
 #include "platform/engine/time.h"
 
 #include <functional>
@@ -29,6 +30,7 @@ struct Recorder : ScriptComponent {
     void LateUpdate() override { Note("Late"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
+    void OnNotification(std::string_view name, NotificationArgs const&) override { Journal().push_back(gameObject()->name + ":" + std::string(name)); }
 };
 
 using LifecycleTest = EngineTest::Fixture;
@@ -240,6 +242,27 @@ TEST_F(LifecycleTest, TimeScaleZeroPausesScaledTimeAndFixedSteps)
     Runtime::Step(0.1f);
     EXPECT_EQ(counter->steps, 15);
     EXPECT_FLOAT_EQ(Time::time(), 0.3f);
+}
+
+}
+
+namespace {
+
+TEST_F(LifecycleTest, QuitSequence)
+{
+    SceneObject::Create("q")->AddComponent<Recorder>();
+    auto* sleeping = SceneObject::Create("s");
+    sleeping->AddComponent<Recorder>();
+    sleeping->SetActive(false);
+    auto connection = Application::quitting().Subscribe([] { Journal().push_back("quitting"); });
+    Runtime::Step(0.02f);
+    Take();
+    Application::Quit();
+    EXPECT_EQ(Runtime::RunRealTime({}, 1000), Runtime::StopReason::Quit);
+    // One real-time frame runs first; then the quit sequence.
+    auto journal = Take();
+    EXPECT_TRUE(journal.ends_with("q:Late q:OnApplicationQuit quitting q:OnDisable q:OnDestroy s:OnDestroy")) << journal;
+    EXPECT_EQ(Object::FindObjectsOfType<SceneObject>(Object::FindInactive::Include).size(), 0u);
 }
 
 }
