@@ -1,0 +1,246 @@
+// velmor update: the update check and download of content packages, without a game.
+
+#include "tools/commands.h"
+
+#include "content/asset_component.h"
+#include "content/asset_component_config.h"
+#include "content/bundle_file_name.h"
+#include "content/update_bundle_data_info.h"
+#include "platform/tasks/block_on.h"
+#include "platform/tasks/main_thread.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Tools {
+
+namespace {
+
+struct UpdateOptions {
+    std::string server;
+    std::string data;
+    std::string shipped;
+    std::vector<std::string> packages;
+    bool checkCrc = false;
+};
+
+std::string FormatBytes(double bytes)
+{
+    static char const* const kUnits[] = { "B", "KiB", "MiB", "GiB", "TiB" };
+    int unit = 0;
+    while (bytes >= 1024 && unit < 4) {
+        bytes /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+    return text;
+}
+
+std::string_view TypeName(Tolva::PackageType type)
+{
+    switch (type) {
+    case Tolva::PackageType::Normal:
+        return "Normal";
+    case Tolva::PackageType::Encrypt:
+        return "Encrypt";
+    case Tolva::PackageType::Origin:
+        return "Origin";
+    }
+    return "?";
+}
+
+// Shows the smoothed progress and the speed: a bar redrawn in place on a terminal, a line per
+// tenth of the way otherwise.
+class ProgressView {
+public:
+    explicit ProgressView(bool terminal)
+        : _terminal(terminal)
+    {
+    }
+
+    void Progress(float percent)
+    {
+        if (!std::isfinite(percent))
+            return;
+        _percent = percent;
+        if (_terminal) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - _lastDraw < std::chrono::milliseconds(100) && percent < 100)
+                return;
+            _lastDraw = now;
+            constexpr int kWidth = 40;
+            int filled = std::clamp(int(percent / 100 * kWidth + 0.5f), 0, kWidth);
+            std::printf("\r[%s%s] %5.1f%%  %s/s   ", std::string(size_t(filled), '#').c_str(), std::string(size_t(kWidth - filled), '.').c_str(),
+                double(percent), FormatBytes(_speed).c_str());
+            std::fflush(stdout);
+            _drawn = true;
+            return;
+        }
+        int tenth = std::clamp(int(percent / 10), 0, 10);
+        if (tenth > _lastTenth) {
+            _lastTenth = tenth;
+            std::printf("progress %3d%%  %s/s\n", tenth * 10, FormatBytes(_speed).c_str());
+            std::fflush(stdout);
+        }
+    }
+    void Speed(int32_t bytesPerSecond) { _speed = bytesPerSecond; }
+    void End()
+    {
+        if (_terminal && _drawn)
+            std::printf("\n");
+        std::fflush(stdout);
+    }
+
+private:
+    bool _terminal;
+    float _percent = 0;
+    double _speed = 0;
+    int _lastTenth = 0;
+    bool _drawn = false;
+    std::chrono::steady_clock::time_point _lastDraw {};
+};
+
+// Runs frames in real time until the task completes: the main-thread queue, then the content
+// runtime's per-frame step with the frame's delta time.
+template<typename T>
+T RunFrames(Tasks::Task<T>&& task)
+{
+    Tasks::Task<T> owned = std::move(task);
+    auto last = std::chrono::steady_clock::now();
+    while (!owned.IsCompleted()) {
+        Tasks::MainThread::WaitForWork(std::chrono::milliseconds(16));
+        Tasks::MainThread::Drain();
+        auto now = std::chrono::steady_clock::now();
+        float deltaTime = std::chrono::duration<float>(now - last).count();
+        if (deltaTime >= 1.0f / 60) {
+            last = now;
+            Tolva::AssetComponent::StepFrame(deltaTime);
+        }
+    }
+    return owned.Result();
+}
+
+int RunUpdate(UpdateOptions const& options)
+{
+    using Tolva::AssetComponentConfig;
+    for (auto const& package : options.packages) {
+        if (auto valid = Tolva::CheckBundleFileName(package); !valid || package.find_first_of("/\\") != std::string::npos) {
+            std::fprintf(stderr, "velmor update: %s is not a package name\n", package.c_str());
+            return 2;
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.data, error);
+    if (error) {
+        std::fprintf(stderr, "velmor update: cannot create %s: %s\n", options.data.c_str(), error.message().c_str());
+        return 2;
+    }
+
+    // Without shipped content the shipped root is an empty directory of this run.
+    std::string shipped = options.shipped;
+    std::string emptyShipped;
+    if (shipped.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmor-no-shipped-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("velmor update: mkdtemp");
+            return 2;
+        }
+        emptyShipped = shipped = pattern;
+    }
+    struct RemoveOnExit {
+        std::string path;
+        ~RemoveOnExit()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    } removeEmptyShipped { emptyShipped };
+
+    AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Build;
+    AssetComponentConfig::HotfixPath = std::filesystem::absolute(options.data).string();
+    AssetComponentConfig::LocalBundlePath = std::filesystem::absolute(shipped).string();
+    AssetComponentConfig::BundleServerUrl = options.server.ends_with('/') ? options.server : options.server + "/";
+
+    Tolva::InsertionOrderedMap<std::string, bool> packages;
+    for (auto const& package : options.packages)
+        packages.TryAdd(package, options.checkCrc);
+
+    std::printf("checking %zu package(s) against %s%s\n", packages.Count(), AssetComponentConfig::BundleServerUrl.c_str(),
+        options.checkCrc ? " (recomputing the CRC of every file)" : "");
+    std::shared_ptr<Tolva::UpdateBundleDataInfo> record;
+    try {
+        record = RunFrames(Tolva::AssetComponent::CheckAllBundlePackageUpdate(std::move(packages)));
+    } catch (std::exception const& failure) {
+        std::fprintf(stderr, "velmor update: the check failed: %s\n", failure.what());
+        return 1;
+    }
+
+    bool allFound = true;
+    for (auto const& package : options.packages) {
+        auto const* versions = record->PackageToVersion.Find(package);
+        if (!versions) {
+            std::printf("%s: not found on the server\n", package.c_str());
+            allFound = false;
+            continue;
+        }
+        auto const* files = record->PackageNeedUpdateBundlesInfos.Find(package);
+        auto const* type = record->PackageToType.Find(package);
+        std::printf("%s: device version %d, server version %d, type %s, %zu file(s) to fetch\n", package.c_str(), (*versions)[0], (*versions)[1],
+            type ? std::string(TypeName(*type)).c_str() : "?", files ? files->Count() : size_t(0));
+        if (files) {
+            for (auto const& [name, size] : *files)
+                std::printf("  fetch %s (%s)\n", name.c_str(), FormatBytes(double(size)).c_str());
+        }
+    }
+    if (record->NeedDownLoadBundleCount == 0) {
+        std::printf("nothing to download\n");
+        return allFound ? 0 : 1;
+    }
+    std::printf("downloading %d file(s), %s\n", record->NeedDownLoadBundleCount, FormatBytes(double(record->NeedUpdateSize)).c_str());
+    std::fflush(stdout);
+
+    auto view = std::make_shared<ProgressView>(isatty(STDOUT_FILENO) == 1);
+    bool finished = false;
+    record->ProgressCallback.Add([view](float percent) { view->Progress(percent); });
+    record->DownLoadSpeedCallback.Add([view](int32_t speed) { view->Speed(speed); });
+    record->DownLoadFinishCallback.Add([&finished] { finished = true; });
+    auto started = std::chrono::steady_clock::now();
+    RunFrames(Tolva::AssetComponent::DownLoadUpdate(record));
+    view->Progress(record->SmoothProgress);
+    view->End();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    if (!finished || record->Cancel) {
+        std::printf("the download was cancelled: %d of %d file(s) in place\n", record->FinishDownLoadBundleCount, record->NeedDownLoadBundleCount);
+        return 1;
+    }
+    std::printf("downloaded %d file(s), %s in %.2f s\n", record->FinishDownLoadBundleCount, FormatBytes(double(record->FinishUpdateSize)).c_str(), seconds);
+    return allFound ? 0 : 1;
+}
+
+}
+
+void AddUpdateCommand(CLI::App& app, CommandContext& context)
+{
+    auto options = std::make_shared<UpdateOptions>();
+    auto* command = app.add_subcommand("update", "Check content packages against a content server and download what changed");
+    command->add_option("--server", options->server, "Base URL of the content server (package directories below it)")->required();
+    command->add_option("--data", options->data, "Directory of downloaded packages (created when missing)")->required();
+    command->add_option("--shipped", options->shipped, "Directory of the packages shipped with the application")->check(CLI::ExistingDirectory);
+    command->add_option("--package", options->packages, "Package to check and update (repeat for several)")->required();
+    command->add_flag("--check-crc", options->checkCrc, "Recompute the CRC of every file on the device instead of trusting the CRC log");
+    command->callback([options, &context] { context.exitCode = RunUpdate(*options); });
+}
+
+}
