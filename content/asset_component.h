@@ -3,8 +3,10 @@
 #include "content/asset_type_of.h"
 #include "content/callback_list.h"
 #include "content/fwd.h"
+#include "content/insertion_ordered_map.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/object.h"
+#include "platform/result.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
 
@@ -152,7 +154,28 @@ public:
     // bundles: the state of a fresh process (tests, reload).
     static void Reset();
 
+    // --- Content update (update check and download) ---
+
+    // Compares each named package (in map order; the bool chooses the recomputed-CRC rule) with the
+    // server's version log and lists what must be downloaded. Only the Build mode checks anything.
+    // A malformed or unsafe version log ends the check with that error. Main thread.
+    static Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> CheckAllBundlePackageUpdate(InsertionOrderedMap<std::string, bool> bundlePackageNames);
+    // Downloads what the check found, MaxDownLoadCount files at a time, then each package's
+    // manifests and version log. Completes when done, after a cancellation or failure (the record
+    // then has Cancel set), and at once when there is nothing to fetch. Main thread.
+    static Tasks::Task<> DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
+
 private:
+    struct CrcCheckLine;
+    static Tasks::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(std::string bundlePackageName);
+    static Tasks::Task<> CalcNeedUpdateBundle(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
+    static Tasks::Task<> CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
+    static Tasks::Task<> CheckFileCRC(std::string_view remoteVersionDataLine, std::string const& bundlePackageName, CrcCheckLine& result, Tasks::TaskCompletionSource<> finishTcs);
+    // Creates or replaces the file with fileData (none: empty) and one line feed, atomically.
+    static Velmor::Result<void> CreateUpdateLogFile(std::string const& filePath, std::optional<std::string_view> fileData);
+    // CRC checks of the current batch that have not finished (recomputed-CRC rule).
+    static inline int32_t _checkCount = 0;
+
     static Engine::Ref<Engine::Asset> LoadShared(std::string const& assetPath, PackageName const& bundlePackageName, Engine::AssetType type);
     static Engine::Ref<Engine::Asset> LoadOwn(std::shared_ptr<LoadHandler>& handler, std::string const& assetPath, Pooling isPool, PackageName const& bundlePackageName, Engine::AssetType type);
     static Tasks::Task<Engine::Ref<Engine::Asset>> LoadSharedAsync(std::string assetPath, PackageName bundlePackageName, Engine::AssetType type);
