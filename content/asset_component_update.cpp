@@ -263,7 +263,7 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& 
         int32_t batchSize = std::min(kBatchSize, lineCount - batchStart + 1);
         _checkCount = batchSize;
         Tasks::TaskCompletionSource<> finished;
-        std::vector<CrcCheckLine> results(size_t(batchSize));
+        auto results = std::vector<CrcCheckLine>(size_t(batchSize));
         for (int32_t k = 0; k < batchSize; ++k)
             Tasks::Adopt(CheckFileCRC(remoteLines[size_t(batchStart + k)], package, results[size_t(k)], finished));
         co_await finished;

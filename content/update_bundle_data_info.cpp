@@ -105,13 +105,13 @@ void UpdateBundleDataInfo::AttachProgressHook()
 {
     if (_progressHookId)
         return;
-    _progressHookId = AssetComponent::DownLoadAction.Add([this](float deltaTime) { UpdateProgress(deltaTime); });
+    _progressHookId = AssetComponent::DownLoadAction().Add([this](float deltaTime) { UpdateProgress(deltaTime); });
 }
 
 void UpdateBundleDataInfo::DetachProgressHook()
 {
     if (_progressHookId)
-        AssetComponent::DownLoadAction.Remove(*std::exchange(_progressHookId, std::nullopt));
+        AssetComponent::DownLoadAction().Remove(*std::exchange(_progressHookId, std::nullopt));
 }
 
 void UpdateBundleDataInfo::CloseCRCFiles()

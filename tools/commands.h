@@ -14,5 +14,7 @@ struct CommandContext {
 
 void AddPackCommand(CLI::App& app, CommandContext& context);
 void AddKeygenCommand(CLI::App& app, CommandContext& context);
+void AddServeCommand(CLI::App& app, CommandContext& context);
+void AddUpdateCommand(CLI::App& app, CommandContext& context);
 
 }

@@ -9,6 +9,10 @@ int main(int argc, char** argv)
     Tools::CommandContext context;
     Tools::AddPackCommand(app, context);
     Tools::AddKeygenCommand(app, context);
+    Tools::AddServeCommand(app, context);
+#ifdef VELMOR_UPDATE_COMMAND
+    Tools::AddUpdateCommand(app, context);
+#endif
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {

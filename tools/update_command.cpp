@@ -124,7 +124,7 @@ T RunFrames(Tasks::Task<T>&& task)
         float deltaTime = std::chrono::duration<float>(now - last).count();
         if (deltaTime >= 1.0f / 60) {
             last = now;
-            Tolva::AssetComponent::StepFrame(deltaTime);
+            Tolva::AssetComponent::Update(deltaTime);
         }
     }
     return owned.Result();

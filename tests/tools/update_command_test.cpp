@@ -1,0 +1,131 @@
+#include "tests/tools/child_process.h"
+
+#include "content/verify_helper.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Tools::Testing {
+namespace {
+
+using TestSupport::ReadFile;
+
+uint32_t Crc(std::string const& text)
+{
+    return Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(text.data()), text.size() });
+}
+
+std::string Content(int index, size_t size)
+{
+    std::string text(size, '\0');
+    uint32_t state = 2166136261u + uint32_t(index);
+    for (auto& c : text) {
+        state = state * 16777619u + 1;
+        c = char(state >> 24);
+    }
+    return text;
+}
+
+size_t CountLines(std::string const& text, std::string const& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(UpdateCommand, KilledInTheMiddleOfADownloadThenRunAgain)
+{
+    TestSupport::TempDir dir;
+    constexpr int kFiles = 6;
+    constexpr size_t kSize = 256 * 1024;
+    std::string versionLog = "crash test|7|false";
+    for (int i = 0; i < kFiles; ++i) {
+        auto name = "f" + std::to_string(i) + ".ab";
+        auto content = Content(i, kSize);
+        dir.Write("server/Main/" + name, content);
+        versionLog += "\n" + name + "|" + std::to_string(kSize) + "|" + std::to_string(Crc(content));
+    }
+    for (auto name : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        dir.Write(std::string("server/Main/") + name, "<a|f0.ab>");
+    dir.Write("server/Main/VersionLogs.txt", versionLog);
+
+    TestSupport::TestServer server(dir / "server");
+    // The last file stops arriving halfway, so the process is in the middle of it when killed.
+    TestSupport::Misbehaviour stall;
+    stall.stall = TestSupport::Misbehaviour::kUntilStop;
+    stall.stallAfter = kSize / 2;
+    server.Misbehave("/Main/f5.ab", stall);
+
+    std::vector<std::string> arguments = { "update", "--server", server.Url("/"), "--data", (dir / "data").string(), "--package", "Main" };
+    auto crcLog = dir / "data/Main/CRCLog.txt";
+    {
+        ChildProcess first(arguments, (dir / "first.txt").string());
+        ASSERT_TRUE(WaitFor([&] {
+            return server.RequestCount("/Main/f5.ab") >= 1 && std::filesystem::exists(crcLog) && CountLines(ReadFile(crcLog), ".ab|") >= kFiles - 1;
+        })) << ReadFile(dir / "first.txt");
+        first.Signal(SIGKILL);
+        EXPECT_EQ(first.ExitCode(), -SIGKILL);
+    }
+    for (int i = 0; i < kFiles - 1; ++i)
+        EXPECT_EQ(ReadFile(dir / "data/Main" / ("f" + std::to_string(i) + ".ab")), Content(i, kSize)) << i;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Main/f5.ab"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Main/VersionLogs.txt"));
+
+    server.Behave("/Main/f5.ab");
+    ChildProcess second(arguments, (dir / "second.txt").string());
+    EXPECT_EQ(second.ExitCode(), 0) << ReadFile(dir / "second.txt");
+    auto output = ReadFile(dir / "second.txt");
+    EXPECT_NE(output.find("fetch f5.ab"), std::string::npos) << output;
+    EXPECT_NE(output.find("downloaded 1 file(s)"), std::string::npos) << output;
+
+    for (int i = 0; i < kFiles; ++i) {
+        auto name = "f" + std::to_string(i) + ".ab";
+        EXPECT_EQ(ReadFile(dir / "data/Main" / name), Content(i, kSize)) << name;
+        // Files completed and recorded before the kill are not fetched again.
+        EXPECT_EQ(server.RequestCount("/Main/" + name), i == kFiles - 1 ? 2 : 1) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "data/Main/VersionLogs.txt"), versionLog + "\n");
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(dir / "data"))
+        EXPECT_EQ(entry.path().filename().string().find(".velmor-"), std::string::npos) << entry.path();
+
+    // Current now: a third run fetches nothing and succeeds; so does one recomputing every CRC.
+    arguments.push_back("--check-crc");
+    ChildProcess third(arguments, (dir / "third.txt").string());
+    EXPECT_EQ(third.ExitCode(), 0) << ReadFile(dir / "third.txt");
+    EXPECT_NE(ReadFile(dir / "third.txt").find("nothing to download"), std::string::npos);
+}
+
+TEST(UpdateCommand, FailsUnlessEveryPackageEndsCurrent)
+{
+    TestSupport::TempDir dir;
+    dir.Write("server/Main/VersionLogs.txt", "t|1|false\nbroken.ab|10|1");
+    dir.Write("server/Main/broken.ab", "not ten");
+    TestSupport::TestServer server(dir / "server");
+    struct Row {
+        std::vector<std::string> packages;
+        std::string part;
+    };
+    Row const rows[] = {
+        { { "Missing" }, "Missing: not found on the server" },
+        { { "Main" }, "the download was cancelled" },
+        { { "../x" }, "is not a package name" },
+    };
+    for (auto const& row : rows) {
+        std::vector<std::string> arguments = { "update", "--server", server.Url("/"), "--data", (dir / "data").string() };
+        for (auto const& package : row.packages) {
+            arguments.push_back("--package");
+            arguments.push_back(package);
+        }
+        ChildProcess child(arguments, (dir / "out.txt").string());
+        EXPECT_NE(child.ExitCode(), 0);
+        EXPECT_NE(ReadFile(dir / "out.txt").find(row.part), std::string::npos) << ReadFile(dir / "out.txt");
+    }
+}
+
+}
+}
