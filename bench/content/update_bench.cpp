@@ -1,0 +1,256 @@
+// Content update figures, each beside its peer measured in the same run:
+//   check-10k        update check by recorded CRC of a 10,000-file version log with nothing to
+//                    download, against a budget of 100 ms
+//   check-crc-files  recomputed-CRC check of 1,000 files of 256 KiB on disk, against `cat` of the
+//                    same files into /dev/null
+//   update-small     DownLoadUpdate of 2,000 files of 64 KiB from nginx on loopback (CRCs verified,
+//                    atomic writes, CRC log), against curl --parallel --parallel-max 8 writing the
+//                    same files to the same disk
+//   update-large     the same with 8 files of 64 MiB
+// Usage: bench_content_update [NAME...]  (no names: all)
+
+#include "content/asset_component.h"
+#include "content/asset_component_config.h"
+#include "content/download_bundle_helper.h"
+#include "content/update_bundle_data_info.h"
+#include "content/verify_helper.h"
+#include "platform/tasks/block_on.h"
+#include "platform/tasks/main_thread.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Report(char const* name, double ours, double peer, char const* unit, double goal, char const* sense)
+{
+    double ratio = ours / peer;
+    std::printf("%s: ours %.2f %s, peer %.2f %s, ratio %.2f (goal %s %.1f)\n", name, ours, unit, peer, unit, ratio, sense, goal);
+    std::fflush(stdout);
+}
+
+std::string RandomBytes(size_t size, uint64_t seed)
+{
+    std::string bytes(size, '\0');
+    std::mt19937_64 random(seed);
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        uint64_t value = random();
+        std::memcpy(bytes.data() + i, &value, 8);
+    }
+    return bytes;
+}
+
+uint32_t Crc(std::string const& bytes)
+{
+    return Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size() });
+}
+
+void WriteFile(fs::path const& path, std::string const& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+int Run(std::string const& command)
+{
+    return std::system(command.c_str());
+}
+
+// A package on the server root: `count` files of `size` bytes, manifests and the version log.
+// Returns the file names.
+std::vector<std::string> Publish(fs::path const& root, std::string const& package, int count, size_t size, bool writeFiles = true)
+{
+    std::vector<std::string> names;
+    std::string versionLog = "bench|1|false";
+    for (int i = 0; i < count; ++i) {
+        std::string name = "b" + std::to_string(i) + ".ab";
+        auto bytes = RandomBytes(size, uint64_t(i) + 1);
+        if (writeFiles)
+            WriteFile(root / package / name, bytes);
+        versionLog += "\n" + name + "|" + std::to_string(size) + "|" + std::to_string(Crc(bytes));
+        names.push_back(name);
+    }
+    for (auto manifest : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        WriteFile(root / package / manifest, "<a|b0.ab>");
+    WriteFile(root / package / "VersionLogs.txt", versionLog);
+    return names;
+}
+
+void Configure(fs::path const& data, fs::path const& shipped, std::string const& serverUrl)
+{
+    Tolva::AssetComponent::Reset();
+    Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Build;
+    Tolva::AssetComponentConfig::HotfixPath = data.string();
+    Tolva::AssetComponentConfig::LocalBundlePath = shipped.string();
+    Tolva::AssetComponentConfig::BundleServerUrl = serverUrl;
+}
+
+std::shared_ptr<Tolva::UpdateBundleDataInfo> Check(std::string const& package, bool checkCrc)
+{
+    Tolva::InsertionOrderedMap<std::string, bool> packages;
+    packages.TryAdd(package, checkCrc);
+    return Tasks::BlockOn(Tolva::AssetComponent::CheckAllBundlePackageUpdate(std::move(packages)));
+}
+
+void Check10k(fs::path const& work)
+{
+    constexpr int kFiles = 10'000;
+    auto server = work / "check10k-server";
+    auto data = work / "check10k-data";
+    auto names = Publish(server, "Main", kFiles, 16, false);
+    // The device holds every file, recorded in its CRC log.
+    std::string crcLog = "\n";
+    std::ifstream in(server / "Main/VersionLogs.txt");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        auto first = line.find('|');
+        auto second = line.find('|', first + 1);
+        crcLog += line.substr(0, first) + "|" + line.substr(second + 1) + "|bench\n";
+        WriteFile(data / "Main" / line.substr(0, first), "x");
+    }
+    WriteFile(data / "Main/CRCLog.txt", crcLog);
+
+    TestSupport::NginxServer nginx(server);
+    constexpr int kRuns = 9;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        Configure(data, work / "no-shipped", nginx.BaseUrl() + "/");
+        auto start = Clock::now();
+        auto record = Check("Main", false);
+        times.push_back(Seconds(start) * 1000);
+        if (record->NeedUpdate || record->PackageNeedUpdateBundlesInfos.Find("Main")->Count() != 0) {
+            std::fprintf(stderr, "check-10k: the check found something to download\n");
+            return;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    double median = times[times.size() / 2];
+    Report("check-10k", median, 100.0, "ms", 1.0, "<=");
+}
+
+void CheckCrcFiles(fs::path const& work)
+{
+    constexpr int kFiles = 1000;
+    constexpr size_t kSize = 256 * 1024;
+    auto server = work / "crcfiles-server";
+    auto data = work / "crcfiles-data";
+    Publish(server, "Main", kFiles, kSize, false);
+    std::string catCommand = "cat";
+    for (int i = 0; i < kFiles; ++i) {
+        auto path = data / "Main" / ("b" + std::to_string(i) + ".ab");
+        WriteFile(path, RandomBytes(kSize, uint64_t(i) + 1));
+        catCommand += " " + path.string();
+    }
+    catCommand += " > /dev/null";
+    TestSupport::NginxServer nginx(server);
+    double megabytes = double(kFiles) * kSize / (1024.0 * 1024.0);
+
+    constexpr int kRuns = 5;
+    double ours = 0, peer = 0;
+    Run(catCommand); // warm the page cache
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = Clock::now();
+        Run(catCommand);
+        peer = std::max(peer, megabytes / Seconds(start));
+
+        Configure(data, work / "no-shipped", nginx.BaseUrl() + "/");
+        start = Clock::now();
+        auto record = Check("Main", true);
+        ours = std::max(ours, megabytes / Seconds(start));
+        if (record->PackageNeedUpdateBundlesInfos.Find("Main")->Count() != 0) {
+            std::fprintf(stderr, "check-crc-files: the check found something to download\n");
+            return;
+        }
+    }
+    Report("check-crc-files", ours, peer, "MiB/s", 0.5, ">=");
+}
+
+void Update(fs::path const& work, char const* figure, int count, size_t size, bool perFile)
+{
+    auto server = work / (std::string(figure) + "-server");
+    auto names = Publish(server, "Main", count, size);
+    TestSupport::NginxServer nginx(server, { .workers = 2 });
+    std::string base = nginx.BaseUrl() + "/";
+
+    // curl's configuration: one url/output pair per file.
+    auto curlConfig = work / (std::string(figure) + "-curl.conf");
+    auto curlOut = work / (std::string(figure) + "-curl");
+    {
+        std::ofstream config(curlConfig);
+        for (auto const& name : names)
+            config << "url = \"" << base << "Main/" << name << "\"\noutput = \"" << (curlOut / name).string() << "\"\n";
+    }
+    std::string curlCommand = "curl --parallel --parallel-max 8 --no-progress-meter --create-dirs -K " + curlConfig.string();
+
+    auto data = work / (std::string(figure) + "-data");
+    double total = perFile ? double(count) : double(count) * double(size) / (1024.0 * 1024.0);
+    constexpr int kRuns = 3;
+    double ours = 0, peer = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        fs::remove_all(curlOut);
+        auto start = Clock::now();
+        if (Run(curlCommand) != 0) {
+            std::fprintf(stderr, "%s: curl failed\n", figure);
+            return;
+        }
+        peer = std::max(peer, total / Seconds(start));
+
+        fs::remove_all(data);
+        Configure(data, work / "no-shipped", base);
+        auto record = Check("Main", false);
+        start = Clock::now();
+        Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(record));
+        double seconds = Seconds(start);
+        if (!record->FinishUpdate || record->Cancel) {
+            std::fprintf(stderr, "%s: the download did not finish\n", figure);
+            return;
+        }
+        ours = std::max(ours, total / seconds);
+    }
+    fs::remove_all(curlOut);
+    fs::remove_all(data);
+    fs::remove_all(server);
+    Report(figure, ours, peer, perFile ? "files/s" : "MiB/s", 0.8, ">=");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Tasks::MainThread::BindToCurrentThread();
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    auto selected = [&](std::string const& name) { return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end(); };
+    TestSupport::TempDir work;
+    fs::create_directories(work / "no-shipped");
+    if (selected("check-10k"))
+        Check10k(work.Path());
+    if (selected("check-crc-files"))
+        CheckCrcFiles(work.Path());
+    if (selected("update-small"))
+        Update(work.Path(), "update-small", 2000, 64 * 1024, true);
+    if (selected("update-large"))
+        Update(work.Path(), "update-large", 8, size_t(64) << 20, false);
+    Tolva::AssetComponent::Reset();
+    return 0;
+}
