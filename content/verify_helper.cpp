@@ -71,7 +71,10 @@ Tasks::Task<uint32_t> VerifyHelper::GetFileCRC32(std::string location)
     }
     auto body = request->TakeBody();
     request->Release();
-    co_return co_await Tasks::RunInBackground([body = std::move(body)] { return GetCRC32(body); });
+    // The work is a named lambda: GCC 12 frees a buffer moved into the init-capture of a lambda
+    // temporary inside a co_await twice.
+    auto work = [bytes = std::move(body)] { return GetCRC32(bytes); };
+    co_return co_await Tasks::RunInBackground(std::move(work));
 }
 
 void VerifyHelper::XorTransform(std::span<uint8_t> data, std::u16string_view key)
