@@ -72,6 +72,8 @@ TestServer::TestServer(std::filesystem::path root)
 {
     _server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     _server->set_keep_alive_max_count(100000);
+    // Without it a response's header and body wait on the client's delayed acknowledgement (40 ms).
+    _server->set_tcp_nodelay(true);
     _server->set_keep_alive_timeout(2);
     _server->set_read_timeout(5);
     _server->set_write_timeout(5);
