@@ -46,6 +46,8 @@ int RunServe(ServeOptions const& options)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     httplib::Server server;
+    // Without it a response's header and body wait on the peer's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     auto mount = MountPoint(options.prefix);
     auto directory = std::filesystem::absolute(options.directory).lexically_normal().string();
     if (!server.set_mount_point(mount, directory)) {

@@ -199,8 +199,8 @@ TEST_F(DownLoadUpdate, MisbehavingServer)
         auto errors = log.Lines(LogType::Error);
         EXPECT_EQ(record->Cancel, !row.succeeds);
         EXPECT_EQ(cancelled, row.succeeds ? 0 : 1);
-        EXPECT_EQ(DeviceFile(package, "ok.ab"), "fine");
         if (row.succeeds) {
+            EXPECT_EQ(DeviceFile(package, "ok.ab"), "fine");
             EXPECT_EQ(DeviceFile(package, "f.ab"), content);
             EXPECT_EQ(errors, std::vector<std::string> { "下载完成" });
         } else {

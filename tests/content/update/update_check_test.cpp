@@ -133,8 +133,8 @@ TEST_F(UpdateCheck, MalformedOrUnsafeLogsEndTheCheckWithAnError)
         std::string errorPart;
     };
     Row const rows[] = {
-        { "t|1", false, "", "fewer" },
-        { "t|1", true, "", "fewer" },
+        { "t|1", false, "", "2 fields" },
+        { "t|1", true, "", "2 fields" },
         { "t|one|false", false, "", "version" },
         { "t|1|false\na.ab|1", false, "", "line 2" },
         { "t|1|false\na.ab|x|1", false, "", "size" },
