@@ -14,6 +14,7 @@
 #include "content/download_bundle_helper.h"
 #include "content/update_bundle_data_info.h"
 #include "content/verify_helper.h"
+#include "platform/engine/log_capture.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/support/nginx_server.h"
@@ -239,6 +240,8 @@ void Update(fs::path const& work, char const* figure, int count, size_t size, bo
 int main(int argc, char** argv)
 {
     Tasks::MainThread::BindToCurrentThread();
+    // The download's own messages ("下载完成" at error level) would interleave with the figures.
+    Engine::LogCapture quiet;
     std::vector<std::string> wanted(argv + 1, argv + argc);
     auto selected = [&](std::string const& name) { return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end(); };
     TestSupport::TempDir work;
