@@ -27,7 +27,7 @@ Result<BoundCall> BoundCall::Create(Domain& domain, Value const& target, Method 
 
     Internal::DomainScope scope(domain.Raw());
     BoundCall call;
-    call._domain = &domain;
+    call._domain = domain.Raw();
     call._method = method;
     MonoMethod* called = method.Raw();
     if (!method.IsStatic()) {
@@ -81,7 +81,7 @@ Result<void> BoundCall::Invoke() const
 {
     if (!_thunk)
         return Error::Managed("System.NullReferenceException", "an empty bound call");
-    Internal::DomainScope scope(_domain->Raw());
+    Internal::DomainScope scope(_domain);
     MonoException* thrown = nullptr;
     if (_target)
         reinterpret_cast<void (*)(MonoObject*, MonoException**)>(_thunk)(_target, &thrown);

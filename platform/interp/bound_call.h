@@ -31,7 +31,7 @@ public:
     Result<void> Invoke() const;
 
 private:
-    Domain* _domain = nullptr;
+    MonoDomain* _domain = nullptr;
     Method _method;
     uint32_t _pin = 0;
     MonoObject* _target = nullptr;

@@ -33,14 +33,28 @@ BridgeMethods const& Bridge();
 
 MonoDomain* RootDomain();
 // The thread's Mono domain as the bridge set it (cheaper than asking Mono).
-MonoDomain* ThreadDomain();
-void SetThreadDomain(MonoDomain* domain);
+inline thread_local MonoDomain* t_domain = nullptr;
+void SwitchThreadDomain(MonoDomain* domain);
+inline void SetThreadDomain(MonoDomain* domain)
+{
+    if (t_domain != domain)
+        SwitchThreadDomain(domain);
+}
 
-// Runs with the thread's domain switched to `domain`, restoring the previous one after.
+// Runs with the thread's domain switched to `domain`, restoring the previous one after. Costs two
+// compares when the domain is already the thread's.
 class DomainScope {
 public:
-    explicit DomainScope(MonoDomain* domain);
-    ~DomainScope();
+    explicit DomainScope(MonoDomain* domain)
+        : _previous(t_domain)
+    {
+        SetThreadDomain(domain);
+    }
+    ~DomainScope()
+    {
+        if (_previous)
+            SetThreadDomain(_previous);
+    }
     DomainScope(DomainScope const&) = delete;
     DomainScope& operator=(DomainScope const&) = delete;
 

@@ -116,8 +116,11 @@ Result<Domain*> Domain::Create(int jitFlags)
     Domains& registry = Registry();
     int id = int(registry.all.size()) + 1;
     std::string name = "Velmor domain " + std::to_string(id);
-    Internal::DomainScope root(Internal::RootDomain());
-    MonoDomain* raw = mono_domain_create_appdomain(name.data(), nullptr);
+    MonoDomain* raw = nullptr;
+    {
+        Internal::DomainScope root(Internal::RootDomain());
+        raw = mono_domain_create_appdomain(name.data(), nullptr);
+    }
     if (!raw)
         return Error::Bridge("cannot create the domain " + name);
     registry.all.push_back(std::unique_ptr<Domain>(new Domain(raw, jitFlags, id)));
@@ -277,45 +280,89 @@ Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view m
     return Value();
 }
 
+Domain::CallInfo const* Domain::InfoOf(MonoMethod* method)
+{
+    auto it = _callInfo.find(method);
+    if (it != _callInfo.end())
+        return &it->second;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (!signature)
+        return nullptr;
+    Method m(method);
+    CallInfo info;
+    info.signature = signature;
+    info.declaring = mono_method_get_class(method);
+    info.parameterCount = mono_signature_get_param_count(signature);
+    info.isStatic = m.IsStatic();
+    info.isVirtual = m.IsVirtual();
+    info.returnsVoid = m.ReturnsVoid();
+    info.valueTypeThis = !info.isStatic && mono_class_is_valuetype(info.declaring);
+    return &_callInfo.emplace(method, info).first->second;
+}
+
 Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value const> arguments)
 {
     if (method.IsNone())
         return Error::Managed("System.ArgumentNullException", "no method to invoke");
     Internal::DomainScope scope(_domain);
-    MonoMethodSignature* signature = mono_method_signature(method.Raw());
-    if (!signature)
+    CallInfo const* info = InfoOf(method.Raw());
+    if (!info)
         return Error::Managed("System.TypeLoadException", "cannot load the signature of " + method.Key());
-    uint32_t parameterCount = mono_signature_get_param_count(signature);
-    if (arguments.size() != parameterCount)
-        return Error::Managed("System.Reflection.TargetParameterCountException", method.Key() + " takes " + std::to_string(parameterCount) + " arguments, not " + std::to_string(arguments.size()));
+    if (arguments.size() != info->parameterCount)
+        return Error::Managed("System.Reflection.TargetParameterCountException", method.Key() + " takes " + std::to_string(info->parameterCount) + " arguments, not " + std::to_string(arguments.size()));
     if (arguments.size() > Marshal::kMaxArguments)
         return Error::Managed("System.NotSupportedException", "too many arguments");
 
-    bool isStatic = method.IsStatic();
-    Type declaring = method.DeclaringType();
-    bool valueTypeThis = !isStatic && declaring.IsValueType();
     Marshal::Slot thisSlot;
-    Instance targetHold;
-    if (!isStatic) {
-        if (valueTypeThis) {
-            auto slot = Marshal::ToArgument(*this, target, declaring.RawType(), thisSlot);
-            if (!slot)
-                return std::move(slot).TakeError();
-        } else {
-            auto object = Marshal::TargetObject(*this, target);
-            if (!object)
-                return std::move(object).TakeError();
-            if (!mono_object_isinst(object.Value(), declaring.Raw()))
-                return Error::Managed("System.Reflection.TargetException", "the target " + Type(mono_object_get_class(object.Value())).FullName() + " has no method " + method.Key());
-            targetHold = Instance(object.Value());
+    // Object pointers stay in locals and in the argument slots on the native stack while the call is
+    // prepared: the collector scans native stacks conservatively and pins what they point to.
+    MonoObject* targetObject = nullptr;
+    Dispatch dispatch { method.Raw(), nullptr };
+    if (info->valueTypeThis) {
+        auto slot = Marshal::ToArgument(*this, target, mono_class_get_type(info->declaring), thisSlot);
+        if (!slot)
+            return std::move(slot).TakeError();
+    } else if (!info->isStatic) {
+        auto object = Marshal::TargetObject(*this, target);
+        if (!object)
+            return std::move(object).TakeError();
+        targetObject = object.Value();
+        MonoClass* klass = mono_object_get_class(targetObject);
+        auto [it, added] = _dispatch.try_emplace(DispatchKey { klass, method.Raw() });
+        if (added) {
+            if (!mono_object_isinst(targetObject, info->declaring)) {
+                _dispatch.erase(it);
+                return Error::Managed("System.Reflection.TargetException", "the target " + Type(klass).FullName() + " has no method " + method.Key());
+            }
+            it->second.called = info->isVirtual && klass != info->declaring ? mono_object_get_virtual_method(targetObject, method.Raw()) : method.Raw();
         }
+        dispatch = it->second;
+        if (!dispatch.thunk && info->parameterCount == 0 && info->returnsVoid)
+            dispatch.thunk = it->second.thunk = mono_method_get_unmanaged_thunk(dispatch.called);
+    } else if (info->parameterCount == 0 && info->returnsVoid) {
+        auto [it, added] = _dispatch.try_emplace(DispatchKey { nullptr, method.Raw() });
+        if (added)
+            it->second = Dispatch { method.Raw(), mono_method_get_unmanaged_thunk(method.Raw()) };
+        dispatch = it->second;
+    }
+
+    // A parameterless method returning nothing goes through its unmanaged thunk, the cheapest way in.
+    if (dispatch.thunk) {
+        MonoException* thrown = nullptr;
+        if (info->isStatic)
+            reinterpret_cast<void (*)(MonoException**)>(dispatch.thunk)(&thrown);
+        else
+            reinterpret_cast<void (*)(MonoObject*, MonoException**)>(dispatch.thunk)(targetObject, &thrown);
+        if (thrown)
+            return Internal::ErrorFromException(reinterpret_cast<MonoObject*>(thrown));
+        return Value();
     }
 
     std::array<Marshal::Slot, Marshal::kMaxArguments> slots;
     std::array<void*, Marshal::kMaxArguments> params {};
     void* iter = nullptr;
     for (size_t i = 0; i < arguments.size(); i++) {
-        MonoType* type = mono_signature_get_params(signature, &iter);
+        MonoType* type = mono_signature_get_params(info->signature, &iter);
         auto argument = Marshal::ToArgument(*this, arguments[i], type, slots[i]);
         if (!argument) {
             Error error = std::move(argument).TakeError();
@@ -324,33 +371,9 @@ Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value
         }
         params[i] = argument.Value();
     }
-
-    MonoMethod* called = method.Raw();
-    void* self = nullptr;
-    if (valueTypeThis) {
-        self = thisSlot.bytes;
-    } else if (!isStatic) {
-        MonoObject* object = targetHold.Get();
-        if (method.IsVirtual() && mono_object_get_class(object) != declaring.Raw())
-            called = mono_object_get_virtual_method(object, called);
-        self = object;
-    }
+    void* self = info->valueTypeThis ? static_cast<void*>(thisSlot.bytes) : static_cast<void*>(targetObject);
     MonoObject* exception = nullptr;
-    // A parameterless method returning nothing goes through its unmanaged thunk, the cheapest way in.
-    if (parameterCount == 0 && method.ReturnsVoid() && !valueTypeThis) {
-        auto [it, added] = _thunks.try_emplace(called, nullptr);
-        if (added)
-            it->second = mono_method_get_unmanaged_thunk(called);
-        MonoException* thrown = nullptr;
-        if (isStatic)
-            reinterpret_cast<void (*)(MonoException**)>(it->second)(&thrown);
-        else
-            reinterpret_cast<void (*)(MonoObject*, MonoException**)>(it->second)(static_cast<MonoObject*>(self), &thrown);
-        if (thrown)
-            return Internal::ErrorFromException(reinterpret_cast<MonoObject*>(thrown));
-        return Value();
-    }
-    MonoObject* result = mono_runtime_invoke(called, self, params.data(), &exception);
+    MonoObject* result = mono_runtime_invoke(dispatch.called, self, params.data(), &exception);
     if (exception)
         return Internal::ErrorFromException(exception);
     return Marshal::FromObject(*this, result);

@@ -231,7 +231,32 @@ private:
     std::vector<bool> _redirectionResolved;
     // Engine proxies by packed id; weak so the collector may take unused proxies.
     std::unordered_map<uint64_t, WeakInstance> _proxies;
-    std::unordered_map<MonoMethod*, void*> _thunks;
+    // What a call of a method needs, looked up once per method; the method a virtual call runs for
+    // a target class, with its thunk when it takes no arguments and returns nothing.
+    struct CallInfo {
+        MonoMethodSignature* signature = nullptr;
+        MonoClass* declaring = nullptr;
+        uint32_t parameterCount = 0;
+        bool isStatic = false;
+        bool isVirtual = false;
+        bool returnsVoid = false;
+        bool valueTypeThis = false;
+    };
+    struct DispatchKey {
+        MonoClass* klass;
+        MonoMethod* method;
+        friend bool operator==(DispatchKey, DispatchKey) = default;
+    };
+    struct DispatchHash {
+        size_t operator()(DispatchKey key) const { return std::hash<void*>()(key.klass) * 31 + std::hash<void*>()(key.method); }
+    };
+    struct Dispatch {
+        MonoMethod* called = nullptr;
+        void* thunk = nullptr;
+    };
+    CallInfo const* InfoOf(MonoMethod* method);
+    std::unordered_map<MonoMethod*, CallInfo> _callInfo;
+    std::unordered_map<DispatchKey, Dispatch, DispatchHash> _dispatch;
 };
 
 template<typename Signature>

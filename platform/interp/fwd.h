@@ -11,6 +11,7 @@ typedef struct _MonoImage MonoImage;
 typedef struct _MonoClass MonoClass;
 typedef struct _MonoType MonoType;
 typedef struct _MonoMethod MonoMethod;
+typedef struct _MonoMethodSignature MonoMethodSignature;
 typedef struct _MonoClassField MonoClassField;
 typedef struct _MonoProperty MonoProperty;
 typedef struct _MonoObject MonoObject;

@@ -26,6 +26,8 @@
 
 namespace Interp {
 
+using Internal::t_domain;
+
 namespace {
 
 struct RuntimeState {
@@ -45,7 +47,6 @@ RuntimeState& State()
     return state;
 }
 
-thread_local MonoDomain* t_domain = nullptr;
 
 std::filesystem::path FindBindingDirectory(RuntimeOptions const& options)
 {
@@ -191,34 +192,15 @@ MonoDomain* RootDomain()
     return State().root;
 }
 
-MonoDomain* ThreadDomain()
+void SwitchThreadDomain(MonoDomain* domain)
 {
-    return t_domain;
-}
-
-void SetThreadDomain(MonoDomain* domain)
-{
-    if (t_domain != domain) {
-        mono_domain_set(domain, false);
-        t_domain = domain;
-    }
+    mono_domain_set(domain, false);
+    t_domain = domain;
 }
 
 MonoDomain* HelperDomain()
 {
     return t_domain ? t_domain : State().root;
-}
-
-DomainScope::DomainScope(MonoDomain* domain)
-    : _previous(t_domain)
-{
-    SetThreadDomain(domain);
-}
-
-DomainScope::~DomainScope()
-{
-    if (_previous)
-        SetThreadDomain(_previous);
 }
 
 std::string ToUtf8(MonoString* string)

@@ -1,0 +1,12 @@
+namespace Bench {
+
+public class Counter {
+    public int n;
+
+    public void Tick()
+    {
+        n++;
+    }
+}
+
+}

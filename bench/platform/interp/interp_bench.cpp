@@ -1,0 +1,231 @@
+// IL runtime bridge figures, each beside its peer measured in the same run:
+//   bench_platform_interp --figures [--suspend=preemptive|hybrid]
+//     hot-call: a parameterless managed instance method called through the bridge (BoundCall)
+//               against a bare unmanaged-thunk call of the same method.
+//     boot-domain: creating a domain and loading a ~1 MiB hot assembly into it.
+// Without --figures it runs the same jobs as Google benchmarks.
+
+#include "platform/interp/bound_call.h"
+#include "platform/interp/domain.h"
+#include "platform/interp/memory_stream.h"
+#include "platform/interp/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace Interp;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::byte> ReadBytes(char const* name)
+{
+    std::ifstream file(std::string(VELMOR_BENCH_INTERP_DIR) + "/" + name, std::ios::binary);
+    std::vector<char> chars { std::istreambuf_iterator<char>(file), {} };
+    std::vector<std::byte> bytes(chars.size());
+    std::memcpy(bytes.data(), chars.data(), chars.size());
+    return bytes;
+}
+
+[[noreturn]] void Fail(char const* what, Error const& error)
+{
+    std::fprintf(stderr, "%s: %s\n", what, error.FullText().c_str());
+    std::exit(1);
+}
+
+template<typename T>
+T Must(char const* what, Result<T> result)
+{
+    if (!result)
+        Fail(what, result.GetError());
+    if constexpr (!std::is_void_v<T>)
+        return std::move(result).Value();
+}
+
+// The counter object both calls go to, its Tick method and the method's bare thunk.
+struct HotCall {
+    Domain* domain = nullptr;
+    Instance counter;
+    Method tick;
+    BoundCall bound;
+    uint32_t pin = 0;
+    MonoObject* raw = nullptr;
+    void (*thunk)(MonoObject*, MonoException**) = nullptr;
+
+    HotCall()
+    {
+        domain = Must("domain", Domain::Create());
+        MemoryStream code(ReadBytes("Counter.dll"));
+        Must("load", domain->LoadAssembly(code));
+        Type type = domain->FindType("Bench.Counter");
+        counter = Must("create", domain->CreateInstance(type));
+        tick = *type.FindMethod("Tick", 0);
+        bound = Must("bind", BoundCall::Create(*domain, Value(counter), tick));
+        pin = mono_gchandle_new(counter.Get(), true);
+        raw = mono_gchandle_get_target(pin);
+        thunk = reinterpret_cast<void (*)(MonoObject*, MonoException**)>(mono_method_get_unmanaged_thunk(tick.Raw()));
+    }
+
+    void Ours(int64_t count) const
+    {
+        for (int64_t i = 0; i < count; i++) {
+            auto result = bound.Invoke();
+            benchmark::DoNotOptimize(result);
+        }
+    }
+
+    void Peer(int64_t count) const
+    {
+        for (int64_t i = 0; i < count; i++) {
+            MonoException* exception = nullptr;
+            thunk(raw, &exception);
+            benchmark::DoNotOptimize(exception);
+        }
+    }
+
+    void Generic(int64_t count) const
+    {
+        Value target(counter);
+        for (int64_t i = 0; i < count; i++) {
+            auto result = domain->Invoke(tick, target);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+};
+
+HotCall& Hot()
+{
+    static HotCall hot;
+    return hot;
+}
+
+template<typename Job>
+double NanosecondsPerCall(Job job, int64_t count)
+{
+    auto start = Clock::now();
+    job(count);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(count);
+}
+
+// Ours and the peer alternate in short rounds so that both see the same machine; the best round of
+// each is reported (other load only ever slows a round down).
+void HotCallFigure()
+{
+    HotCall& hot = Hot();
+    constexpr int64_t kCalls = 200000;
+    hot.Ours(kCalls);
+    hot.Peer(kCalls);
+    double ours = 1e9, peer = 1e9, generic = 1e9;
+    for (int round = 0; round < 25; round++) {
+        ours = std::min(ours, NanosecondsPerCall([&](int64_t n) { hot.Ours(n); }, kCalls));
+        peer = std::min(peer, NanosecondsPerCall([&](int64_t n) { hot.Peer(n); }, kCalls));
+        generic = std::min(generic, NanosecondsPerCall([&](int64_t n) { hot.Generic(n); }, kCalls / 4));
+    }
+    char const* mode = Runtime::GetSuspendMode() == SuspendMode::Preemptive ? "preemptive" : "hybrid";
+    std::printf("hot-call: ours %.1f ns, peer %.1f ns, ratio %.2f (goal <= 1.5)\n", ours, peer, ours / peer);
+    std::printf("  (suspend mode %s; Domain::Invoke by method, handle lookup each call: %.1f ns)\n", mode, generic);
+    std::fflush(stdout);
+}
+
+double BootDomainMilliseconds(std::vector<std::byte> const& image, int jitFlags)
+{
+    auto start = Clock::now();
+    Domain* domain = Must("domain", Domain::Create(jitFlags));
+    MemoryStream code(image);
+    Must("load", domain->LoadAssembly(code));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BootDomainFigure()
+{
+    std::vector<std::byte> image = ReadBytes("HotUpdateScripts.dll");
+    // Domains are never unloaded; a handful of boots is all a process makes.
+    std::vector<double> lazy, eager;
+    for (int i = 0; i < 9; i++)
+        lazy.push_back(BootDomainMilliseconds(image, JitFlags::JITOnDemand));
+    for (int i = 0; i < 3; i++)
+        eager.push_back(BootDomainMilliseconds(image, JitFlags::JITImmediately));
+    std::sort(lazy.begin(), lazy.end());
+    std::sort(eager.begin(), eager.end());
+    std::printf("boot-domain: ours %.1f ms (median of %zu, %.2f MiB assembly)\n", lazy[lazy.size() / 2], lazy.size(), double(image.size()) / 1048576.0);
+    std::printf("  (with JITImmediately, every method compiled: %.1f ms)\n", eager[eager.size() / 2]);
+    std::fflush(stdout);
+}
+
+void StartRuntime(SuspendMode mode)
+{
+    RuntimeOptions options;
+    options.suspendMode = mode;
+    Must("runtime", Runtime::Start(options));
+}
+
+void BM_HotCallOurs(benchmark::State& state)
+{
+    for (auto _ : state)
+        Hot().Ours(1);
+}
+
+void BM_HotCallPeer(benchmark::State& state)
+{
+    for (auto _ : state)
+        Hot().Peer(1);
+}
+
+void BM_HotCallGeneric(benchmark::State& state)
+{
+    for (auto _ : state)
+        Hot().Generic(1);
+}
+
+void BM_BootDomain(benchmark::State& state)
+{
+    std::vector<std::byte> image = ReadBytes("HotUpdateScripts.dll");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BootDomainMilliseconds(image, JitFlags::JITOnDemand));
+}
+
+}
+
+BENCHMARK(BM_HotCallOurs);
+BENCHMARK(BM_HotCallPeer);
+BENCHMARK(BM_HotCallGeneric);
+BENCHMARK(BM_BootDomain)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    SuspendMode mode = SuspendMode::Preemptive;
+    bool figures = false;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--figures") == 0)
+            figures = true;
+        else if (std::strcmp(argv[i], "--suspend=hybrid") == 0)
+            mode = SuspendMode::Hybrid;
+        else if (std::strcmp(argv[i], "--suspend=preemptive") == 0)
+            mode = SuspendMode::Preemptive;
+        else
+            rest.push_back(argv[i]);
+    }
+    StartRuntime(mode);
+    if (figures) {
+        HotCallFigure();
+        BootDomainFigure();
+        return 0;
+    }
+    int restCount = int(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
