@@ -2,7 +2,8 @@
 //   bench_platform_interp --figures [--suspend=preemptive|hybrid]
 //     hot-call: a parameterless managed instance method called through the bridge (BoundCall)
 //               against a bare unmanaged-thunk call of the same method.
-//     boot-domain: creating a domain and loading a ~1 MiB hot assembly into it.
+//     boot-domain: creating a domain and loading a ~1 MiB hot assembly into it through a stream,
+//                  beside Mono alone opening the same file in a new domain.
 // Without --figures it runs the same jobs as Google benchmarks.
 
 #include "platform/interp/bound_call.h"
@@ -11,6 +12,8 @@
 #include "platform/interp/runtime.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
 #include <mono/metadata/object.h>
 
 #include <algorithm>
@@ -145,19 +148,47 @@ double BootDomainMilliseconds(std::vector<std::byte> const& image, int jitFlags)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Mono alone: a new domain opening the same assembly from its file.
+double BareBootMilliseconds()
+{
+    static int count = 0;
+    std::string name = "bare " + std::to_string(++count);
+    std::string path = std::string(VELMOR_BENCH_INTERP_DIR) + "/HotUpdateScripts.dll";
+    auto start = Clock::now();
+    MonoDomain* domain = mono_domain_create_appdomain(name.data(), nullptr);
+    MonoDomain* previous = mono_domain_get();
+    mono_domain_set(domain, false);
+    MonoAssembly* assembly = mono_domain_assembly_open(domain, path.c_str());
+    mono_domain_set(previous, false);
+    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!assembly) {
+        std::fprintf(stderr, "Mono cannot open %s\n", path.c_str());
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BootDomainFigure()
 {
     std::vector<std::byte> image = ReadBytes("HotUpdateScripts.dll");
     // Domains are never unloaded; a handful of boots is all a process makes.
-    std::vector<double> lazy, eager;
-    for (int i = 0; i < 9; i++)
-        lazy.push_back(BootDomainMilliseconds(image, JitFlags::JITOnDemand));
+    std::vector<double> ours, peer, eager;
+    for (int i = 0; i < 9; i++) {
+        ours.push_back(BootDomainMilliseconds(image, JitFlags::JITOnDemand));
+        peer.push_back(BareBootMilliseconds());
+    }
     for (int i = 0; i < 3; i++)
         eager.push_back(BootDomainMilliseconds(image, JitFlags::JITImmediately));
-    std::sort(lazy.begin(), lazy.end());
-    std::sort(eager.begin(), eager.end());
-    std::printf("boot-domain: ours %.1f ms (median of %zu, %.2f MiB assembly)\n", lazy[lazy.size() / 2], lazy.size(), double(image.size()) / 1048576.0);
-    std::printf("  (with JITImmediately, every method compiled: %.1f ms)\n", eager[eager.size() / 2]);
+    double o = Median(ours), p = Median(peer);
+    std::printf("boot-domain: ours %.2f ms, peer %.2f ms, ratio %.2f (report; %.2f MiB assembly, medians of 9, peer: Mono alone opening the file in a new domain)\n",
+        o, p, o / p, double(image.size()) / 1048576.0);
+    std::printf("  (with JITImmediately, every method compiled: %.1f ms)\n", Median(eager));
     std::fflush(stdout);
 }
 
