@@ -58,11 +58,17 @@ bool HasControl(std::string_view text)
     });
 }
 
+// The longest entry name a bundle holds.
+constexpr size_t kMaxAssetPathBytes = 4096;
+
 // A manifest field: the record grammar cannot carry "|" or ">" inside a field, nor a line break.
+// (The JSON parser has already refused text that is not UTF-8.)
 void CheckField(std::string const& value, std::string const& where)
 {
     if (value.empty())
         Fail(where, "must not be empty");
+    if (value.size() > kMaxAssetPathBytes)
+        Fail(where, "is longer than " + std::to_string(kMaxAssetPathBytes) + " bytes");
     if (value.find('|') != std::string::npos || value.find('>') != std::string::npos || HasControl(value))
         Fail(where, "\"" + value + "\" may not contain \"|\", \">\" or control characters");
 }
@@ -368,9 +374,12 @@ std::string_view PackageTypeWord(PackageType type)
 
 Velmor::Result<PackFile> PackFile::Parse(std::string_view text, PackOverrides const& overrides)
 {
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded())
-        return Velmor::Error { "the pack file is not valid JSON" };
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (Json::parse_error const& error) {
+        return Velmor::Error { std::string("the pack file is not valid JSON: ") + error.what() };
+    }
     try {
         CheckKeys(json, "pack file", { "package", "version", "packageType", "buildTime", "xorKey", "bundles", "shaders", "hotAssembly" });
         PackFile pack;

@@ -49,6 +49,8 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
         { "key with file and env", PackJson(fileBundle, R"("xorKey": { "file": "k", "env": "K" })"), "exactly one of" },
         { "bundle in a folder", PackJson(Bundle("ui/t.ab", "file", text)), "not a plain file name" },
         { "asset path with a bar", PackJson(Bundle("t.ab", "file", Asset("Assets/a|b.txt"))), "may not contain \"|\"" },
+        { "asset path not UTF-8", PackJson(Bundle("t.ab", "file", Asset("Assets/\xff.txt"))), "not valid JSON" },
+        { "asset path too long", PackJson(Bundle("t.ab", "file", Asset(std::string(4097, 'a')))), "longer than 4096 bytes" },
         { "empty assets", PackJson(Bundle("t.ab", "file", "")), "\"assets\" must be a non-empty array" },
         { "same asset twice", PackJson(fileBundle + "," + Bundle("u.ab", "file", text)), "\"Assets/T/a.txt\" is also in bundle \"t.ab\"" },
         { "bundle names differing in case", PackJson(fileBundle + "," + Bundle("T.AB", "file", Asset("Assets/T/b.txt"))), "clashes with \"t.ab\"" },
