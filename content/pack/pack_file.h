@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/version_log.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/result.h"
 
@@ -18,13 +19,6 @@ enum class RecordKind {
     File,
     Depend,
     Group,
-};
-
-// Field 2 of the version log's header: "false", "true" or "origin".
-enum class PackageType {
-    Normal,
-    Encrypt,
-    Origin,
 };
 
 // Where a secret comes from: a file (its text, one final line break dropped) or an environment
@@ -113,7 +107,7 @@ inline constexpr std::string_view kSignatureAssetPath = "Assets/HotUpdateResourc
 // The shader bundle's file name: "shader_" + the package name in lower case. Any thread.
 std::string ShaderBundleName(std::string_view package);
 
-// The version log's word for a package type. Any thread.
+// The version log's word for a package type: "false", "true" or "origin". Any thread.
 std::string_view PackageTypeWord(PackageType type);
 
 }

@@ -1,5 +1,8 @@
 #include "content/asset_component.h"
 #include "content/asset_component_config.h"
+#include "content/bundle_runtime_info.h"
+#include "content/load_depend.h"
+#include "content/load_file.h"
 #include "content/pack/pack_run.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/tasks/block_on.h"
@@ -51,6 +54,12 @@ TEST_F(PackReadBack, RuntimeLoadsWhatThePackWrote)
         if (protect)
             key = "bundle-key-€";
         ASSERT_TRUE(Tasks::BlockOn(AssetComponent::Initialize("Demo", key)));
+        auto info = AssetComponent::GetBundleRuntimeInfo(std::string("Demo"));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->LoadFileDic.size(), 3u);
+        EXPECT_EQ(info->LoadFileDic.at("Assets/Text/b.txt")->DependFileName, (std::vector<std::string> { "common", "Assets/UI/" }));
+        EXPECT_EQ(info->LoadGroupDicKey, (std::vector<std::string> { "Assets/UI/" }));
+        EXPECT_EQ(info->LoadDependDic.at("common")->AssetBundleName, "common.bundle");
 
         auto text = AssetComponent::Load<Engine::TextAsset>("Assets/Text/a.txt");
         ASSERT_TRUE(text);

@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 
 namespace PackTest {
@@ -106,26 +105,6 @@ bool Ed25519Verify(std::string const& publicKeyPem, std::vector<uint8_t> const& 
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;
-}
-
-std::vector<std::vector<std::string>> ParseManifest(std::string const& text)
-{
-    std::vector<std::vector<std::string>> records;
-    std::regex record("<([^\\n]+?)>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), record); it != std::sregex_iterator(); ++it) {
-        std::string body = (*it)[1];
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (;;) {
-            size_t bar = body.find('|', start);
-            fields.push_back(body.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            if (bar == std::string::npos)
-                break;
-            start = bar + 1;
-        }
-        records.push_back(std::move(fields));
-    }
-    return records;
 }
 
 }

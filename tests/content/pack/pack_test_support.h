@@ -36,7 +36,4 @@ std::string Png(int width, int height);
 std::vector<uint8_t> AesEcbDecrypt(std::vector<uint8_t> const& cipher, std::string_view key);
 bool Ed25519Verify(std::string const& publicKeyPem, std::vector<uint8_t> const& message, std::vector<uint8_t> const& signature);
 
-// Records of manifest text under the grammar "<(.+?)>", split at "|".
-std::vector<std::vector<std::string>> ParseManifest(std::string const& text);
-
 }

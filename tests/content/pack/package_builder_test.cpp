@@ -1,6 +1,7 @@
 #include "content/pack/package_builder.h"
 
 #include "content/verify_helper.h"
+#include "content/version_log.h"
 
 #include "platform/crypto/ed25519.h"
 #include "tests/content/pack/pack_test_support.h"
@@ -52,9 +53,6 @@ TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
         "<Assets/Text/b.txt|text.bundle|common|Assets/UI/>\n");
     EXPECT_EQ(Text(package, "DependLogs.txt"), "<common|common.bundle>\n");
     EXPECT_EQ(Text(package, "GroupLogs.txt"), "<Assets/UI/|ui.bundle|common>\n");
-    auto records = PackTest::ParseManifest(Text(package, "FileLogs.txt"));
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1], (std::vector<std::string> { "Assets/Text/b.txt", "text.bundle", "common", "Assets/UI/" }));
 
     // Every bundle file, the shader bundle included, with the size and CRC of its bytes.
     std::string expected = "2026-01-02 03:04:05|7|false\n";
@@ -62,7 +60,17 @@ TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
         auto const& bytes = package.Find(name)->bytes;
         expected += std::string(name) + "|" + std::to_string(bytes.size()) + "|" + std::to_string(VerifyHelper::GetCRC32(bytes)) + "\n";
     }
-    EXPECT_EQ(Text(package, "VersionLogs.txt"), expected);
+    auto versionLog = Text(package, "VersionLogs.txt");
+    EXPECT_EQ(versionLog, expected);
+    auto header = versionLog.substr(0, versionLog.find('\n'));
+    EXPECT_EQ(ReadHeaderVersion(header, true).Value(), 7);
+    EXPECT_EQ(ReadPackageType(header.substr(header.rfind('|') + 1)), PackageType::Normal);
+    auto line = versionLog.substr(header.size() + 1, versionLog.find('\n', header.size() + 1) - header.size() - 1);
+    auto entry = ReadVersionLogEntry(line);
+    ASSERT_TRUE(entry) << entry.GetError().message;
+    EXPECT_EQ(entry->FileName, "common.bundle");
+    EXPECT_EQ(entry->Size, int64_t(package.Find("common.bundle")->bytes.size()));
+    EXPECT_EQ(entry->Crc, VerifyHelper::GetCRC32(package.Find("common.bundle")->bytes));
 
     // Entries of a bundle go in by asset path, with the source bytes and the declared type.
     ASSERT_EQ(package.bundles.size(), 4u);
