@@ -7,8 +7,8 @@
 #include "content/download_bundle_helper.h"
 #include "content/update_bundle_data_info.h"
 #include "content/verify_helper.h"
+#include "platform/engine/time.h"
 
-#include <chrono>
 #include <filesystem>
 #include <limits>
 
@@ -16,8 +16,7 @@ namespace Tolva {
 
 static double RealTimeSinceStart()
 {
-    static auto const start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return Engine::Time::realtimeSinceStartupAsDouble();
 }
 
 // Bytes per second of one download, in single precision as the speed report expects; a download

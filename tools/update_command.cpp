@@ -6,7 +6,7 @@
 #include "content/asset_component_config.h"
 #include "content/bundle_file_name.h"
 #include "content/update_bundle_data_info.h"
-#include "platform/tasks/block_on.h"
+#include "platform/engine/runtime.h"
 #include "platform/tasks/main_thread.h"
 
 #include <CLI/CLI.hpp>
@@ -110,8 +110,9 @@ private:
     std::chrono::steady_clock::time_point _lastDraw {};
 };
 
-// Runs frames in real time until the task completes: the main-thread queue, then the content
-// runtime's per-frame step with the frame's delta time.
+// Runs frames in real time until the task completes: each frame the engine's step (which drains
+// the main-thread queue), then the content runtime's per-frame step with the frame's delta time,
+// as the updater's component does in the game.
 template<typename T>
 T RunFrames(Tasks::Task<T>&& task)
 {
@@ -119,13 +120,15 @@ T RunFrames(Tasks::Task<T>&& task)
     auto last = std::chrono::steady_clock::now();
     while (!owned.IsCompleted()) {
         Tasks::MainThread::WaitForWork(std::chrono::milliseconds(16));
-        Tasks::MainThread::Drain();
         auto now = std::chrono::steady_clock::now();
         float deltaTime = std::chrono::duration<float>(now - last).count();
-        if (deltaTime >= 1.0f / 60) {
-            last = now;
-            Tolva::AssetComponent::Update(deltaTime);
+        if (deltaTime < 1.0f / 60) {
+            Tasks::MainThread::Drain();
+            continue;
         }
+        last = now;
+        Engine::Runtime::Step(deltaTime);
+        Tolva::AssetComponent::Update();
     }
     return owned.Result();
 }

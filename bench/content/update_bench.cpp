@@ -7,7 +7,7 @@
 //                    atomic writes, CRC log), against curl --parallel --parallel-max 8 writing the
 //                    same files to the same disk
 //   update-large     the same with 8 files of 64 MiB
-// Usage: bench_content_update [NAME...]  (no names: all)
+// Usage: bench_content_update [--figures] [NAME...]  (no names: all)
 
 #include "content/asset_component.h"
 #include "content/asset_component_config.h"
@@ -242,7 +242,11 @@ int main(int argc, char** argv)
     Tasks::MainThread::BindToCurrentThread();
     // The download's own messages ("下载完成" at error level) would interleave with the figures.
     Engine::LogCapture quiet;
-    std::vector<std::string> wanted(argv + 1, argv + argc);
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            wanted.emplace_back(argv[i]);
+    }
     auto selected = [&](std::string const& name) { return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end(); };
     TestSupport::TempDir work;
     fs::create_directories(work / "no-shipped");

@@ -82,6 +82,9 @@ TEST(UpdateCommand, KilledInTheMiddleOfADownloadThenRunAgain)
     auto output = ReadFile(dir / "second.txt");
     EXPECT_NE(output.find("fetch f5.ab"), std::string::npos) << output;
     EXPECT_NE(output.find("downloaded 1 file(s)"), std::string::npos) << output;
+    // Not a terminal: plain progress lines instead of a bar redrawn in place.
+    EXPECT_NE(output.find("progress 100%"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos);
 
     for (int i = 0; i < kFiles; ++i) {
         auto name = "f" + std::to_string(i) + ".ab";
