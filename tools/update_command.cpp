@@ -7,6 +7,7 @@
 #include "content/bundle_file_name.h"
 #include "content/update_bundle_data_info.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"
 
 #include <CLI/CLI.hpp>
@@ -128,7 +129,7 @@ T RunFrames(Tasks::Task<T>&& task)
         }
         last = now;
         Engine::Runtime::Step(deltaTime);
-        Tolva::AssetComponent::Update();
+        Tolva::AssetComponent::Update(Engine::Time::deltaTime());
     }
     return owned.Result();
 }
