@@ -25,6 +25,21 @@ AssetComponentState& ContentState()
     return state;
 }
 
+InFlight::InFlight()
+{
+    ++ContentState().inFlight;
+}
+
+InFlight::~InFlight()
+{
+    --ContentState().inFlight;
+}
+
+int AssetComponent::OperationsInFlight()
+{
+    return ContentState().inFlight;
+}
+
 RuntimeInfoRegistry& AssetComponent::BundleNameToRuntimeInfo()
 {
     return ContentState().bundleNameToRuntimeInfo;
@@ -106,6 +121,7 @@ std::string ShaderBundleFileName(std::string_view bundlePackageName)
 
 Tasks::Task<bool> AssetComponent::InitializeRegistered(std::shared_ptr<BundleRuntimeInfo> info)
 {
+    InFlight running;
     std::string name = info->BundlePackageName;
     // One request after the other, each released as soon as its text is taken.
     for (auto const& manifest : kManifests) {
@@ -126,6 +142,7 @@ Tasks::Task<bool> AssetComponent::InitializeRegistered(std::shared_ptr<BundleRun
 
 Tasks::Task<> AssetComponent::LoadShaderBundle(std::string bundlePackageName)
 {
+    InFlight running;
     auto fileName = ShaderBundleFileName(bundlePackageName);
     auto location = BundleFileExistPath(bundlePackageName, fileName);
     auto& registry = ContentState().bundleNameToRuntimeInfo;
@@ -193,6 +210,7 @@ Tasks::Task<Engine::Ref<Engine::Shader>> AssetComponent::LoadShaderAsync(std::st
     auto* shaders = info->second->Shader.Get();
     if (!shaders)
         co_return nullptr;
+    InFlight running;
     auto request = shaders->LoadAssetAsync(shaderPath, Engine::AssetType::Shader);
     co_await request->Completion();
     co_return Engine::Ref<Engine::Shader>(dynamic_cast<Engine::Shader*>(request->asset()));
@@ -215,7 +233,9 @@ void AssetComponent::Reset()
             shader->Unload(true);
     }
     release(state.preUnLoadPool);
+    int inFlight = state.inFlight;
     state = AssetComponentState {};
+    state.inFlight = inFlight;
     AssetComponentConfig::Reset();
 }
 

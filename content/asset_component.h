@@ -150,6 +150,9 @@ public:
     // Per-frame hook, called with the frame's delta time while downloads run.
     static CallbackList<float>& DownLoadAction();
 
+    // Asynchronous reads, bundle creations and asset requests of the runtime still running.
+    static int OperationsInFlight();
+
     // Drops every package, handle, pooled loader, timed wait and setting and releases their
     // bundles: the state of a fresh process (tests, reload).
     static void Reset();

@@ -59,6 +59,7 @@ bool SameLife(LoadHandler const& handler, uint32_t id)
 // result is handed over from the next drain of the main-thread queue.
 Tasks::Task<Engine::Ref<Engine::Asset>> LoadAssetLater(std::shared_ptr<LoadHandler> handler, Engine::AssetType type, bool neverAtOnce)
 {
+    InFlight running;
     Engine::Ref<Engine::Asset> asset;
     bool atOnce = true;
     if (auto* bundle = handler->FileAssetBundle.Get()) {

@@ -20,6 +20,18 @@ struct AssetComponentState {
     CallbackList<float> downLoadAction;
     std::deque<std::shared_ptr<LoadHandler>> loadHandlerPool;
     uint32_t handlerIdCounter = 0;
+    // Reads, bundle creations and asset requests still running; kept across Reset, since they end
+    // after it.
+    int inFlight = 0;
+};
+
+// Counts one asynchronous operation as running while it lives.
+class InFlight {
+public:
+    InFlight();
+    ~InFlight();
+    InFlight(InFlight const&) = delete;
+    InFlight& operator=(InFlight const&) = delete;
 };
 
 AssetComponentState& ContentState();

@@ -130,6 +130,7 @@ Tasks::Task<> LoadBase::LoadAssetBundleAsync(Tasks::TaskCompletionSource<> tcs, 
 Tasks::Task<> LoadBase::ReadAsync(std::string bundlePackageName, uint64_t generation)
 {
     auto keep = shared_from_this();
+    InFlight running;
     auto location = AssetComponent::BundleFileExistPath(bundlePackageName, AssetBundleName);
     auto key = PackageKey(bundlePackageName);
     std::optional<std::vector<uint8_t>> bytes;
@@ -169,6 +170,7 @@ void LoadBase::LoadDataFinish(std::optional<std::vector<uint8_t>> data)
 Tasks::Task<> LoadBase::AwaitCreation(std::shared_ptr<Engine::AssetBundleCreateRequest> request)
 {
     auto keep = shared_from_this();
+    InFlight running;
     co_await request->Completion();
     // Released (or reset) before the creation ended: the request is not this load's any more.
     if (_assetBundleCreateRequest != request || _loadState != LoadState::Loading)

@@ -64,6 +64,8 @@ public:
     // Signals waiting for the running load.
     size_t WaitingCount() const { return _loadFinishTasks.size(); }
     bool IsProgressOpen() const { return _loadProgress != nullptr; }
+    // The read bytes are being turned into a bundle (an asynchronous load past its file read).
+    bool IsCreatingBundle() const { return _loadState == LoadState::Loading && _assetBundleCreateRequest != nullptr; }
 
 protected:
     explicit LoadBase(Tolva::LoadType type);
