@@ -1,5 +1,7 @@
 #include "content/asset_component_config.h"
 
+#include "platform/engine/application.h"
+
 namespace Tolva {
 
 std::string_view ToString(AssetLoadMode mode)
@@ -41,12 +43,12 @@ namespace {
 
 std::string DefaultDataDirectory()
 {
-    return {};
+    return Engine::Application::persistentDataPath();
 }
 
 std::string DefaultShippedDirectory()
 {
-    return {};
+    return Engine::Application::streamingAssetsPath();
 }
 
 }

@@ -8,6 +8,7 @@
 #include "content/load_handler.h"
 #include "content/timer_await.h"
 #include "platform/engine/asset_bundle.h"
+#include "platform/engine/time.h"
 
 #include <vector>
 
@@ -238,6 +239,11 @@ void AssetComponent::ForceUnLoadAll()
     state.preUnLoadPool.clear();
     for (auto& [name, loader] : parked)
         loader->UnLoad();
+}
+
+void AssetComponent::Update()
+{
+    Update(Engine::Time::deltaTime());
 }
 
 void AssetComponent::Update(float deltaTime)

@@ -1,56 +1,65 @@
 #include "content/asset_log_helper.h"
 
-#include "platform/tasks/unobserved_errors.h"
+#include "platform/engine/debug.h"
 
-#include <cstdio>
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 namespace Tolva {
 
 namespace {
 
-void Write(char const* level, std::string_view message)
+void LogInfo(Engine::ExceptionInfo const& info)
 {
-    std::fprintf(stderr, "%s%.*s\n", level, int(message.size()), message.data());
+    auto entry = info.data.find("StackTrace");
+    if (entry != info.data.end())
+        Engine::Debug::LogError(entry->second + "\n" + info.ToString());
+    else
+        Engine::Debug::LogError(info.ToString());
+}
+
+std::string TypeName(std::type_info const& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 }
 
 void AssetLogHelper::Log(std::string_view message)
 {
-    Write("", message);
+    Engine::Debug::Log(message);
 }
 
 void AssetLogHelper::LogWarning(std::string_view message)
 {
-    Write("warning: ", message);
+    Engine::Debug::LogWarning(message);
 }
 
 void AssetLogHelper::LogError(std::string_view message)
 {
-    Write("error: ", message);
+    Engine::Debug::LogError(message);
 }
 
 void AssetLogHelper::LogError(std::exception const& error)
 {
-    if (auto const* data = dynamic_cast<ExceptionData const*>(&error)) {
-        auto entry = data->Data().find("StackTrace");
-        if (entry != data->Data().end()) {
-            LogError(entry->second + "\n" + error.what());
-            return;
-        }
+    if (auto const* carried = dynamic_cast<Engine::ExceptionCarrier const*>(&error)) {
+        LogInfo(carried->info);
+        return;
     }
-    LogError(std::string_view(error.what()));
+    Engine::ExceptionInfo info;
+    info.typeName = TypeName(typeid(error));
+    info.message = error.what();
+    LogInfo(info);
 }
 
 void AssetLogHelper::LogError(std::exception_ptr const& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (std::exception const& e) {
-        LogError(e);
-    } catch (...) {
-        LogError(Tasks::DescribeError(error));
-    }
+    LogInfo(Engine::ExceptionInfo::From(error));
 }
 
 }

@@ -17,4 +17,7 @@ void AddKeygenCommand(CLI::App& app, CommandContext& context);
 void AddServeCommand(CLI::App& app, CommandContext& context);
 void AddUpdateCommand(CLI::App& app, CommandContext& context);
 
+// velmor inspect: a content package's records, or how asset paths resolve in it.
+void AddInspectCommand(CLI::App& app, CommandContext& context);
+
 }

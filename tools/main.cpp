@@ -13,6 +13,9 @@ int main(int argc, char** argv)
 #ifdef VELMOR_UPDATE_COMMAND
     Tools::AddUpdateCommand(app, context);
 #endif
+#ifdef VELMOR_INSPECT_COMMAND
+    Tools::AddInspectCommand(app, context);
+#endif
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
