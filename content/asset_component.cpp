@@ -56,8 +56,17 @@ std::string AssetComponent::BundleFileExistPath(std::string_view bundlePackageNa
         return local.string();
     auto hot = fs::path(AssetComponentConfig::HotfixPath.Get()) / bundlePackageName / name;
     std::error_code error;
-    if (fs::exists(hot, error) && !fs::is_directory(hot, error))
-        return "file://" + fs::absolute(hot, error).string();
+    if (fs::exists(hot, error) && !fs::is_directory(hot, error)) {
+        // A "%" in the path would read as an escape in the URL.
+        std::string url = "file://";
+        for (char c : fs::absolute(hot, error).string()) {
+            if (c == '%')
+                url += "%25";
+            else
+                url.push_back(c);
+        }
+        return url;
+    }
     return local.string();
 }
 
@@ -219,11 +228,10 @@ Tasks::Task<Engine::Ref<Engine::Shader>> AssetComponent::LoadShaderAsync(std::st
 void AssetComponent::Reset()
 {
     auto& state = ContentState();
+    // Every loader, also one still loading: its late read or creation then finds it released.
     auto release = [](auto& map) {
-        for (auto& [name, loader] : map) {
-            if (loader->AssetBundle)
-                loader->UnLoad();
-        }
+        for (auto& [name, loader] : map)
+            loader->UnLoad();
     };
     for (auto& [name, info] : state.bundleNameToRuntimeInfo) {
         release(info->LoadFileDic);

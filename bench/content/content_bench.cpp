@@ -2,7 +2,7 @@
 //   crc         VerifyHelper::GetCRC32 over 256 MiB in memory against ISA-L's crc32_ieee directly
 //   xor         the XOR transform over 256 MiB in place against memcpy of the same buffer
 //   pool-cycle  shared load / unload cycles of one asset whose bundle stays pooled
-// Usage: bench_content [NAME...]  (no names: all)
+// Usage: bench_content [--figures] [NAME...]  (no names: all)
 
 #include "bench/content/pool_cycle.h"
 #include "content/verify_helper.h"
@@ -81,7 +81,11 @@ void Xor()
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> wanted(argv + 1, argv + argc);
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            wanted.emplace_back(argv[i]);
+    }
     auto want = [&](char const* name) { return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end(); };
     if (want("crc"))
         Crc();

@@ -92,9 +92,15 @@ bool PoolCycle()
 
     // Peer: the same cycle with the bundle released every time, so every load reads and decodes the
     // file again.
+    int peerReads = 0;
+    Engine::ObjectId lastBundle;
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kPeerCycles; ++i) {
         (void)AssetComponent::Load(kAsset, std::string(kPackage));
+        if (loader->AssetBundle.GetId() != lastBundle) {
+            ++peerReads;
+            lastBundle = loader->AssetBundle.GetId();
+        }
         AssetComponent::UnLoadByPath(kAsset, std::string(kPackage));
         AssetComponent::ForceUnLoadAll();
     }
@@ -104,7 +110,8 @@ bool PoolCycle()
     std::error_code ignored;
     fs::remove_all(root, ignored);
     std::printf("pool-cycle: ours %.0f ns/cycle, peer %.0f ns/cycle, ratio %.1f (goal >= 10.0)\n", ours, peer, peer / ours);
-    std::printf("pool-cycle: %d cycles, bundle read %d time(s)\n", kCycles, 1 + reloads);
+    std::printf("pool-cycle-reads: ours %d reads, peer %d reads, ratio %.1f (report: bundle reads in %d and %d cycles)\n", 1 + reloads, peerReads,
+        double(peerReads) / double(1 + reloads), kCycles, kPeerCycles);
     std::fflush(stdout);
     return reloads == 0;
 }

@@ -3,6 +3,7 @@
 #include "content/asset_component_config.h"
 #include "content/bundle_runtime_info.h"
 #include "content/load_base.h"
+#include "content/load_depend.h"
 #include "content/load_file.h"
 #include "content/load_handler.h"
 #include "content/load_handler_factory.h"
