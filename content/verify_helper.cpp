@@ -20,18 +20,23 @@ namespace Tolva {
 
 namespace {
 
-// Sixteen bytes at a time through unaligned loads; the compiler turns this into vector XORs.
-using Chunk = uint8_t __attribute__((vector_size(16)));
+// 64 bytes per step through unaligned 32-byte loads; the compiler turns this into vector XORs, with
+// an AVX2 build of the loop chosen at load time where the processor has it.
+using Chunk = uint8_t __attribute__((vector_size(32)));
 
-void XorBytes(uint8_t* dst, uint8_t const* src, size_t length)
+__attribute__((target_clones("avx2", "default"))) void XorBytes(uint8_t* dst, uint8_t const* src, size_t length)
 {
     size_t k = 0;
-    for (; k + 16 <= length; k += 16) {
-        Chunk a, b;
-        std::memcpy(&a, dst + k, 16);
-        std::memcpy(&b, src + k, 16);
-        a ^= b;
-        std::memcpy(dst + k, &a, 16);
+    for (; k + 64 <= length; k += 64) {
+        Chunk a0, a1, b0, b1;
+        std::memcpy(&a0, dst + k, 32);
+        std::memcpy(&a1, dst + k + 32, 32);
+        std::memcpy(&b0, src + k, 32);
+        std::memcpy(&b1, src + k + 32, 32);
+        a0 ^= b0;
+        a1 ^= b1;
+        std::memcpy(dst + k, &a0, 32);
+        std::memcpy(dst + k + 32, &a1, 32);
     }
     for (; k < length; ++k)
         dst[k] ^= src[k];
@@ -95,18 +100,19 @@ void VerifyHelper::XorTransform(std::span<uint8_t> data, std::u16string_view key
             phase = 0;
     };
 
-    // Bytes up to the first 16-byte boundary, so the loop below stores aligned chunks.
-    size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(p) & 15)) & 15));
+    // Bytes up to the first 32-byte boundary, so the vector stores below start aligned.
+    size_t head = std::min(n, size_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31));
     while (i < head)
         oneByte();
 
     constexpr size_t kBlock = 4096;
     alignas(64) uint8_t pattern[2 * kBlock];
-    size_t const period = std::lcm(keyLength, size_t(16));
-    if (period <= kBlock) {
-        // The key repeated over a block whose length is a multiple of both the key and the chunk:
-        // after one block the phase is back where it started, so every block reads the same bytes.
-        size_t const blockLength = (kBlock / period) * period;
+    // The key repeated over a block whose length is a multiple of the key (and, where that fits, of
+    // the 64-byte step): after one block the phase is back where it started, so every block reads
+    // the same bytes.
+    size_t const period = std::lcm(keyLength, size_t(64));
+    size_t const blockLength = period <= kBlock ? (kBlock / period) * period : keyLength <= kBlock ? (kBlock / keyLength) * keyLength : 0;
+    if (blockLength) {
         size_t const fill = blockLength + keyLength;
         for (size_t j = 0, k = 0; j < fill; ++j) {
             pattern[j] = uint8_t(key[k]);
@@ -115,8 +121,7 @@ void VerifyHelper::XorTransform(std::span<uint8_t> data, std::u16string_view key
         }
         for (; n - i >= blockLength; i += blockLength)
             XorBytes(p + i, pattern + phase, blockLength);
-        size_t rest = n - i;
-        XorBytes(p + i, pattern + phase, rest);
+        XorBytes(p + i, pattern + phase, n - i);
         return;
     }
     // Long keys: the key bytes of each block are gathered first, then applied chunk-wise.

@@ -305,8 +305,8 @@ TEST_F(LoadTest, PackageLookups)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
+        std::shared_ptr<Tolva::LoadHandler> handler = Tolva::LoadHandlerFactory::CreateLoadHandler("Assets/A/a.txt", "Main", false, false);
         ClearLog();
-        std::shared_ptr<Tolva::LoadHandler> handler = Tolva::LoadHandlerFactory::CreateLoadHandler("x", "Main", false, false);
         EXPECT_FALSE(AssetComponent::Load("Assets/A/a.txt", c.package));
         EXPECT_FALSE(AssetComponent::Load(handler, "Assets/A/a.txt", c.package));
         EXPECT_FALSE(handler);

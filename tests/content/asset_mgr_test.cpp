@@ -62,7 +62,7 @@ TEST_F(AssetMgrTest, LoadsTakeOwnHandlesThatUnloadDoesNotFind)
 
     AssetMgr::Unload("Assets/A/a.txt");
     EXPECT_EQ(Errors(), (std::vector<std::string> { "卸载没有找到这个资源的Handler: Assets/A/a.txt" }));
-    EXPECT_EQ(Loader("Assets/A/a.txt")->RefCount(), 3);
+    EXPECT_EQ(Loader("Assets/A/a.txt")->RefCount(), 5); // b.txt depends on a.txt too
 
     // Unload: an empty package name is the default one; Load looks for a package named "".
     ASSERT_TRUE(AssetComponent::Load("Assets/C/c.txt"));

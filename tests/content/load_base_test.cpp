@@ -272,16 +272,18 @@ TEST_F(LoadBaseTest, PoolsHoldEachBundleNameOnce)
     other->LoadAssetBundle("Other");
     mine->SubRefCount();
     other->SubRefCount();
-    // The first keeps the name; the other is reported and stays loaded.
+    // The engine holds one bundle of a name, so the other's load already failed (an error naming
+    // it); in the pools the first keeps the name and the other is reported.
+    EXPECT_FALSE(other->AssetBundle);
     EXPECT_EQ(AssetComponent::PreUnLoadPool().at("bundle_a"), mine);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("bundle_a"), std::string::npos);
+    ASSERT_EQ(Errors().size(), 2u) << testing::PrintToString(Errors());
+    EXPECT_EQ(Errors()[1], "卸载池里已经有同名的AssetBundle, 不能放入: bundle_a\n资源名: Assets/O/o.txt");
     // Taking the other back must not evict the parked one.
     other->AddRefCount();
     EXPECT_EQ(AssetComponent::PreUnLoadPool().at("bundle_a"), mine);
     AssetComponent::ForceUnLoadAll();
     EXPECT_EQ(mine->GetLoadState(), LoadState::NoLoad);
-    EXPECT_EQ(other->GetLoadState(), LoadState::Finish);
+    EXPECT_EQ(other->GetLoadState(), LoadState::Finish); // not parked: still referenced
 }
 
 }

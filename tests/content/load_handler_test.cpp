@@ -194,6 +194,7 @@ TEST_F(LoadHandlerTest, CompletedRunsOnceWithTheHandle)
 TEST_F(LoadHandlerTest, SynchronousLoadFinishesARunningAsynchronousOne)
 {
     auto handler = LoadHandlerFactory::CreateLoadHandler("Assets/B/b.txt", "Main", false, false);
+    ClearLog(); // the dependency found nowhere
     auto load = handler->LoadAsync();
     EXPECT_EQ(handler->LoadState, LoadState::Loading);
     EXPECT_EQ(handler->RefLoadFinishCount, 4);
