@@ -299,3 +299,50 @@ TEST_F(DownLoadUpdate, AlwaysEnds)
 
 }
 }
+
+namespace Tolva::Testing {
+namespace {
+
+class DownloadBundleHelperTest : public UpdateFixture {
+};
+
+TEST_F(DownloadBundleHelperTest, AttemptsAndTheirMessages)
+{
+    struct Row {
+        int32_t attempts;
+        int failFirst;
+        bool received;
+        size_t retries;
+        int requests;
+    };
+    Row const rows[] = {
+        { 3, 2, true, 2, 3 },  // fails twice then succeeds: two retry messages, no error
+        { 3, 3, false, 3, 3 },
+        { 1, 0, true, 0, 1 },
+        { 0, 0, false, 0, 0 }, // no attempt at all: the error at once, no request
+    };
+    int i = 0;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.attempts << " attempts, " << row.failFirst << " failures");
+        // A file per row: the server counts failures from the first request for a path.
+        std::string path = "/Main/a" + std::to_string(i++) + ".ab";
+        dir.Write("server" + path, "bytes");
+        std::string url = server->Url(path);
+        AssetComponentConfig::ReDownLoadCount = row.attempts;
+        TestSupport::Misbehaviour fail;
+        fail.failFirst = row.failFirst;
+        server->Misbehave(path, fail);
+        LogCapture log;
+        auto bytes = Tasks::BlockOn(DownloadBundleHelper::DownloadDataByUrl(url));
+        EXPECT_EQ(bytes.has_value(), row.received);
+        if (bytes) {
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "bytes");
+        }
+        EXPECT_EQ(log.Lines(LogType::Log).size(), row.retries);
+        EXPECT_EQ(log.Lines(LogType::Error), row.received ? std::vector<std::string> {} : std::vector<std::string> { "下载资源失败: " + url });
+        EXPECT_EQ(server->RequestCount(path), row.requests);
+    }
+}
+
+}
+}
