@@ -28,6 +28,12 @@ struct BridgeMethods {
     // Engine.Object of the engine binding assembly and its packed-id field.
     MonoClass* engineObject = nullptr;
     MonoClassField* engineId = nullptr;
+    // The proxy classes of the engine's object kinds.
+    MonoClass* engineSceneObject = nullptr;
+    MonoClass* engineComponent = nullptr;
+    MonoClass* engineBehaviour = nullptr;
+    MonoClass* engineScriptComponent = nullptr;
+    MonoClass* engineTransform = nullptr;
 };
 BridgeMethods const& Bridge();
 

@@ -1,5 +1,7 @@
 #include "platform/interp/domain.h"
 
+#include "platform/engine/math_types.h"
+
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/image_check.h"
 #include "platform/interp/marshal.h"
@@ -128,6 +130,19 @@ Result<Domain*> Domain::Create(int jitFlags)
     auto loaded = domain->LoadBindings();
     if (!loaded)
         return std::move(loaded).TakeError();
+    // The engine value types cross the bridge as their C++ structs in every domain.
+    Result<void> bound[] = {
+        domain->RegisterValueTypeBinder<Engine::Vector2>("Engine.Vector2"),
+        domain->RegisterValueTypeBinder<Engine::Vector3>("Engine.Vector3"),
+        domain->RegisterValueTypeBinder<Engine::Vector4>("Engine.Vector4"),
+        domain->RegisterValueTypeBinder<Engine::Quaternion>("Engine.Quaternion"),
+        domain->RegisterValueTypeBinder<Engine::Color>("Engine.Color"),
+        domain->RegisterValueTypeBinder<Engine::Rect>("Engine.Rect"),
+    };
+    for (auto& result : bound) {
+        if (!result)
+            return std::move(result).TakeError();
+    }
     domain->MakeCurrent();
     return domain;
 }

@@ -1,5 +1,8 @@
 #include "platform/interp/marshal.h"
 
+#include "platform/engine/scene_object.h"
+#include "platform/engine/script_component.h"
+#include "platform/engine/transform.h"
 #include "platform/interp/bridge_internal.h"
 
 #include <mono/metadata/appdomain.h>
@@ -158,6 +161,27 @@ Result<MonoClass*> StructClass(Domain& domain, StructValue const& s)
     return Error::Managed("System.ArgumentException", "struct value of unknown type");
 }
 
+// The proxy class of an engine object: a binding class named as the object's type when there is one
+// (a game component bound later), else the class of the nearest engine kind.
+MonoClass* ProxyClass(Domain& domain, Engine::Object& object)
+{
+    Internal::BridgeMethods const& bridge = Internal::Bridge();
+    Type named = domain.FindType(object.TypeName());
+    if (named && !named.IsHot() && mono_class_is_subclass_of(named.Raw(), bridge.engineObject, false) && !named.IsAbstract())
+        return named.Raw();
+    if (dynamic_cast<Engine::SceneObject*>(&object))
+        return bridge.engineSceneObject;
+    if (dynamic_cast<Engine::Transform*>(&object))
+        return bridge.engineTransform;
+    if (dynamic_cast<Engine::ScriptComponent*>(&object))
+        return bridge.engineScriptComponent;
+    if (dynamic_cast<Engine::Behaviour*>(&object))
+        return bridge.engineBehaviour;
+    if (dynamic_cast<Engine::Component*>(&object))
+        return bridge.engineComponent;
+    return bridge.engineObject;
+}
+
 }
 
 std::optional<Engine::ObjectId> Marshal::EngineId(MonoObject* object)
@@ -212,10 +236,7 @@ Result<MonoObject*> Marshal::Proxy(Domain& domain, Engine::ObjectId id)
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     if (!bridge.engineObject)
         return Error::Bridge("the engine binding assembly is not loaded");
-    Type type = domain.FindType(object->TypeName());
-    MonoClass* klass = type && mono_class_is_subclass_of(type.Raw(), bridge.engineObject, false) ? type.Raw() : bridge.engineObject;
-    if (type.Raw() == bridge.engineObject)
-        klass = bridge.engineObject;
+    MonoClass* klass = ProxyClass(domain, *object);
     MonoObject* proxy = mono_object_new(domain.Raw(), klass);
     if (!proxy)
         return Error::Managed("System.TypeLoadException", "cannot create a proxy of " + Type(klass).FullName());

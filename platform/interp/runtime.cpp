@@ -130,10 +130,17 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
         if (!assembly)
             return Error::Bridge("cannot load " + path);
         if (state.bindingAssemblies[i] == "Engine.dll") {
-            methods.engineObject = mono_class_from_name(mono_assembly_get_image(assembly), "Engine", "Object");
+            MonoImage* engine = mono_assembly_get_image(assembly);
+            methods.engineObject = mono_class_from_name(engine, "Engine", "Object");
             methods.engineId = methods.engineObject ? mono_class_get_field_from_name(methods.engineObject, "_id") : nullptr;
-            if (!methods.engineId)
-                return Error::Bridge(path + " lacks Engine.Object._id");
+            methods.engineSceneObject = mono_class_from_name(engine, "Engine", "SceneObject");
+            methods.engineComponent = mono_class_from_name(engine, "Engine", "Component");
+            methods.engineBehaviour = mono_class_from_name(engine, "Engine", "Behaviour");
+            methods.engineScriptComponent = mono_class_from_name(engine, "Engine", "ScriptComponent");
+            methods.engineTransform = mono_class_from_name(engine, "Engine", "Transform");
+            if (!methods.engineId || !methods.engineSceneObject || !methods.engineComponent || !methods.engineBehaviour
+                || !methods.engineScriptComponent || !methods.engineTransform)
+                return Error::Bridge(path + " lacks the engine proxy classes");
         }
     }
 

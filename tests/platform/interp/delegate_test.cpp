@@ -1,5 +1,7 @@
 #include "interp_test_support.h"
 
+#include "platform/interp/binding_initializer.h"
+
 using namespace Interp;
 using namespace InterpTest;
 
@@ -155,4 +157,19 @@ TEST(InterpDelegate, ValueTypeBindersCheckTheLayout)
     EXPECT_FALSE(position.AsStruct<V3>());
     auto unbound = other.SetMember(Value(widget), "position", Value::FromStruct(V3 {}));
     EXPECT_FALSE(unbound);
+}
+
+TEST(InterpDelegate, GeneratedBindingInitialisersRunByNameWhenPresent)
+{
+    Domain& domain = FixtureDomain();
+    char const* kName = "Ostrel.Runtime.Generated.CLRBindings";
+    EXPECT_FALSE(BindingInitializer::RunIfPresent(kName, domain));
+    std::vector<Domain*> ran;
+    BindingInitializer::Register(kName, [&](Domain& d) { ran.push_back(&d); });
+    EXPECT_TRUE(BindingInitializer::Find(kName));
+    EXPECT_TRUE(BindingInitializer::RunIfPresent(kName, domain));
+    EXPECT_FALSE(BindingInitializer::RunIfPresent("Other.Name", domain));
+    BindingInitializer::Unregister(kName);
+    EXPECT_FALSE(BindingInitializer::RunIfPresent(kName, domain));
+    EXPECT_EQ(ran, (std::vector<Domain*> { &domain }));
 }

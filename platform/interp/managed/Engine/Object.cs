@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 using System.Runtime.CompilerServices;
 
 namespace Engine {
@@ -16,21 +17,63 @@ public class Object {
     static extern string GetName(long id);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void SetName(long id, string name);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void DestroyNative(long id, float delaySeconds);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void DestroyImmediateNative(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void DontDestroyOnLoadNative(long id);
 
     internal bool Alive {
         get { return _id != 0 && IsAlive(_id); }
     }
 
     public string name {
-        get { return CheckedId() == 0 ? null : GetName(_id); }
+        get { return GetName(CheckedId()); }
         set { SetName(CheckedId(), value); }
     }
 
+    public int GetInstanceID()
+    {
+        return (int)_id;
+    }
+
+    // The id of a live object; a destroyed (or never bound) one raises the missing-reference error.
     internal long CheckedId()
     {
         if (!Alive)
             throw new MissingReferenceException("The object of type '" + GetType().Name + "' has been destroyed but you are still trying to access it.");
         return _id;
+    }
+
+    internal static long IdOf(Object o)
+    {
+        if ((object)o == null)
+            throw new ArgumentNullException();
+        return o.CheckedId();
+    }
+
+    public static void Destroy(Object obj)
+    {
+        Destroy(obj, 0f);
+    }
+
+    public static void Destroy(Object obj, float t)
+    {
+        if (obj)
+            DestroyNative(obj._id, t);
+    }
+
+    public static void DestroyImmediate(Object obj)
+    {
+        if (obj)
+            DestroyImmediateNative(obj._id);
+    }
+
+    public static void DontDestroyOnLoad(Object target)
+    {
+        if (target)
+            DontDestroyOnLoadNative(target._id);
     }
 
     public static bool operator ==(Object a, Object b)
@@ -67,7 +110,16 @@ public class Object {
 
     public override string ToString()
     {
-        return Alive ? (GetName(_id) ?? "") + " (" + GetType().FullName + ")" : "null";
+        return Alive ? GetName(_id) + " (" + GetType().FullName + ")" : "null";
+    }
+
+    // A log message's text: "Null" for none, formattable values in the invariant culture.
+    internal static string MessageText(object message)
+    {
+        if (message == null)
+            return "Null";
+        IFormattable formattable = message as IFormattable;
+        return formattable != null ? formattable.ToString(null, CultureInfo.InvariantCulture) : message.ToString();
     }
 }
 

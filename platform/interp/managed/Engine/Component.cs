@@ -1,0 +1,245 @@
+using System;
+using System.Runtime.CompilerServices;
+using Velmor.Interop;
+
+namespace Engine {
+
+// Something attached to a scene object. Its lookups and messages are redirectable like the scene
+// object's, as separate methods.
+public class Component : Object {
+    static readonly int s_getComponentT = Redirection.Declare("Engine.Component::GetComponent`1()");
+    static readonly int s_getComponent = Redirection.Declare("Engine.Component::GetComponent(System.Type)");
+    static readonly int s_getComponentName = Redirection.Declare("Engine.Component::GetComponent(System.String)");
+    static readonly int s_getComponentsT = Redirection.Declare("Engine.Component::GetComponents`1()");
+    static readonly int s_getComponents = Redirection.Declare("Engine.Component::GetComponents(System.Type)");
+    static readonly int s_send1 = Redirection.Declare("Engine.Component::SendMessage(System.String)");
+    static readonly int s_send2 = Redirection.Declare("Engine.Component::SendMessage(System.String,System.Object)");
+    static readonly int s_send3 = Redirection.Declare("Engine.Component::SendMessage(System.String,Engine.SendMessageOptions)");
+    static readonly int s_send4 = Redirection.Declare("Engine.Component::SendMessage(System.String,System.Object,Engine.SendMessageOptions)");
+    static readonly int s_up1 = Redirection.Declare("Engine.Component::SendMessageUpwards(System.String)");
+    static readonly int s_up2 = Redirection.Declare("Engine.Component::SendMessageUpwards(System.String,System.Object)");
+    static readonly int s_up3 = Redirection.Declare("Engine.Component::SendMessageUpwards(System.String,Engine.SendMessageOptions)");
+    static readonly int s_up4 = Redirection.Declare("Engine.Component::SendMessageUpwards(System.String,System.Object,Engine.SendMessageOptions)");
+    static readonly int s_broadcast1 = Redirection.Declare("Engine.Component::BroadcastMessage(System.String)");
+    static readonly int s_broadcast2 = Redirection.Declare("Engine.Component::BroadcastMessage(System.String,System.Object)");
+    static readonly int s_broadcast3 = Redirection.Declare("Engine.Component::BroadcastMessage(System.String,Engine.SendMessageOptions)");
+    static readonly int s_broadcast4 = Redirection.Declare("Engine.Component::BroadcastMessage(System.String,System.Object,Engine.SendMessageOptions)");
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern SceneObject GetGameObject(long id);
+
+    public SceneObject gameObject {
+        get { return GetGameObject(CheckedId()); }
+    }
+
+    public Transform transform {
+        get { return gameObject.transform; }
+    }
+
+    public T GetComponent<T>()
+    {
+        if (Redirection.IsRedirected(s_getComponentT))
+            return (T)Redirection.Call(s_getComponentT, new Type[] { typeof(T) }, new object[] { this });
+        return (T)(object)gameObject.FindComponent(typeof(T));
+    }
+
+    public Component GetComponent(Type type)
+    {
+        if (Redirection.IsRedirected(s_getComponent))
+            return (Component)Redirection.Call(s_getComponent, null, new object[] { this, type });
+        return gameObject.FindComponent(type);
+    }
+
+    public Component GetComponent(string type)
+    {
+        if (Redirection.IsRedirected(s_getComponentName))
+            return (Component)Redirection.Call(s_getComponentName, null, new object[] { this, type });
+        return gameObject.GetComponent(type);
+    }
+
+    public T[] GetComponents<T>()
+    {
+        if (Redirection.IsRedirected(s_getComponentsT))
+            return (T[])Redirection.Call(s_getComponentsT, new Type[] { typeof(T) }, new object[] { this });
+        return gameObject.GetComponents<T>();
+    }
+
+    public Component[] GetComponents(Type type)
+    {
+        if (Redirection.IsRedirected(s_getComponents))
+            return (Component[])Redirection.Call(s_getComponents, null, new object[] { this, type });
+        return gameObject.GetComponents(type);
+    }
+
+    public void SendMessage(string methodName)
+    {
+        if (!Redirect(s_send1, methodName))
+            gameObject.SendMessage(methodName);
+    }
+
+    public void SendMessage(string methodName, object value)
+    {
+        if (!Redirect(s_send2, methodName, value))
+            gameObject.SendMessage(methodName, value);
+    }
+
+    public void SendMessage(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_send3, methodName, options))
+            gameObject.SendMessage(methodName, options);
+    }
+
+    public void SendMessage(string methodName, object value, SendMessageOptions options)
+    {
+        if (!Redirect(s_send4, methodName, value, options))
+            gameObject.SendMessage(methodName, value, options);
+    }
+
+    public void SendMessageUpwards(string methodName)
+    {
+        if (!Redirect(s_up1, methodName))
+            gameObject.SendMessageUpwards(methodName);
+    }
+
+    public void SendMessageUpwards(string methodName, object value)
+    {
+        if (!Redirect(s_up2, methodName, value))
+            gameObject.SendMessageUpwards(methodName, value);
+    }
+
+    public void SendMessageUpwards(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_up3, methodName, options))
+            gameObject.SendMessageUpwards(methodName, options);
+    }
+
+    public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
+    {
+        if (!Redirect(s_up4, methodName, value, options))
+            gameObject.SendMessageUpwards(methodName, value, options);
+    }
+
+    public void BroadcastMessage(string methodName)
+    {
+        if (!Redirect(s_broadcast1, methodName))
+            gameObject.BroadcastMessage(methodName);
+    }
+
+    public void BroadcastMessage(string methodName, object parameter)
+    {
+        if (!Redirect(s_broadcast2, methodName, parameter))
+            gameObject.BroadcastMessage(methodName, parameter);
+    }
+
+    public void BroadcastMessage(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_broadcast3, methodName, options))
+            gameObject.BroadcastMessage(methodName, options);
+    }
+
+    public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
+    {
+        if (!Redirect(s_broadcast4, methodName, parameter, options))
+            gameObject.BroadcastMessage(methodName, parameter, options);
+    }
+
+    bool Redirect(int point, params object[] arguments)
+    {
+        if (!Redirection.IsRedirected(point))
+            return false;
+        object[] withReceiver = new object[arguments.Length + 1];
+        withReceiver[0] = this;
+        Array.Copy(arguments, 0, withReceiver, 1, arguments.Length);
+        Redirection.Call(point, null, withReceiver);
+        return true;
+    }
+}
+
+// A component that can be switched on and off.
+public class Behaviour : Component {
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool GetEnabled(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void SetEnabled(long id, bool value);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool GetActiveAndEnabled(long id);
+
+    public bool enabled {
+        get { return GetEnabled(CheckedId()); }
+        set { SetEnabled(CheckedId(), value); }
+    }
+
+    public bool isActiveAndEnabled {
+        get { return GetActiveAndEnabled(CheckedId()); }
+    }
+}
+
+// The script component base: interpreted components derive from it and are carried by a native
+// script component, whose handle this object holds.
+public class ScriptComponent : Behaviour {
+    static readonly int s_invoke = Redirection.Declare("Engine.ScriptComponent::Invoke(System.String,System.Single)");
+    static readonly int s_invokeRepeating = Redirection.Declare("Engine.ScriptComponent::InvokeRepeating(System.String,System.Single,System.Single)");
+    static readonly int s_cancelAll = Redirection.Declare("Engine.ScriptComponent::CancelInvoke()");
+    static readonly int s_cancel = Redirection.Declare("Engine.ScriptComponent::CancelInvoke(System.String)");
+    static readonly int s_isInvokingAny = Redirection.Declare("Engine.ScriptComponent::IsInvoking()");
+    static readonly int s_isInvoking = Redirection.Declare("Engine.ScriptComponent::IsInvoking(System.String)");
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void InvokeNative(long id, string methodName, float time, float repeatRate);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void CancelInvokeNative(long id, string methodName);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool IsInvokingNative(long id, string methodName);
+
+    public void Invoke(string methodName, float time)
+    {
+        if (Redirection.IsRedirected(s_invoke)) {
+            Redirection.Call(s_invoke, null, new object[] { this, methodName, time });
+            return;
+        }
+        InvokeNative(CheckedId(), methodName, time, 0f);
+    }
+
+    public void InvokeRepeating(string methodName, float time, float repeatRate)
+    {
+        if (Redirection.IsRedirected(s_invokeRepeating)) {
+            Redirection.Call(s_invokeRepeating, null, new object[] { this, methodName, time, repeatRate });
+            return;
+        }
+        InvokeNative(CheckedId(), methodName, time, repeatRate);
+    }
+
+    public void CancelInvoke()
+    {
+        if (Redirection.IsRedirected(s_cancelAll)) {
+            Redirection.Call(s_cancelAll, null, new object[] { this });
+            return;
+        }
+        CancelInvokeNative(CheckedId(), null);
+    }
+
+    public void CancelInvoke(string methodName)
+    {
+        if (Redirection.IsRedirected(s_cancel)) {
+            Redirection.Call(s_cancel, null, new object[] { this, methodName });
+            return;
+        }
+        CancelInvokeNative(CheckedId(), methodName);
+    }
+
+    public bool IsInvoking()
+    {
+        if (Redirection.IsRedirected(s_isInvokingAny))
+            return (bool)Redirection.Call(s_isInvokingAny, null, new object[] { this });
+        return IsInvokingNative(CheckedId(), null);
+    }
+
+    public bool IsInvoking(string methodName)
+    {
+        if (Redirection.IsRedirected(s_isInvoking))
+            return (bool)Redirection.Call(s_isInvoking, null, new object[] { this, methodName });
+        return IsInvokingNative(CheckedId(), methodName);
+    }
+}
+
+}

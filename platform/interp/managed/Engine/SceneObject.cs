@@ -1,0 +1,254 @@
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using Velmor.Interop;
+
+namespace Engine {
+
+// Whether a message sent by name must find a receiver.
+public enum SendMessageOptions { RequireReceiver = 0, DontRequireReceiver = 1 }
+
+// An object of the scene hierarchy. Component lookups, additions and messages are redirectable: a
+// domain's handlers make them see interpreted components.
+public sealed class SceneObject : Object {
+    static readonly int s_addComponentT = Redirection.Declare("Engine.SceneObject::AddComponent`1()");
+    static readonly int s_addComponent = Redirection.Declare("Engine.SceneObject::AddComponent(System.Type)");
+    static readonly int s_getComponentT = Redirection.Declare("Engine.SceneObject::GetComponent`1()");
+    static readonly int s_getComponent = Redirection.Declare("Engine.SceneObject::GetComponent(System.Type)");
+    static readonly int s_getComponentName = Redirection.Declare("Engine.SceneObject::GetComponent(System.String)");
+    static readonly int s_getComponentsT = Redirection.Declare("Engine.SceneObject::GetComponents`1()");
+    static readonly int s_getComponents = Redirection.Declare("Engine.SceneObject::GetComponents(System.Type)");
+    static readonly int s_send1 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String)");
+    static readonly int s_send2 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String,System.Object)");
+    static readonly int s_send3 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String,Engine.SendMessageOptions)");
+    static readonly int s_send4 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String,System.Object,Engine.SendMessageOptions)");
+    static readonly int s_up1 = Redirection.Declare("Engine.SceneObject::SendMessageUpwards(System.String)");
+    static readonly int s_up2 = Redirection.Declare("Engine.SceneObject::SendMessageUpwards(System.String,System.Object)");
+    static readonly int s_up3 = Redirection.Declare("Engine.SceneObject::SendMessageUpwards(System.String,Engine.SendMessageOptions)");
+    static readonly int s_up4 = Redirection.Declare("Engine.SceneObject::SendMessageUpwards(System.String,System.Object,Engine.SendMessageOptions)");
+    static readonly int s_broadcast1 = Redirection.Declare("Engine.SceneObject::BroadcastMessage(System.String)");
+    static readonly int s_broadcast2 = Redirection.Declare("Engine.SceneObject::BroadcastMessage(System.String,System.Object)");
+    static readonly int s_broadcast3 = Redirection.Declare("Engine.SceneObject::BroadcastMessage(System.String,Engine.SendMessageOptions)");
+    static readonly int s_broadcast4 = Redirection.Declare("Engine.SceneObject::BroadcastMessage(System.String,System.Object,Engine.SendMessageOptions)");
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern long Create(string name);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern SceneObject FindNative(string name);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool GetActiveSelf(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool GetActiveInHierarchy(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void SetActiveNative(long id, bool value);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Transform GetTransform(long id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Component AddComponentNative(long id, string typeName);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Component GetComponentByName(long id, string typeName);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Component[] GetAllComponents(long id);
+    // kind: 0 this object, 1 upwards, 2 broadcast.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void SendMessageNative(long id, int kind, string methodName, object value);
+
+    public SceneObject()
+        : this("New Game Object")
+    {
+    }
+
+    public SceneObject(string name)
+    {
+        _id = Create(name);
+    }
+
+    internal SceneObject(long id)
+    {
+        _id = id;
+    }
+
+    public static SceneObject Find(string name)
+    {
+        return FindNative(name);
+    }
+
+    public bool activeSelf {
+        get { return GetActiveSelf(CheckedId()); }
+    }
+
+    public bool activeInHierarchy {
+        get { return GetActiveInHierarchy(CheckedId()); }
+    }
+
+    public void SetActive(bool value)
+    {
+        SetActiveNative(CheckedId(), value);
+    }
+
+    public Transform transform {
+        get { return GetTransform(CheckedId()); }
+    }
+
+    public SceneObject gameObject {
+        get { return this; }
+    }
+
+    // The typed form forwards to the form taking a type.
+    public T AddComponent<T>() where T : Component
+    {
+        if (Redirection.IsRedirected(s_addComponentT))
+            return (T)Redirection.Call(s_addComponentT, new Type[] { typeof(T) }, new object[] { this });
+        return (T)AddComponent(typeof(T));
+    }
+
+    public Component AddComponent(Type componentType)
+    {
+        if (Redirection.IsRedirected(s_addComponent))
+            return (Component)Redirection.Call(s_addComponent, null, new object[] { this, componentType });
+        if (componentType == null)
+            throw new NullReferenceException();
+        return AddComponentNative(CheckedId(), componentType.FullName);
+    }
+
+    public T GetComponent<T>()
+    {
+        if (Redirection.IsRedirected(s_getComponentT))
+            return (T)Redirection.Call(s_getComponentT, new Type[] { typeof(T) }, new object[] { this });
+        return (T)(object)FindComponent(typeof(T));
+    }
+
+    public Component GetComponent(Type type)
+    {
+        if (Redirection.IsRedirected(s_getComponent))
+            return (Component)Redirection.Call(s_getComponent, null, new object[] { this, type });
+        return FindComponent(type);
+    }
+
+    public Component GetComponent(string type)
+    {
+        if (Redirection.IsRedirected(s_getComponentName))
+            return (Component)Redirection.Call(s_getComponentName, null, new object[] { this, type });
+        return GetComponentByName(CheckedId(), type);
+    }
+
+    public T[] GetComponents<T>()
+    {
+        if (Redirection.IsRedirected(s_getComponentsT))
+            return (T[])Redirection.Call(s_getComponentsT, new Type[] { typeof(T) }, new object[] { this });
+        List<T> found = new List<T>();
+        foreach (Component c in GetAllComponents(CheckedId())) {
+            if (c is T)
+                found.Add((T)(object)c);
+        }
+        return found.ToArray();
+    }
+
+    public Component[] GetComponents(Type type)
+    {
+        if (Redirection.IsRedirected(s_getComponents))
+            return (Component[])Redirection.Call(s_getComponents, null, new object[] { this, type });
+        List<Component> found = new List<Component>();
+        foreach (Component c in GetAllComponents(CheckedId())) {
+            if (type.IsInstanceOfType(c))
+                found.Add(c);
+        }
+        return found.ToArray();
+    }
+
+    internal Component FindComponent(Type type)
+    {
+        if (type == null)
+            throw new NullReferenceException();
+        foreach (Component c in GetAllComponents(CheckedId())) {
+            if (type.IsInstanceOfType(c))
+                return c;
+        }
+        return null;
+    }
+
+    public void SendMessage(string methodName)
+    {
+        if (!Redirect(s_send1, methodName))
+            SendMessageNative(CheckedId(), 0, methodName, null);
+    }
+
+    public void SendMessage(string methodName, object value)
+    {
+        if (!Redirect(s_send2, methodName, value))
+            SendMessageNative(CheckedId(), 0, methodName, value);
+    }
+
+    public void SendMessage(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_send3, methodName, options))
+            SendMessageNative(CheckedId(), 0, methodName, null);
+    }
+
+    public void SendMessage(string methodName, object value, SendMessageOptions options)
+    {
+        if (!Redirect(s_send4, methodName, value, options))
+            SendMessageNative(CheckedId(), 0, methodName, value);
+    }
+
+    public void SendMessageUpwards(string methodName)
+    {
+        if (!Redirect(s_up1, methodName))
+            SendMessageNative(CheckedId(), 1, methodName, null);
+    }
+
+    public void SendMessageUpwards(string methodName, object value)
+    {
+        if (!Redirect(s_up2, methodName, value))
+            SendMessageNative(CheckedId(), 1, methodName, value);
+    }
+
+    public void SendMessageUpwards(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_up3, methodName, options))
+            SendMessageNative(CheckedId(), 1, methodName, null);
+    }
+
+    public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
+    {
+        if (!Redirect(s_up4, methodName, value, options))
+            SendMessageNative(CheckedId(), 1, methodName, value);
+    }
+
+    public void BroadcastMessage(string methodName)
+    {
+        if (!Redirect(s_broadcast1, methodName))
+            SendMessageNative(CheckedId(), 2, methodName, null);
+    }
+
+    public void BroadcastMessage(string methodName, object parameter)
+    {
+        if (!Redirect(s_broadcast2, methodName, parameter))
+            SendMessageNative(CheckedId(), 2, methodName, parameter);
+    }
+
+    public void BroadcastMessage(string methodName, SendMessageOptions options)
+    {
+        if (!Redirect(s_broadcast3, methodName, options))
+            SendMessageNative(CheckedId(), 2, methodName, null);
+    }
+
+    public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
+    {
+        if (!Redirect(s_broadcast4, methodName, parameter, options))
+            SendMessageNative(CheckedId(), 2, methodName, parameter);
+    }
+
+    bool Redirect(int point, params object[] arguments)
+    {
+        if (!Redirection.IsRedirected(point))
+            return false;
+        object[] withReceiver = new object[arguments.Length + 1];
+        withReceiver[0] = this;
+        Array.Copy(arguments, 0, withReceiver, 1, arguments.Length);
+        Redirection.Call(point, null, withReceiver);
+        return true;
+    }
+}
+
+}

@@ -1,0 +1,274 @@
+using System;
+using System.Globalization;
+using System.Runtime.InteropServices;
+
+namespace Engine {
+
+// The engine's float value types, laid out exactly as their C++ counterparts (Engine::Vector2, ...):
+// no field may be added, removed or reordered. Their operations run as compiled managed code.
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Vector2 : IEquatable<Vector2>, IFormattable {
+    public float x, y;
+
+    public Vector2(float x, float y)
+    {
+        this.x = x;
+        this.y = y;
+    }
+
+    public static Vector2 zero { get { return new Vector2(0, 0); } }
+    public static Vector2 one { get { return new Vector2(1, 1); } }
+    public float sqrMagnitude { get { return x * x + y * y; } }
+    public float magnitude { get { return (float)Math.Sqrt(sqrMagnitude); } }
+
+    public Vector2 normalized {
+        get {
+            float m = magnitude;
+            return m > 1e-5f ? this / m : zero;
+        }
+    }
+
+    public static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+    public static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude; }
+    public static Vector2 operator +(Vector2 a, Vector2 b) { return new Vector2(a.x + b.x, a.y + b.y); }
+    public static Vector2 operator -(Vector2 a, Vector2 b) { return new Vector2(a.x - b.x, a.y - b.y); }
+    public static Vector2 operator -(Vector2 a) { return new Vector2(-a.x, -a.y); }
+    public static Vector2 operator *(Vector2 a, float d) { return new Vector2(a.x * d, a.y * d); }
+    public static Vector2 operator *(float d, Vector2 a) { return new Vector2(a.x * d, a.y * d); }
+    public static Vector2 operator /(Vector2 a, float d) { return new Vector2(a.x / d, a.y / d); }
+    // Equal within the precision a float position keeps.
+    public static bool operator ==(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude < 9.99999944E-11f; }
+    public static bool operator !=(Vector2 a, Vector2 b) { return !(a == b); }
+    public static implicit operator Vector2(Vector3 v) { return new Vector2(v.x, v.y); }
+    public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0); }
+    public bool Equals(Vector2 other) { return x.Equals(other.x) && y.Equals(other.y); }
+    public override bool Equals(object other) { return other is Vector2 && Equals((Vector2)other); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2); }
+    public override string ToString() { return ToString(null, CultureInfo.InvariantCulture); }
+
+    public string ToString(string format, IFormatProvider provider)
+    {
+        format = format ?? "F1";
+        return "(" + x.ToString(format, provider) + ", " + y.ToString(format, provider) + ")";
+    }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Vector3 : IEquatable<Vector3>, IFormattable {
+    public float x, y, z;
+
+    public Vector3(float x, float y, float z)
+    {
+        this.x = x;
+        this.y = y;
+        this.z = z;
+    }
+
+    public Vector3(float x, float y)
+        : this(x, y, 0)
+    {
+    }
+
+    public static Vector3 zero { get { return new Vector3(0, 0, 0); } }
+    public static Vector3 one { get { return new Vector3(1, 1, 1); } }
+    public static Vector3 up { get { return new Vector3(0, 1, 0); } }
+    public static Vector3 right { get { return new Vector3(1, 0, 0); } }
+    public static Vector3 forward { get { return new Vector3(0, 0, 1); } }
+    public float sqrMagnitude { get { return x * x + y * y + z * z; } }
+    public float magnitude { get { return (float)Math.Sqrt(sqrMagnitude); } }
+
+    public Vector3 normalized {
+        get {
+            float m = magnitude;
+            return m > 1e-5f ? this / m : zero;
+        }
+    }
+
+    public static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    public static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude; }
+    public static Vector3 Cross(Vector3 a, Vector3 b) { return new Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
+    public static Vector3 Scale(Vector3 a, Vector3 b) { return new Vector3(a.x * b.x, a.y * b.y, a.z * b.z); }
+
+    public static Vector3 Lerp(Vector3 a, Vector3 b, float t)
+    {
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        return a + (b - a) * t;
+    }
+
+    public static Vector3 operator +(Vector3 a, Vector3 b) { return new Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
+    public static Vector3 operator -(Vector3 a, Vector3 b) { return new Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
+    public static Vector3 operator -(Vector3 a) { return new Vector3(-a.x, -a.y, -a.z); }
+    public static Vector3 operator *(Vector3 a, float d) { return new Vector3(a.x * d, a.y * d, a.z * d); }
+    public static Vector3 operator *(float d, Vector3 a) { return new Vector3(a.x * d, a.y * d, a.z * d); }
+    public static Vector3 operator /(Vector3 a, float d) { return new Vector3(a.x / d, a.y / d, a.z / d); }
+    public static bool operator ==(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude < 9.99999944E-11f; }
+    public static bool operator !=(Vector3 a, Vector3 b) { return !(a == b); }
+    public bool Equals(Vector3 other) { return x.Equals(other.x) && y.Equals(other.y) && z.Equals(other.z); }
+    public override bool Equals(object other) { return other is Vector3 && Equals((Vector3)other); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2); }
+    public override string ToString() { return ToString(null, CultureInfo.InvariantCulture); }
+
+    public string ToString(string format, IFormatProvider provider)
+    {
+        format = format ?? "F1";
+        return "(" + x.ToString(format, provider) + ", " + y.ToString(format, provider) + ", " + z.ToString(format, provider) + ")";
+    }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Vector4 : IEquatable<Vector4> {
+    public float x, y, z, w;
+
+    public Vector4(float x, float y, float z, float w)
+    {
+        this.x = x;
+        this.y = y;
+        this.z = z;
+        this.w = w;
+    }
+
+    public static Vector4 zero { get { return new Vector4(0, 0, 0, 0); } }
+    public bool Equals(Vector4 other) { return x.Equals(other.x) && y.Equals(other.y) && z.Equals(other.z) && w.Equals(other.w); }
+    public override bool Equals(object other) { return other is Vector4 && Equals((Vector4)other); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1); }
+    public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Quaternion : IEquatable<Quaternion> {
+    public float x, y, z, w;
+    const float Deg2Rad = (float)(Math.PI / 180.0);
+    const float Rad2Deg = (float)(180.0 / Math.PI);
+
+    public Quaternion(float x, float y, float z, float w)
+    {
+        this.x = x;
+        this.y = y;
+        this.z = z;
+        this.w = w;
+    }
+
+    public static Quaternion identity { get { return new Quaternion(0, 0, 0, 1); } }
+
+    // Rotation by Euler angles in degrees, applied z, then x, then y (as the engine composes them).
+    public static Quaternion Euler(float xDegrees, float yDegrees, float zDegrees)
+    {
+        return Axis(yDegrees, 1) * Axis(xDegrees, 0) * Axis(zDegrees, 2);
+    }
+
+    public static Quaternion Euler(Vector3 euler) { return Euler(euler.x, euler.y, euler.z); }
+
+    static Quaternion Axis(float degrees, int which)
+    {
+        float half = degrees * Deg2Rad * 0.5f;
+        float s = (float)Math.Sin(half);
+        return new Quaternion(which == 0 ? s : 0, which == 1 ? s : 0, which == 2 ? s : 0, (float)Math.Cos(half));
+    }
+
+    // The Euler angles in degrees (each in 0..360) that Euler turns back into this rotation.
+    public Vector3 eulerAngles {
+        get {
+            float sinX = 2 * (w * x - y * z);
+            float ex = Math.Abs(sinX) >= 1 ? (float)(Math.Sign(sinX) * Math.PI / 2) : (float)Math.Asin(sinX);
+            float ey = (float)Math.Atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
+            float ez = (float)Math.Atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z));
+            return new Vector3(Wrap(ex * Rad2Deg), Wrap(ey * Rad2Deg), Wrap(ez * Rad2Deg));
+        }
+        set { this = Euler(value); }
+    }
+
+    static float Wrap(float degrees)
+    {
+        degrees %= 360f;
+        return degrees < 0 ? degrees + 360f : degrees;
+    }
+
+    public static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+    public static float Angle(Quaternion a, Quaternion b)
+    {
+        float dot = Math.Min(Math.Abs(Dot(a, b)), 1f);
+        return dot > 1f - 1e-6f ? 0f : (float)(Math.Acos(dot) * 2.0 * Rad2Deg);
+    }
+
+    public static Quaternion operator *(Quaternion a, Quaternion b)
+    {
+        return new Quaternion(
+            a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    }
+
+    public static Vector3 operator *(Quaternion q, Vector3 v)
+    {
+        float tx = 2 * (q.y * v.z - q.z * v.y);
+        float ty = 2 * (q.z * v.x - q.x * v.z);
+        float tz = 2 * (q.x * v.y - q.y * v.x);
+        return new Vector3(v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz), v.z + q.w * tz + (q.x * ty - q.y * tx));
+    }
+
+    // The same rotation within float precision.
+    public static bool operator ==(Quaternion a, Quaternion b) { return Dot(a, b) > 0.999999f; }
+    public static bool operator !=(Quaternion a, Quaternion b) { return !(a == b); }
+    public bool Equals(Quaternion other) { return x.Equals(other.x) && y.Equals(other.y) && z.Equals(other.z) && w.Equals(other.w); }
+    public override bool Equals(object other) { return other is Quaternion && Equals((Quaternion)other); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1); }
+    public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Color : IEquatable<Color> {
+    public float r, g, b, a;
+
+    public Color(float r, float g, float b, float a)
+    {
+        this.r = r;
+        this.g = g;
+        this.b = b;
+        this.a = a;
+    }
+
+    public Color(float r, float g, float b)
+        : this(r, g, b, 1)
+    {
+    }
+
+    public static Color white { get { return new Color(1, 1, 1, 1); } }
+    public static Color black { get { return new Color(0, 0, 0, 1); } }
+    public static Color clear { get { return new Color(0, 0, 0, 0); } }
+    public bool Equals(Color other) { return r.Equals(other.r) && g.Equals(other.g) && b.Equals(other.b) && a.Equals(other.a); }
+    public override bool Equals(object other) { return other is Color && Equals((Color)other); }
+    public override int GetHashCode() { return r.GetHashCode() ^ (g.GetHashCode() << 2) ^ (b.GetHashCode() >> 2) ^ (a.GetHashCode() >> 1); }
+    public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct Rect : IEquatable<Rect> {
+    public float x, y, width, height;
+
+    public Rect(float x, float y, float width, float height)
+    {
+        this.x = x;
+        this.y = y;
+        this.width = width;
+        this.height = height;
+    }
+
+    public float xMin { get { return x; } }
+    public float yMin { get { return y; } }
+    public float xMax { get { return x + width; } }
+    public float yMax { get { return y + height; } }
+    public Vector2 center { get { return new Vector2(x + width / 2, y + height / 2); } }
+    public Vector2 size { get { return new Vector2(width, height); } }
+    public bool Contains(Vector2 point) { return point.x >= x && point.x < xMax && point.y >= y && point.y < yMax; }
+    public bool Equals(Rect other) { return x.Equals(other.x) && y.Equals(other.y) && width.Equals(other.width) && height.Equals(other.height); }
+    public override bool Equals(object other) { return other is Rect && Equals((Rect)other); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (width.GetHashCode() << 2) ^ (y.GetHashCode() >> 2) ^ (height.GetHashCode() >> 1); }
+    public static bool operator ==(Rect a, Rect b) { return a.Equals(b); }
+    public static bool operator !=(Rect a, Rect b) { return !a.Equals(b); }
+    public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", x, y, width, height); }
+}
+
+}
