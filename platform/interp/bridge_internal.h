@@ -23,6 +23,7 @@ struct BridgeMethods {
     MonoMethod* initType = nullptr;
     MonoMethod* genericArguments = nullptr;
     MonoMethod* genericArity = nullptr;
+    MonoMethod* makeGeneric = nullptr;
     MonoMethod* typeText = nullptr;
     MonoMethod* text = nullptr;
     // Engine.Object of the engine binding assembly and its packed-id field.

@@ -19,6 +19,7 @@
 #include <mono/metadata/tokentype.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 
 namespace Interp {
@@ -567,6 +568,60 @@ Result<void> Domain::SetMember(Value const& target, std::string_view name, Value
     if (auto property = type.FindProperty(name))
         return SetProperty(*property, target, value);
     return Missing(type.FullName() + " has no field or property " + std::string(name));
+}
+
+Result<Instance> Domain::CreateArray(Type elementType, std::span<Value const> elements)
+{
+    if (!elementType)
+        return Error::Managed("System.ArgumentNullException", "no element type");
+    Internal::DomainScope scope(_domain);
+    MonoArray* array = mono_array_new(_domain, elementType.Raw(), elements.size());
+    if (!array)
+        return Error::Managed("System.TypeLoadException", "cannot make an array of " + elementType.FullName());
+    Instance held(reinterpret_cast<MonoObject*>(array));
+    MonoType* type = elementType.RawType();
+    int32_t elementSize = mono_array_element_size(mono_object_get_class(held.Get()));
+    for (size_t i = 0; i < elements.size(); i++) {
+        Marshal::Slot slot;
+        auto argument = Marshal::ToArgument(*this, elements[i], type, slot);
+        if (!argument) {
+            Error error = std::move(argument).TakeError();
+            error.message = "element " + std::to_string(i) + ": " + error.message;
+            return error;
+        }
+        // The array may have moved while the element was made.
+        array = reinterpret_cast<MonoArray*>(held.Get());
+        if (elementType.IsValueType())
+            std::memcpy(mono_array_addr_with_size(array, elementSize, i), argument.Value(), size_t(elementSize));
+        else
+            mono_array_setref(array, i, static_cast<MonoObject*>(argument.Value()));
+    }
+    return held;
+}
+
+Result<std::vector<Value>> Domain::ArrayElements(Value const& array)
+{
+    Instance const* instance = array.AsInstance();
+    MonoObject* object = instance ? instance->Get() : nullptr;
+    if (!object || mono_class_get_rank(mono_object_get_class(object)) != 1)
+        return Error::Managed("System.ArgumentException", "not a one-dimensional array: " + array.Describe());
+    Internal::DomainScope scope(_domain);
+    MonoClass* arrayClass = mono_object_get_class(object);
+    MonoClass* elementClass = mono_class_get_element_class(arrayClass);
+    int32_t elementSize = mono_array_element_size(arrayClass);
+    uintptr_t count = mono_array_length(reinterpret_cast<MonoArray*>(object));
+    std::vector<Value> values;
+    values.reserve(count);
+    for (uintptr_t i = 0; i < count; i++) {
+        // Boxing may move the array, so it is read again through the handle each time.
+        auto* current = reinterpret_cast<MonoArray*>(instance->Get());
+        char* address = mono_array_addr_with_size(current, elementSize, i);
+        if (mono_class_is_valuetype(elementClass))
+            values.push_back(Marshal::FromObject(*this, mono_value_box(_domain, elementClass, address)));
+        else
+            values.push_back(Marshal::FromObject(*this, *reinterpret_cast<MonoObject**>(address)));
+    }
+    return values;
 }
 
 Result<Instance> Domain::ToInstance(Value const& value)

@@ -97,6 +97,11 @@ public:
     Result<Value> GetMember(Value const& target, std::string_view name);
     Result<void> SetMember(Value const& target, std::string_view name, Value const& value);
 
+    // A new one-dimensional array of `elementType` holding these values.
+    Result<Instance> CreateArray(Type elementType, std::span<Value const> elements);
+    // The elements of a managed array (any element type), in order.
+    Result<std::vector<Value>> ArrayElements(Value const& array);
+
     // The managed object for a Value (an engine object's proxy, a boxed number, a string...), for
     // callers that need an Instance. None for none.
     Result<Instance> ToInstance(Value const& value);

@@ -116,10 +116,11 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     methods.initType = BridgeMethod(bridge, "InitType", 1);
     methods.genericArguments = BridgeMethod(bridge, "GenericArguments", 1);
     methods.genericArity = BridgeMethod(bridge, "GenericArity", 1);
+    methods.makeGeneric = BridgeMethod(bridge, "MakeGeneric", 2);
     methods.typeText = BridgeMethod(bridge, "TypeText", 1);
     methods.text = BridgeMethod(bridge, "Text", 1);
     if (!methods.describe || !methods.inner || !methods.stackText || !methods.initType || !methods.genericArguments
-        || !methods.genericArity || !methods.typeText || !methods.text)
+        || !methods.genericArity || !methods.makeGeneric || !methods.typeText || !methods.text)
         return Error::Bridge(interopPath + " lacks the bridge helpers");
 
     // The other binding assemblies load into the root domain too, so that their images (shared by

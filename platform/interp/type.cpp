@@ -231,6 +231,31 @@ std::vector<Type> Type::GenericArguments() const
     return result;
 }
 
+Type Type::MakeArrayType(int rank) const
+{
+    return _class && rank >= 1 ? Type(mono_array_class_get(_class, uint32_t(rank))) : Type();
+}
+
+Type Type::MakeGenericType(std::vector<Type> const& arguments) const
+{
+    if (!_class)
+        return {};
+    MonoDomain* domain = Internal::HelperDomain();
+    static MonoClass* typeClass = mono_class_from_name(mono_get_corlib(), "System", "Type");
+    MonoArray* array = mono_array_new(domain, typeClass, arguments.size());
+    for (size_t i = 0; i < arguments.size(); i++) {
+        if (!arguments[i])
+            return {};
+        mono_array_setref(array, i, ReflectionType(arguments[i]._class));
+    }
+    void* args[] = { ReflectionType(_class), array };
+    MonoObject* exception = nullptr;
+    MonoObject* made = mono_runtime_invoke(Internal::Bridge().makeGeneric, nullptr, args, &exception);
+    if (exception || !made)
+        return {};
+    return Type::FromMonoType(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(made)));
+}
+
 size_t Type::ValueSize() const
 {
     if (!IsValueType())

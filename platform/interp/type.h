@@ -3,6 +3,7 @@
 #include "platform/interp/fwd.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ public:
     Type ElementType() const;
     // The type arguments of a generic instance, in order.
     std::vector<Type> GenericArguments() const;
+    // The array type of this element type ("T[]"; rank 2 is "T[,]").
+    Type MakeArrayType(int rank = 1) const;
+    // A generic definition ("System.Collections.Generic.List`1") made concrete with these
+    // arguments; none when they do not fit.
+    Type MakeGenericType(std::vector<Type> const& arguments) const;
     // Size of a value type's fields in bytes (unboxed); 0 for reference types.
     size_t ValueSize() const;
 
@@ -201,3 +207,16 @@ private:
 };
 
 }
+
+template<>
+struct std::hash<Interp::Type> {
+    size_t operator()(Interp::Type type) const noexcept { return std::hash<void*>()(type.Raw()); }
+};
+template<>
+struct std::hash<Interp::Method> {
+    size_t operator()(Interp::Method method) const noexcept { return std::hash<void*>()(method.Raw()); }
+};
+template<>
+struct std::hash<Interp::Field> {
+    size_t operator()(Interp::Field field) const noexcept { return std::hash<void*>()(field.Raw()); }
+};

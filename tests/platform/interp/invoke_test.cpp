@@ -223,3 +223,36 @@ TEST(InterpInvoke, BoundCallsSurviveCollectionsAndReportErrors)
     EXPECT_FALSE(BoundCall::Create(domain, Value(target), *widget.FindMethod("Add")));
     EXPECT_FALSE(BoundCall::Create(domain, Value(), *widget.FindMethod("Tick")));
 }
+
+TEST(InterpInvoke, ArraysAndGenericListsAreMadeAndRead)
+{
+    Domain& domain = FixtureDomain();
+    ASSERT_TRUE(domain.RegisterValueTypeBinder<V3>("Fixture.Vec3"));
+    Type widget = MustFind(domain, "Fixture.Widget");
+    Type int32 = MustFind(domain, "System.Int32");
+    Value self(MustOk(domain.CreateInstance(widget)));
+
+    EXPECT_EQ(int32.MakeArrayType(), widget.FindField("values")->FieldType());
+    Instance numbers = MustOk(domain.CreateArray(int32, std::vector<Value> { 1, 2, int64_t(3) }));
+    ASSERT_TRUE(domain.SetMember(self, "values", Value(numbers)));
+    EXPECT_EQ(MustOk(domain.ArrayElements(Read(domain, self, "values"))), (std::vector<Value> { 1, 2, 3 }));
+
+    Instance widgets = MustOk(domain.CreateArray(widget, std::vector<Value> { self, Value() }));
+    auto read = MustOk(domain.ArrayElements(Value(widgets)));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], self);
+    EXPECT_TRUE(read[1].IsNone());
+    Instance vectors = MustOk(domain.CreateArray(MustFind(domain, "Fixture.Vec3"), std::vector<Value> { Value::FromStruct(V3 { 1, 2, 3 }) }));
+    EXPECT_EQ(MustOk(domain.ArrayElements(Value(vectors)))[0].AsStruct<V3>()->z, 3.0f);
+    EXPECT_FALSE(domain.CreateArray(int32, std::vector<Value> { "text" }));
+    EXPECT_FALSE(domain.ArrayElements(self));
+
+    Type list = MustFind(domain, "System.Collections.Generic.List`1").MakeGenericType({ widget });
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list.IsGenericList());
+    EXPECT_EQ(list.ElementType(), widget);
+    Value made(MustOk(domain.CreateInstance(list)));
+    ASSERT_TRUE(domain.Invoke(made, "Add", std::vector<Value> { self }));
+    EXPECT_EQ(Read(domain, made, "Count"), Value(1));
+    EXPECT_FALSE(MustFind(domain, "System.Collections.Generic.List`1").MakeGenericType({ widget, widget }));
+}

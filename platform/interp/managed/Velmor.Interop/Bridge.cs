@@ -69,6 +69,11 @@ internal static class Bridge {
         return type.GetGenericArguments();
     }
 
+    internal static Type MakeGeneric(Type definition, Type[] arguments)
+    {
+        return definition.MakeGenericType(arguments);
+    }
+
     internal static int GenericArity(System.Reflection.MethodBase method)
     {
         return method.IsGenericMethodDefinition ? method.GetGenericArguments().Length : 0;
