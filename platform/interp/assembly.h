@@ -16,6 +16,7 @@ public:
         : _assembly(assembly)
     {
     }
+    // Mono's assembly and its image; none for no assembly.
     MonoAssembly* Raw() const { return _assembly; }
     MonoImage* Image() const;
     bool IsNone() const { return _assembly == nullptr; }

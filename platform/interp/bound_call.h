@@ -25,6 +25,7 @@ public:
     BoundCall(BoundCall const&) = delete;
     BoundCall& operator=(BoundCall const&) = delete;
 
+    // No call bound (default made, or moved from); the method bound.
     bool IsNone() const { return _thunk == nullptr; }
     Method GetMethod() const { return _method; }
     // Calls the method; its result, if any, is dropped. A managed exception comes back as the error.

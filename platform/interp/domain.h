@@ -48,11 +48,13 @@ public:
     static Domain* Current();
     // The Domain of a Mono domain, or null.
     static Domain* FromRaw(MonoDomain* domain);
+    // Makes this the current domain (and the calling thread's Mono domain).
     void MakeCurrent();
 
     Domain(Domain const&) = delete;
     Domain& operator=(Domain const&) = delete;
 
+    // Mono's domain; the JIT flags it was created with.
     MonoDomain* Raw() const { return _domain; }
     int JitFlag() const { return _jitFlags; }
     // 1 for the first domain created, counting up.
@@ -120,6 +122,7 @@ public:
     Result<void> RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor);
     // The adaptor registered for `type` or its nearest base with one; null when none.
     CrossBindingAdaptor* FindCrossBindingAdaptor(Type type) const;
+    // Every adaptor registered, in order.
     std::vector<std::shared_ptr<CrossBindingAdaptor>> const& CrossBindingAdaptors() const { return _adaptors; }
 
     // A blittable managed struct of that full name holds the bytes of a T: values of it cross the
@@ -135,6 +138,8 @@ public:
     Type BoundValueType(std::type_index cppType) const;
 
     // Delegate shapes: a managed delegate or method becomes a C++ callable only of a registered shape.
+    // RegisterMethodDelegate<bool>() registers action(bool); RegisterFunctionDelegate<bool(std::string)>()
+    // registers function(string) -> bool. Registering a shape again changes nothing.
     template<typename... Args>
     void RegisterMethodDelegate() { _delegateShapes.push_back(ShapeOf<void(Args...)>()); }
     template<typename Signature>
@@ -143,6 +148,7 @@ public:
         static_assert(!std::is_void_v<typename std::function<Signature>::result_type>);
         _delegateShapes.push_back(ShapeOf<Signature>());
     }
+    // Whether the shape (void(bool), bool(std::string), ...) is registered.
     template<typename Signature>
     bool HasDelegateShape() const { return HasShape(ShapeOf<Signature>()); }
 
@@ -191,6 +197,7 @@ public:
     // Where managed errors go that no caller can receive (errors inside callables made by
     // MakeCallable). Process-wide; the default writes to stderr.
     static void SetUnhandledErrorHandler(std::function<void(Error const&)> handler);
+    // Hands an error to that handler.
     static void ReportUnhandled(Error const& error);
 
 private:

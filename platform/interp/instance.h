@@ -21,6 +21,7 @@ public:
     Instance(Instance&& other) noexcept;
     Instance& operator=(Instance&& other) noexcept;
 
+    // No object.
     bool IsNone() const { return _handle == 0; }
     explicit operator bool() const { return _handle != 0; }
     // The object; valid until the next managed call or allocation.
@@ -48,6 +49,7 @@ public:
 
     // The object or null; valid until the next managed call or allocation.
     MonoObject* Get() const;
+    // A strong handle to the object, or none once it was collected.
     Instance Lock() const { return Instance(Get()); }
 
 private:

@@ -9,6 +9,7 @@ namespace Interp {
 // A Stream over bytes it owns.
 class MemoryStream final : public Stream {
 public:
+    // An empty stream, a stream over `bytes`, or over a copy of `bytes`.
     MemoryStream() = default;
     explicit MemoryStream(std::vector<std::byte> bytes);
     static MemoryStream FromBytes(std::span<uint8_t const> bytes);
@@ -18,6 +19,7 @@ public:
     int64_t Position() override { return _position; }
     int64_t Length() override { return int64_t(_bytes.size()); }
 
+    // The whole content; valid while the stream lives.
     std::vector<std::byte> const& Bytes() const { return _bytes; }
 
 private:

@@ -24,18 +24,21 @@ struct Error {
     std::vector<std::pair<std::string, std::string>> data;
     std::shared_ptr<Error const> inner;
 
+    // A failure of the bridge itself (no managed type), or one of a managed exception type.
     static Error Bridge(std::string message) { return Error { {}, std::move(message), {}, {}, {} }; }
     static Error Managed(std::string typeName, std::string message)
     {
         return Error { std::move(typeName), std::move(message), {}, {}, {} };
     }
 
+    // Carries a managed exception type.
     bool IsManaged() const { return !typeName.empty(); }
     // The value of a Data entry, or null.
     std::string const* Data(std::string_view key) const;
     // "Type: message", inner errors after " ---> ", then the stack text: a managed exception's
     // ToString form.
     std::string FullText() const;
+    // As the project's plain error, with the full text.
     Velmor::Error ToError() const { return Velmor::Error { FullText() }; }
 };
 

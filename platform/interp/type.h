@@ -37,11 +37,14 @@ public:
     // The class of a Mono type (arrays, generic instances and pointers included).
     static Type FromMonoType(MonoType* type);
 
+    // No type (a failed lookup).
     bool IsNone() const { return _class == nullptr; }
     explicit operator bool() const { return _class != nullptr; }
+    // Mono's class and type, for the bridge's own sources.
     MonoClass* Raw() const { return _class; }
     MonoType* RawType() const;
 
+    // The namespace (a nested type's is its outermost type's) and the simple name.
     std::string Namespace() const;
     std::string Name() const;
     // Namespace, a point and the name; nested types after a '+' ("Ns.Outer+Inner"); generic
@@ -52,7 +55,8 @@ public:
     // The type that declares this nested type, or none.
     Type DeclaringType() const;
 
-    bool IsClass() const; // not a value type and not an interface
+    // Kinds, as reflection reports them; IsClass: not a value type and not an interface.
+    bool IsClass() const;
     bool IsValueType() const;
     bool IsEnum() const;
     bool IsInterface() const;
@@ -86,8 +90,11 @@ public:
     // Whether this type derives from `other` or implements it.
     bool IsSubclassOf(Type other) const;
 
+    // Every field (any visibility, static ones included), the type's own first; and the first of a
+    // name.
     std::vector<Field> Fields(MemberScope scope = MemberScope::Declared) const;
     std::optional<Field> FindField(std::string_view name, MemberScope scope = MemberScope::Inherited) const;
+    // The same for properties.
     std::vector<Property> Properties(MemberScope scope = MemberScope::Declared) const;
     std::optional<Property> FindProperty(std::string_view name, MemberScope scope = MemberScope::Inherited) const;
     // Methods without the constructors.
@@ -99,6 +106,7 @@ public:
     // The overload whose parameter types have exactly these full names.
     std::optional<Method> FindMethod(std::string_view name, std::vector<std::string> const& parameterTypes,
         MemberScope scope = MemberScope::Declared) const;
+    // The instance constructors, and the one with that many parameters.
     std::vector<Method> Constructors() const;
     std::optional<Method> FindConstructor(int parameterCount) const;
 
@@ -110,6 +118,7 @@ public:
     // The number of the member of that name, or none.
     std::optional<int64_t> EnumValue(std::string_view name) const;
 
+    // The same class (each load of an assembly has classes of its own).
     friend bool operator==(Type a, Type b) { return a._class == b._class; }
 
 private:
@@ -127,6 +136,7 @@ public:
     MonoClassField* Raw() const { return _field; }
     bool IsNone() const { return _field == nullptr; }
 
+    // As declared: name, type, declaring type, accessibility, static flag.
     std::string Name() const;
     Type FieldType() const;
     Type DeclaringType() const;
@@ -134,6 +144,7 @@ public:
     bool IsStatic() const;
     // A constant (const, or an enumeration member).
     bool IsLiteral() const;
+    // A compiler's field (an auto property's backing field, a closure's capture).
     bool IsCompilerGenerated() const;
 
     friend bool operator==(Field a, Field b) { return a._field == b._field; }
@@ -153,6 +164,7 @@ public:
     MonoMethod* Raw() const { return _method; }
     bool IsNone() const { return _method == nullptr; }
 
+    // As declared: name (".ctor" for a constructor), declaring type, parameters.
     std::string Name() const;
     Type DeclaringType() const;
     int ParameterCount() const;
@@ -162,6 +174,7 @@ public:
     // none for a method returning nothing.
     Type ReturnType() const;
     bool ReturnsVoid() const;
+    // Accessibility and flags as declared.
     Visibility GetVisibility() const;
     bool IsStatic() const;
     bool IsVirtual() const;
@@ -190,6 +203,7 @@ public:
     }
     MonoProperty* Raw() const { return _property; }
 
+    // As declared: name, type (the getter's result or the setter's value), declaring type.
     std::string Name() const;
     Type PropertyType() const;
     Type DeclaringType() const;
@@ -198,6 +212,7 @@ public:
     Method Setter() const;
     // The more visible of the accessors.
     Visibility GetVisibility() const;
+    // Whether its accessors are static.
     bool IsStatic() const;
 
     friend bool operator==(Property a, Property b) { return a._property == b._property; }

@@ -135,10 +135,13 @@ public:
         return Value(std::move(s));
     }
 
+    // What the value holds; a number is any kind from Char to Double.
     ValueKind Kind() const { return ValueKind(_storage.index()); }
     bool IsNone() const { return Kind() == ValueKind::None; }
     bool IsNumber() const { return Kind() >= ValueKind::Char && Kind() <= ValueKind::Double; }
 
+    // The held value of that kind, or none (or null) for another kind; pointers stay valid while the
+    // Value lives unchanged.
     std::optional<bool> AsBool() const;
     // Any number converted to T (C++ conversion rules); none for other kinds.
     template<typename T>
@@ -173,6 +176,7 @@ public:
     // Debugging text: "None", "Int32 3", "String \"a\"", ...
     std::string Describe() const;
 
+    // Same kind and value; instances by reference, structs by type and bytes.
     friend bool operator==(Value const& a, Value const& b);
 
 private:
