@@ -1,7 +1,7 @@
 // aes-oneshot / aes-4k: AES-128-ECB decryption of an 8 MiB buffer through Crypto, in one call and in
 // 4 KiB calls of one reusable cipher, against the same EVP calls made directly (the peer).
 //
-//   bench_platform_crypto --figures   prints one line per figure, ours beside the peer
+//   bench_platform_crypto --figures [NAME]   prints one line per figure, ours beside the peer
 //   bench_platform_crypto [gbench flags]   the same work as Google Benchmark cases
 #include "platform/crypto/aes_ecb.h"
 
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -153,9 +154,17 @@ BENCHMARK_CAPTURE(Run, aes-4k/peer, PeerPieces);
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--figures") == 0) {
-        Figure("aes-oneshot", OursOneShot, PeerOneShot);
-        Figure("aes-4k", OursPieces, PeerPieces);
+    // --figures [NAME]: every figure, or only the one named.
+    if (argc >= 2 && std::strcmp(argv[1], "--figures") == 0) {
+        std::string_view only = argc >= 3 ? argv[2] : "";
+        if (argc > 3 || (!only.empty() && only != "aes-oneshot" && only != "aes-4k")) {
+            std::printf("usage: %s [--figures [aes-oneshot|aes-4k]]\n", argv[0]);
+            return 2;
+        }
+        if (only.empty() || only == "aes-oneshot")
+            Figure("aes-oneshot", OursOneShot, PeerOneShot);
+        if (only.empty() || only == "aes-4k")
+            Figure("aes-4k", OursPieces, PeerPieces);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
