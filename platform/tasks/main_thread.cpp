@@ -23,8 +23,20 @@ struct Timer {
     }
 };
 
+// Posted work with its place in the order of posting.
+struct Item {
+    uint64_t sequence = 0;
+    std::function<void()> work;
+};
+
 struct Context {
-    moodycamel::ConcurrentQueue<std::function<void()>> queue;
+    // The queue gives no order between producers, so a drain knows what was posted before it began
+    // by sequence number: every item below the count taken at its start. Later ones it meets are
+    // carried to the next drain (main thread only), which runs them first.
+    moodycamel::ConcurrentQueue<Item> queue;
+    std::atomic<uint64_t> posted { 0 };
+    uint64_t ran = 0; // items run or dropped; all of them lie below the count of the last drain
+    std::vector<Item> carried;
     // The waiting main thread is woken through the condition variable; posters take the mutex only
     // while it sleeps.
     std::atomic<bool> sleeping { false };
@@ -46,7 +58,7 @@ Context& Ctx()
 void MainThread::Post(std::function<void()> work)
 {
     auto& ctx = Ctx();
-    ctx.queue.enqueue(std::move(work));
+    ctx.queue.enqueue(Item { ctx.posted.fetch_add(1), std::move(work) });
     if (ctx.sleeping.load()) {
         std::lock_guard lock(ctx.mutex);
         ctx.wake.notify_one();
@@ -59,13 +71,25 @@ size_t MainThread::Drain()
     assert(IsMainThread() && "MainThread::Drain off the main thread");
     size_t ran = 0;
 
-    size_t budget = ctx.queue.size_approx();
-    std::function<void()> work;
-    while (budget > 0 && ctx.queue.try_dequeue(work)) {
-        --budget;
+    uint64_t limit = ctx.posted.load();
+    auto run = [&](Item& item) {
         ++ran;
-        auto item = std::move(work);
-        item();
+        ++ctx.ran;
+        auto work = std::move(item.work);
+        work();
+    };
+    auto carried = std::move(ctx.carried);
+    ctx.carried.clear();
+    for (auto& item : carried)
+        run(item);
+    // Stops once every item below the limit has run, or when the queue is empty (a poster that
+    // took its number but has not enqueued yet is met by the next drain).
+    Item item;
+    while (ctx.ran < limit && ctx.queue.try_dequeue(item)) {
+        if (item.sequence >= limit)
+            ctx.carried.push_back(std::move(item));
+        else
+            run(item);
     }
 
     auto now = Clock::now();
@@ -97,7 +121,7 @@ void MainThread::WaitForWork(Clock::duration limit)
         until = ctx.timers.top().deadline;
     std::unique_lock lock(ctx.mutex);
     ctx.sleeping.store(true);
-    if (ctx.queue.size_approx() == 0)
+    if (ctx.queue.size_approx() == 0 && ctx.carried.empty())
         ctx.wake.wait_until(lock, until, [&] { return ctx.queue.size_approx() != 0; });
     ctx.sleeping.store(false);
 }
@@ -125,8 +149,11 @@ void MainThread::BindToCurrentThread()
 void MainThread::Reset()
 {
     auto& ctx = Ctx();
-    std::function<void()> work;
-    while (ctx.queue.try_dequeue(work)) { }
+    Item item;
+    while (ctx.queue.try_dequeue(item))
+        ++ctx.ran;
+    ctx.ran += ctx.carried.size();
+    ctx.carried.clear();
     while (!ctx.timers.empty())
         ctx.timers.pop();
     ctx.mainThread = std::this_thread::get_id();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,27 @@ TEST_F(MainThreadTest, WorkPostedWhileDrainingWaitsForTheNextDrain)
     EXPECT_EQ(depth, 1);
     MainThread::Drain();
     EXPECT_EQ(depth, 2);
+}
+
+TEST_F(MainThreadTest, WorkAnotherThreadPostsWhileDrainingWaitsForTheNextDrain)
+{
+    // Items of different producers leave the queue in no fixed order between them; a drain must
+    // still stop at what was posted before it began (an asynchronous completion must never run in
+    // the drain that started its work).
+    std::vector<std::string> ran;
+    for (int round = 0; round < 20; ++round) {
+        ran.clear();
+        MainThread::Post([&] {
+            ran.push_back("first");
+            std::thread([&] { MainThread::Post([&] { ran.push_back("late"); }); }).join();
+        });
+        for (int i = 0; i < 4; ++i)
+            MainThread::Post([&] { ran.push_back("early"); });
+        EXPECT_EQ(MainThread::Drain(), 5u);
+        ASSERT_EQ(ran, (std::vector<std::string> { "first", "early", "early", "early", "early" })) << "round " << round;
+        EXPECT_EQ(MainThread::Drain(), 1u);
+        EXPECT_EQ(ran.back(), "late");
+    }
 }
 
 TEST_F(MainThreadTest, DelayResumesOnTheMainThreadAfterItsTime)
