@@ -1,5 +1,6 @@
 #include "tests/content/update/update_fixture.h"
 
+#include "platform/engine/debug.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/log_handler.h"
 #include "platform/tasks/delay.h"
@@ -13,6 +14,27 @@ namespace {
 using Engine::LogCapture;
 using Engine::LogType;
 using namespace std::chrono_literals;
+
+// Calls `onMessage` with each message before passing it on, while it lives.
+class LogHook final : public Engine::ILogHandler {
+public:
+    explicit LogHook(std::function<void(Engine::LogType, std::string const&)> onMessage)
+        : _onMessage(std::move(onMessage))
+        , _next(Engine::Debug::logger().logHandler)
+    {
+    }
+    void LogFormat(Engine::LogType type, Engine::Object* context, std::string_view format, std::span<std::string const> args) override
+    {
+        _onMessage(type, Engine::FormatLogMessage(format, args));
+        _next->LogFormat(type, context, format, args);
+    }
+    void LogException(Engine::ExceptionInfo const& exception, Engine::Object* context) override { _next->LogException(exception, context); }
+    std::shared_ptr<Engine::ILogHandler> const& Next() const { return _next; }
+
+private:
+    std::function<void(Engine::LogType, std::string const&)> _onMessage;
+    std::shared_ptr<Engine::ILogHandler> _next;
+};
 
 class DownLoadUpdate : public UpdateFixture {
 protected:
@@ -180,13 +202,15 @@ TEST_F(DownLoadUpdate, MisbehavingServer)
         record->ErrorCancelCallback.Add([&] { ++cancelled; });
 
         LogCapture log;
-        auto download = AssetComponent::DownLoadUpdate(record);
-        if (row.once) {
-            // The first retry message is logged before the next attempt starts.
-            Tasks::MainThread::RunUntil([&] { return download.IsCompleted() || !log.Lines(LogType::Log).empty(); });
-            server->Behave(path);
-        }
-        Tasks::BlockOn(std::move(download));
+        // A retry message is logged just before the next attempt starts: there the server is
+        // told to behave when it should misbehave once.
+        auto hook = std::make_shared<LogHook>([&](LogType type, std::string const&) {
+            if (row.once && type == LogType::Log)
+                server->Behave(path);
+        });
+        Engine::Debug::logger().logHandler = hook;
+        Download(record);
+        Engine::Debug::logger().logHandler = hook->Next();
 
         auto retries = log.Lines(LogType::Log);
         std::string url = AssetComponentConfig::BundleServerUrl + package + "/f.ab";
@@ -219,7 +243,7 @@ TEST_F(DownLoadUpdate, CancelledByTheGame)
     auto record = Check({ { "Main", false } });
     for (auto path : { "/Main/a.ab", "/Main/b.ab", "/Main/c.ab" }) {
         TestSupport::Misbehaviour hold;
-        hold.stall = 200ms;
+        hold.stall = 100ms;
         server->Misbehave(path, hold);
     }
     int cancelled = 0;
@@ -233,8 +257,9 @@ TEST_F(DownLoadUpdate, CancelledByTheGame)
     // The download ends at once; the jobs in flight discard what they get.
     EXPECT_TRUE(download.IsCompleted());
     EXPECT_TRUE(AssetComponent::DownLoadAction().Empty());
-    // Let the held requests finish (the server holds them 200 ms).
-    Tasks::BlockOn(Tasks::Delay(400));
+    // Let the held requests finish (the server holds them 100 ms), so that nothing of this
+    // download is still in flight when the test ends.
+    Tasks::BlockOn(Tasks::Delay(600));
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(DeviceHas("Main", "a.ab"));
