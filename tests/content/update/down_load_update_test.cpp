@@ -38,10 +38,14 @@ private:
 
 class DownLoadUpdate : public UpdateFixture {
 protected:
-    // Waits (running the main-thread queue) until the server has seen `count` requests.
+    // Waits (running the main-thread queue) until the server has seen `count` requests; looks
+    // every millisecond, so it returns long before requests held for a few hundred milliseconds end.
     void WaitForRequests(int count) const
     {
-        Tasks::MainThread::RunUntil([&] { return server->TotalRequests() >= count; });
+        while (server->TotalRequests() < count) {
+            Tasks::MainThread::Drain();
+            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+        }
     }
     static std::string Text(size_t size, char seed)
     {
@@ -119,8 +123,10 @@ TEST_F(DownLoadUpdate, JobOrderAcrossPackages)
     }
     AssetComponentConfig::MaxDownLoadCount = 3;
     int before = server->TotalRequests();
+    server->SetGate(3); // and none is answered before all three have arrived
     auto download = AssetComponent::DownLoadUpdate(record);
     WaitForRequests(before + 3);
+    server->SetGate(0);
     EXPECT_EQ(server->RequestCount("/A/a1.ab"), 1);
     EXPECT_EQ(server->RequestCount("/A/a2.ab"), 1);
     EXPECT_EQ(server->RequestCount("/B/b1.ab"), 1);
@@ -243,7 +249,7 @@ TEST_F(DownLoadUpdate, CancelledByTheGame)
     auto record = Check({ { "Main", false } });
     for (auto path : { "/Main/a.ab", "/Main/b.ab", "/Main/c.ab" }) {
         TestSupport::Misbehaviour hold;
-        hold.stall = 100ms;
+        hold.stall = 200ms;
         server->Misbehave(path, hold);
     }
     int cancelled = 0;
@@ -251,13 +257,15 @@ TEST_F(DownLoadUpdate, CancelledByTheGame)
     record->ErrorCancelCallback.Add([&] { ++cancelled; });
     record->DownLoadFinishCallback.Add([&] { ++finished; });
     int before = server->TotalRequests();
+    server->SetGate(3);
     auto download = AssetComponent::DownLoadUpdate(record);
     WaitForRequests(before + 3);
+    server->SetGate(0);
     record->CancelUpdate();
     // The download ends at once; the jobs in flight discard what they get.
     EXPECT_TRUE(download.IsCompleted());
     EXPECT_TRUE(AssetComponent::DownLoadAction().Empty());
-    // Let the held requests finish (the server holds them 100 ms), so that nothing of this
+    // Let the held requests finish (the server holds them 200 ms), so that nothing of this
     // download is still in flight when the test ends.
     Tasks::BlockOn(Tasks::Delay(600));
     EXPECT_EQ(cancelled, 1);
