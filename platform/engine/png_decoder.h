@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Engine {
+
+// An image as 8-bit RGBA, rows top to bottom.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Images larger than this in either direction are refused (a corrupt header must not make us
+// allocate gigabytes).
+inline constexpr uint32_t kMaxImageSide = 8192;
+
+// Decodes a PNG file of any colour type and bit depth to RGBA8. The error says what is wrong.
+// Any thread.
+Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png);
+
+}
