@@ -6,10 +6,10 @@
 #include "content/verify_helper.h"
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/engine/asset_bundle_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -17,36 +17,9 @@ namespace Tolva::Pack {
 
 namespace {
 
-bool StartsWith(std::vector<uint8_t> const& bytes, std::string_view magic, size_t offset = 0)
+bool StartsWith(std::vector<uint8_t> const& bytes, std::string_view magic)
 {
-    return bytes.size() >= offset + magic.size() && std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
-}
-
-// Catches a source file given the wrong type before the engine meets it on a device.
-Velmor::Result<void> CheckAssetData(PackAsset const& asset, std::vector<uint8_t> const& bytes)
-{
-    auto fail = [&](std::string_view why) {
-        return Velmor::Error { "asset \"" + asset.path + "\" (source \"" + asset.source + "\"): " + std::string(why) };
-    };
-    switch (asset.type) {
-    case Engine::AssetType::Texture2D:
-    case Engine::AssetType::Sprite:
-        if (!StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
-            return fail("a texture or sprite source must be a PNG file");
-        break;
-    case Engine::AssetType::AudioClip:
-        if (!StartsWith(bytes, "RIFF") || !StartsWith(bytes, "WAVE", 8))
-            return fail("an audio source must be a WAV file");
-        break;
-    case Engine::AssetType::Scene:
-    case Engine::AssetType::Template:
-        if (!nlohmann::json::accept(bytes.begin(), bytes.end()))
-            return fail("a scene or template source must be JSON");
-        break;
-    default:
-        break;
-    }
-    return {};
+    return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
 uint32_t BigEndian32(std::vector<uint8_t> const& bytes, size_t at)
@@ -54,32 +27,29 @@ uint32_t BigEndian32(std::vector<uint8_t> const& bytes, size_t at)
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
 }
 
-void AppendFloat(std::vector<uint8_t>& out, float value)
+// A sprite entry: its rectangle (the whole image unless given) and pivot before the PNG.
+std::vector<uint8_t> SpriteEntry(PackAsset const& asset, std::vector<uint8_t> const& png)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(bits >> (8 * i)));
+    std::array<float, 4> rect { 0, 0, 0, 0 };
+    if (asset.spriteRect)
+        rect = *asset.spriteRect;
+    else if (png.size() >= 24) // IHDR follows the signature: width at byte 16, height at 20
+        rect = { 0, 0, float(BigEndian32(png, 16)), float(BigEndian32(png, 20)) };
+    auto const& pivot = asset.spritePivot;
+    return Engine::AssetBundleWriter::SpritePayload(rect[0], rect[1], rect[2], rect[3], pivot[0], pivot[1], png);
 }
 
-// A sprite entry: "VSPR", the rectangle and pivot as little-endian 32-bit floats, then the PNG.
-Velmor::Result<std::vector<uint8_t>> SpriteEntry(PackAsset const& asset, std::vector<uint8_t> const& png)
+// Decodes the entry as the engine will on a device, so that a source that does not fit its type
+// (a broken PNG, audio that is not 16-bit PCM, text that is not JSON, a sprite rectangle outside
+// its image) is refused here, naming its source.
+Velmor::Result<void> CheckEntry(PackAsset const& asset, std::vector<uint8_t> const& data)
 {
-    // The IHDR chunk follows the signature: width and height at bytes 16 and 20.
-    if (png.size() < 24)
-        return Velmor::Error { "asset \"" + asset.path + "\": the PNG file is truncated" };
-    float width = float(BigEndian32(png, 16));
-    float height = float(BigEndian32(png, 20));
-    auto rect = asset.spriteRect.value_or(std::array<float, 4> { 0, 0, width, height });
-    if (rect[0] + rect[2] > width || rect[1] + rect[3] > height)
-        return Velmor::Error { "asset \"" + asset.path + "\": the sprite rectangle lies outside its " + std::to_string(int64_t(width)) + "x" + std::to_string(int64_t(height)) + " image" };
-    std::vector<uint8_t> out { 'V', 'S', 'P', 'R' };
-    for (float value : rect)
-        AppendFloat(out, value);
-    for (float value : asset.spritePivot)
-        AppendFloat(out, value);
-    out.insert(out.end(), png.begin(), png.end());
-    return out;
+    Engine::AssetBundleWriter single;
+    single.Add(asset.path, asset.type, data);
+    auto decoded = Engine::Detail::DecodeAssetBundle(single.Build(), asset.path);
+    if (!decoded)
+        return Velmor::Error { "asset \"" + asset.path + "\" (source \"" + asset.source + "\") cannot be read by the engine: " + decoded.GetError().message };
+    return {};
 }
 
 // Reads each source file once, so that the assembly's cipher text and its signature agree.
@@ -192,17 +162,10 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
                 auto bytes = reader.Read(asset.source, "asset \"" + asset.path + "\" source");
                 if (!bytes)
                     return bytes.GetError();
-                auto checked = CheckAssetData(asset, *bytes.Value());
+                data = asset.type == Engine::AssetType::Sprite ? SpriteEntry(asset, *bytes.Value()) : *bytes.Value();
+                auto checked = CheckEntry(asset, data);
                 if (!checked)
                     return checked.GetError();
-                if (asset.type == Engine::AssetType::Sprite) {
-                    auto sprite = SpriteEntry(asset, *bytes.Value());
-                    if (!sprite)
-                        return sprite.GetError();
-                    data = std::move(sprite).Value();
-                } else {
-                    data = *bytes.Value();
-                }
                 break;
             }
             }

@@ -207,7 +207,8 @@ TEST(PackageBuilder, SpritesCarryTheirRectangleAndPivotBeforeThePng)
     ASSERT_TRUE(pack);
     auto outside = BuildPackage(pack.Value(), { source.source, "t", {} });
     ASSERT_FALSE(outside);
-    EXPECT_NE(outside.GetError().message.find("\"Assets/Img/part.png\": the sprite rectangle lies outside its 4x2 image"), std::string::npos) << outside.GetError().message;
+    EXPECT_NE(outside.GetError().message.find("\"Assets/Img/part.png\" (source \"img/icon.png\") cannot be read by the engine"), std::string::npos) << outside.GetError().message;
+    EXPECT_NE(outside.GetError().message.find("sprite rectangle lies outside its 4x2 image"), std::string::npos) << outside.GetError().message;
 }
 
 TEST(PackageBuilder, SourcesThatCannotBeUsed)
@@ -229,9 +230,9 @@ TEST(PackageBuilder, SourcesThatCannotBeUsed)
     };
     Case const cases[] = {
         { withBundle(R"({ "path": "Assets/X/gone.txt", "source": "text/gone.txt", "type": "text" })"), {}, "asset \"Assets/X/gone.txt\" source \"text/gone.txt\": no such file" },
-        { withBundle(R"({ "path": "Assets/X/a.png", "source": "img/not.png", "type": "texture" })"), {}, "must be a PNG file" },
-        { withBundle(R"({ "path": "Assets/X/a.wav", "source": "text/a.txt", "type": "audio" })"), {}, "must be a WAV file" },
-        { withBundle(R"({ "path": "Assets/X/s.scene", "source": "text/a.txt", "type": "scene" })"), {}, "must be JSON" },
+        { withBundle(R"({ "path": "Assets/X/a.png", "source": "img/not.png", "type": "texture" })"), {}, "(source \"img/not.png\") cannot be read by the engine: " },
+        { withBundle(R"({ "path": "Assets/X/a.wav", "source": "text/a.txt", "type": "audio" })"), {}, "\"Assets/X/a.wav\" (source \"text/a.txt\") cannot be read by the engine" },
+        { withBundle(R"({ "path": "Assets/X/s.scene", "source": "text/a.txt", "type": "scene" })"), {}, "(Scene): not valid JSON" },
         { assembly, { .aesKey = "0123456789abcdef" }, "not an assembly" },
     };
     for (auto const& c : cases) {
