@@ -1,0 +1,16 @@
+// The hot assembly of the host tests: entry points that leave a trace, and a failure thrown two
+// frames deep so that its managed stack text names both methods.
+namespace HotUpdateScripts
+{
+    public static class Program
+    {
+        static string _trace = "";
+
+        public static void SetupGame() { _trace += "SetupGame;"; }
+        public static void RunGame() { _trace += "RunGame;"; }
+        public static string Trace() { return _trace; }
+
+        public static void Fail() { FailDeeper(); }
+        static void FailDeeper() { throw new System.InvalidOperationException("hot failure"); }
+    }
+}
