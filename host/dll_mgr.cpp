@@ -105,6 +105,16 @@ std::vector<uint8_t> DllMgr::GetPdbBytes(std::string_view name, bool editor)
     throw HostError(HostErrorKind::FileNotFound, "Pdb not found in: " + path);
 }
 
+std::string DllMgr::GetDllSignatureInRuntimePath(std::string_view name)
+{
+    return GetDllInRuntimePath(name) + ".sig";
+}
+
+std::optional<std::vector<uint8_t>> DllMgr::GetDllSignatureBytes(std::string_view name)
+{
+    return LoadTextAssetBytes(GetDllSignatureInRuntimePath(name));
+}
+
 void DllMgr::SimulateEncryption(std::vector<uint8_t>& source, std::string_view key)
 {
     if (KeyLength(key) != 16)

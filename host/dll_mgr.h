@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     // The symbol file. When `editor` it must not be stale against the assembly (else "Pdb is
     // invalid"); otherwise it is a text asset ("Pdb not found in: " + path when absent).
     static std::vector<uint8_t> GetPdbBytes(std::string_view name, bool editor);
+    // Path of the detached signature of the shipped assembly: the runtime path + ".sig".
+    static std::string GetDllSignatureInRuntimePath(std::string_view name);
+    // The signature's bytes from the default package, or none when it has none.
+    static std::optional<std::vector<uint8_t>> GetDllSignatureBytes(std::string_view name);
     // Replaces `source` by its PKCS#7 AES-ECB encryption with `key`, as the build encrypts the
     // shipped assembly (empty when the encryption fails). `key` must have 16 characters.
     static void SimulateEncryption(std::vector<uint8_t>& source, std::string_view key);

@@ -1,11 +1,29 @@
 #include "host/game_stats.h"
 
+#include "platform/engine/scene_object.h"
+#include "platform/engine/time.h"
+
 namespace Velmor::Core {
 
 GameStats::Counters& GameStats::State()
 {
     static Counters counters;
     return counters;
+}
+
+void GameStats::Initialize()
+{
+    if (Engine::SceneObject::Find("GameStats"))
+        return;
+    auto* object = Engine::SceneObject::Create("GameStats");
+    object->AddComponent<GameStats>();
+    Engine::Object::DontDestroyOnLoad(object);
+}
+
+void GameStats::FixedUpdate()
+{
+    // During a fixed step the frame delta is the fixed step length.
+    OnFixedStep(float(Engine::Time::deltaTime()));
 }
 
 void GameStats::OnFixedStep(float fixedDeltaTime)

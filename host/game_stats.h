@@ -1,13 +1,21 @@
 #pragma once
 
+#include "platform/engine/script_component.h"
+
 #include <cstdint>
 
 namespace Velmor::Core {
 
 // Counts fixed physics steps: a per-second rate, a total and the global debug switch for the
 // interpreted game. The counters are process-wide and survive the component. Main thread.
-class GameStats {
+class GameStats final : public Engine::ScriptComponent {
 public:
+    std::string_view TypeName() const override { return "Velmor.Core.GameStats"; }
+
+    // Creates the surviving scene object "GameStats" with this component, unless one exists.
+    static void Initialize();
+    void FixedUpdate() override;
+
     // The global debug switch; set from the boot controller's `debug` when it is created.
     static inline bool Debug = false;
 

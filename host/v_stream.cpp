@@ -6,6 +6,7 @@
 #include "host/host_error.h"
 #include "host/init_velmor.h"
 #include "host/log.h"
+#include "platform/interp/result.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,14 +52,14 @@ VStream::VStream(std::span<uint8_t const> buffer, std::string key)
     }
 }
 
-int64_t VStream::Length() const
+int64_t VStream::Length()
 {
     if (!_isOpen)
         Log::PrintError(kClosed);
     return int64_t(_length) - _origin;
 }
 
-int64_t VStream::Position() const
+int64_t VStream::Position()
 {
     if (!_isOpen)
         Log::PrintError(kClosed);
@@ -184,6 +185,25 @@ int VStream::Read(std::span<uint8_t> buffer, int offset, int count)
     }
     _position += n;
     return n;
+}
+
+Interp::Result<size_t> VStream::Read(std::span<std::byte> buffer)
+{
+    try {
+        int count = int(std::min<size_t>(buffer.size(), size_t(MemStreamMaxLength)));
+        return size_t(Read(std::span(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()), 0, count));
+    } catch (HostError const& error) {
+        return Interp::Error::Managed(std::string(error.TypeName()), error.what());
+    }
+}
+
+Interp::Result<int64_t> VStream::Seek(int64_t offset, Interp::SeekOrigin origin)
+{
+    try {
+        return Seek(offset, SeekOrigin(int32_t(origin)));
+    } catch (HostError const& error) {
+        return Interp::Error::Managed(std::string(error.TypeName()), error.what());
+    }
 }
 
 // Decrypts the blocks that hold [start, start + count) and writes those plain bytes to `out`.

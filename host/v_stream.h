@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/interp/stream.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,8 +19,9 @@ enum class SeekOrigin : int32_t {
 
 // A read-only, seekable stream over one in-memory copy of the encrypted hot assembly (AES-ECB,
 // PKCS#7 padded) that decrypts on read: each read decrypts only the 16-byte blocks it touches, so
-// nothing is decrypted ahead. Errors are HostError. Main thread; one reader at a time.
-class VStream {
+// nothing is decrypted ahead. Errors are HostError; through the interpreter's stream interface
+// they come back as managed errors of the same type. Main thread; one reader at a time.
+class VStream final : public Interp::Stream {
 public:
     static constexpr int32_t MemStreamMaxLength = 2147483647;
 
@@ -32,9 +35,9 @@ public:
     bool CanSeek() const { return _isOpen; }
     bool CanWrite() const { return false; }
     // Bytes of data (the encrypted image's length). Logs "stream is closed" once disposed.
-    int64_t Length() const;
+    int64_t Length() override;
     // Current read position. Logs "stream is closed" once disposed.
-    int64_t Position() const;
+    int64_t Position() override;
     // Moves the read position; a position past the end is accepted (reads there return 0).
     void SetPosition(int64_t value);
     // Releases the copy of the image; later reads fail with "stream is closed".
@@ -57,6 +60,10 @@ public:
     bool TryGetBuffer(std::vector<uint8_t>& segment) const;
     // Bytes given at construction. Logs "stream is closed" once disposed.
     int64_t Capacity() const;
+
+    // The interpreter's stream interface over the operations above.
+    Interp::Result<size_t> Read(std::span<std::byte> buffer) override;
+    Interp::Result<int64_t> Seek(int64_t offset, Interp::SeekOrigin origin) override;
 
     bool Encrypted() const { return _encrypted; }
     void SetEncrypted(bool encrypted) { _encrypted = encrypted; }

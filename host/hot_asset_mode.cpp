@@ -1,0 +1,15 @@
+#include "host/hot_asset_mode.h"
+
+namespace Velmor::Core {
+
+bool HotAssetRuntimeMode()
+{
+    return false;
+}
+
+bool HotAssetBuildMode()
+{
+    return false;
+}
+
+}
