@@ -19,5 +19,7 @@ void AddUpdateCommand(CLI::App& app, CommandContext& context);
 
 // velmor inspect: a content package's records, or how asset paths resolve in it.
 void AddInspectCommand(CLI::App& app, CommandContext& context);
+// velmor exec --dll FILE [--key K] [--pdb FILE] [--entry Type.Method]...
+void AddExecCommand(CLI::App& app, CommandContext& context);
 
 }

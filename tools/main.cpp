@@ -16,6 +16,7 @@ int main(int argc, char** argv)
 #ifdef VELMOR_INSPECT_COMMAND
     Tools::AddInspectCommand(app, context);
 #endif
+    Tools::AddExecCommand(app, context);
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {

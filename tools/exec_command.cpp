@@ -1,0 +1,128 @@
+// velmor exec: checks a built hot assembly and its key before shipping. Loads the assembly through
+// VStream into a new domain, runs the registration discovery, invokes each entry in order and
+// prints the log. An assembly that does not load prints the boot controller's failure lines.
+#include "tools/commands.h"
+
+#include "host/file_mgr.h"
+#include "host/init_velmor.h"
+#include "host/load_ostrel.h"
+#include "host/log.h"
+#include "host/logger.h"
+#include "host/managed_error.h"
+#include "host/v_stream.h"
+#include "platform/engine/debug.h"
+#include "platform/interp/domain.h"
+#include "platform/interp/memory_stream.h"
+#include "platform/interp/runtime.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+namespace {
+
+struct ExecOptions {
+    std::string dll;
+    std::optional<std::string> key;
+    std::optional<std::string> pdb;
+    std::vector<std::string> entries;
+};
+
+enum ExecExit {
+    kExecOk = 0,
+    kExecNotLoaded = 1,
+    kExecEntryFailed = 2,
+};
+
+// Loads the assembly into a new domain; null (with the failure lines written) when it does not
+// load. A symbol file the runtime rejects is dropped for a second attempt, as during development.
+Interp::Domain* LoadChecked(ExecOptions const& options, std::vector<uint8_t> const& bytes, std::vector<uint8_t> const* symbols)
+{
+    auto created = Interp::Domain::Create(Interp::JitFlags::JITOnDemand);
+    if (!created) {
+        Velmor::Core::Log::PrintError(created.GetError().FullText());
+        return nullptr;
+    }
+    Velmor::Core::VStream code(bytes, options.key.value_or(""));
+    code.SetEncrypted(options.key.has_value());
+    std::optional<Interp::MemoryStream> symbolStream;
+    if (symbols)
+        symbolStream = Interp::MemoryStream::FromBytes(*symbols);
+    auto loaded = InitVelmor::LoadAssembly(*created.Value(), code, symbolStream ? &*symbolStream : nullptr);
+    if (loaded)
+        return created.Value();
+    if (InitVelmor::ReportLoadFailure(loaded.GetError().message, symbols != nullptr, true))
+        return LoadChecked(options, bytes, nullptr);
+    return nullptr;
+}
+
+int RunExec(ExecOptions const& options)
+{
+    auto& engineLogger = Engine::Debug::logger();
+    engineLogger.logHandler = std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler);
+
+    if (auto started = Interp::Runtime::Start(); !started) {
+        Velmor::Core::Log::PrintError(started.GetError().FullText());
+        return kExecNotLoaded;
+    }
+    auto bytes = Velmor::Core::FileMgr::FileToByte(options.dll);
+    if (!bytes)
+        return kExecNotLoaded;
+    std::optional<std::vector<uint8_t>> symbols;
+    if (options.pdb) {
+        symbols = Velmor::Core::FileMgr::FileToByte(*options.pdb);
+        if (!symbols)
+            return kExecNotLoaded;
+    }
+
+    Interp::Domain* domain = LoadChecked(options, *bytes, symbols ? &*symbols : nullptr);
+    if (!domain)
+        return kExecNotLoaded;
+    Velmor::Core::Log::Print("loaded " + options.dll);
+
+    try {
+        LoadOstrel::InitializeOstrel(*domain);
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception());
+        return kExecNotLoaded;
+    }
+
+    int exit = kExecOk;
+    for (auto const& entry : options.entries) {
+        auto dot = entry.rfind('.');
+        std::string typeName = dot == std::string::npos ? std::string() : entry.substr(0, dot);
+        std::string methodName = dot == std::string::npos ? entry : entry.substr(dot + 1);
+        auto type = domain->FindHotType(typeName);
+        if (type.IsNone() || !type.FindMethod(methodName, 0)) {
+            Velmor::Core::Log::PrintError("entry not found: " + entry + " (a static method without parameters)");
+            exit = kExecEntryFailed;
+            continue;
+        }
+        auto result = domain->InvokeStatic(typeName, methodName);
+        if (!result) {
+            Engine::Debug::LogException(Velmor::Core::ToExceptionInfo(result.GetError(), "  at velmor exec --entry " + entry));
+            exit = kExecEntryFailed;
+        }
+    }
+    return exit;
+}
+
+}
+
+void AddExecCommand(CLI::App& app, CommandContext& context)
+{
+    auto options = std::make_shared<ExecOptions>();
+    auto* command = app.add_subcommand("exec", "Load a hot assembly through VStream, run the registrations and the given entries");
+    command->add_option("--dll", options->dll, "The assembly: encrypted with --key, plain without")->required();
+    command->add_option("--key", options->key, "The key the assembly was encrypted with");
+    command->add_option("--pdb", options->pdb, "Its symbol file (Mono .mdb or portable PDB)");
+    command->add_option("--entry", options->entries, "A static parameterless method Type.Method to invoke; repeat for more, run in order");
+    command->callback([options, &context] { context.exitCode = RunExec(*options); });
+}
+
+}
