@@ -31,6 +31,7 @@ BootState& State()
 
 }
 
+InitVelmor::InitVelmor() = default;
 InitVelmor::~InitVelmor() = default;
 
 InitVelmor* InitVelmor::Instance()

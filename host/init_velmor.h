@@ -81,6 +81,7 @@ public:
     // symbols (symbols on, in the editor).
     static bool ReportLoadFailure(std::string_view errorText, bool usePdb, bool inEditor);
 
+    InitVelmor();
     ~InitVelmor() override;
 
 private:
