@@ -10,12 +10,8 @@ int main(int argc, char** argv)
     Tools::AddPackCommand(app, context);
     Tools::AddKeygenCommand(app, context);
     Tools::AddServeCommand(app, context);
-#ifdef VELMOR_UPDATE_COMMAND
     Tools::AddUpdateCommand(app, context);
-#endif
-#ifdef VELMOR_INSPECT_COMMAND
     Tools::AddInspectCommand(app, context);
-#endif
     Tools::AddExecCommand(app, context);
 
     CLI11_PARSE(app, argc, argv);

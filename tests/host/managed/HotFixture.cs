@@ -6,8 +6,8 @@ namespace HotUpdateScripts
     {
         static string _trace = "";
 
-        public static void SetupGame() { _trace += "SetupGame;"; }
-        public static void RunGame() { _trace += "RunGame;"; }
+        public static void SetupGame() { _trace += "SetupGame;"; System.Console.WriteLine("hot SetupGame"); }
+        public static void RunGame() { _trace += "RunGame;"; System.Console.WriteLine("hot RunGame"); }
         public static string Trace() { return _trace; }
 
         public static void Fail() { FailDeeper(); }

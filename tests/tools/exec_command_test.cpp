@@ -1,0 +1,99 @@
+#include "host/crypto_mgr.h"
+#include "host/file_mgr.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+using namespace Velmor::Core;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kKey = "0123456789abcdef";
+fs::path const kFixtures = VELMOR_HOST_FIXTURES;
+
+struct Run {
+    int exitCode;
+    std::string output;
+};
+
+// Runs `velmor exec` with `arguments`, standard output and error together.
+Run Exec(std::string const& arguments)
+{
+    std::string command = std::string(VELMOR_EXECUTABLE) + " exec " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+}
+
+class ExecCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        _plain = (kFixtures / "HotFixture.dll").string();
+        auto bytes = FileMgr::FileToByte(_plain).value();
+        auto encrypted = CryptoMgr::AesEncrypt(bytes, kKey).value();
+        _encrypted = (_dir / "HotUpdateScripts.bytes").string();
+        ASSERT_TRUE(FileMgr::ByteToFile(encrypted, _encrypted));
+    }
+
+    TestSupport::TempDir _dir;
+    std::string _plain;
+    std::string _encrypted;
+};
+
+}
+
+TEST_F(ExecCommand, RunsTheEntriesInOrder)
+{
+    auto run = Exec("--dll " + _encrypted + " --key " + std::string(kKey)
+        + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto setup = run.output.find("hot SetupGame");
+    auto game = run.output.find("hot RunGame");
+    ASSERT_NE(setup, std::string::npos) << run.output;
+    ASSERT_NE(game, std::string::npos) << run.output;
+    EXPECT_LT(setup, game);
+
+    auto plain = Exec("--dll " + _plain + " --entry HotUpdateScripts.Program.SetupGame");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_NE(plain.output.find("hot SetupGame"), std::string::npos) << plain.output;
+}
+
+TEST_F(ExecCommand, AnotherKeyPrintsTheThreeLines)
+{
+    auto run = Exec("--dll " + _encrypted + " --key fedcba9876543210 --entry HotUpdateScripts.Program.SetupGame");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("加载热更DLL错误：\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("加载热更DLL失败，请确保HotUpdateResources/Dll里面有HotUpdateScripts.bytes文件"), std::string::npos);
+    EXPECT_NE(run.output.find("也有可能是密码不匹配或密码包含特殊字符导致的"), std::string::npos);
+    EXPECT_EQ(run.output.find("hot SetupGame"), std::string::npos);
+    EXPECT_EQ(run.output.find("fedcba9876543210"), std::string::npos) << "the key must not be logged";
+}
+
+TEST_F(ExecCommand, ManagedFailureShowsTheInterpretedTrace)
+{
+    auto run = Exec("--dll " + _encrypted + " --key " + std::string(kKey)
+        + " --entry HotUpdateScripts.Program.Fail --entry HotUpdateScripts.Program.RunGame --entry HotUpdateScripts.Program.Missing");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    auto header = run.output.find("==========Ostrel StackTrace==========");
+    auto frame = run.output.find("FailDeeper");
+    auto native = run.output.find("==========Normal StackTrace=========");
+    ASSERT_NE(header, std::string::npos) << run.output;
+    ASSERT_NE(frame, std::string::npos) << run.output;
+    ASSERT_NE(native, std::string::npos) << run.output;
+    EXPECT_LT(header, frame);
+    EXPECT_LT(frame, native);
+    EXPECT_NE(run.output.find("hot failure"), std::string::npos);
+    EXPECT_NE(run.output.find("hot RunGame"), std::string::npos) << "later entries still run";
+    EXPECT_NE(run.output.find("entry not found: HotUpdateScripts.Program.Missing"), std::string::npos);
+}
