@@ -5,6 +5,9 @@
 #include "host/file_mgr.h"
 #include "host/host_error.h"
 #include "host/v_stream.h"
+#include "content/asset_component.h"
+#include "content/asset_component_config.h"
+#include "platform/engine/asset_bundle.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,9 +31,16 @@ std::string Joined(std::string_view folder, std::string_view name)
 }
 
 // The raw bytes of the text asset at `path` in the default package, or none when there is none.
-std::optional<std::vector<uint8_t>> LoadTextAssetBytes(std::string const&)
+// Any other kind of asset at the path is a type error.
+std::optional<std::vector<uint8_t>> LoadTextAssetBytes(std::string const& path)
 {
-    return std::nullopt;
+    auto asset = Tolva::AssetComponent::Load(path, Tolva::AssetComponentConfig::DefaultBundlePackageName);
+    if (!asset)
+        return std::nullopt;
+    auto* text = dynamic_cast<Engine::TextAsset*>(asset.Get());
+    if (!text)
+        throw HostError(HostErrorKind::InvalidCast, "the asset at " + path + " is a " + std::string(asset->TypeName()) + ", not a text asset");
+    return text->bytes;
 }
 
 }

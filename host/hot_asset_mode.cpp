@@ -1,15 +1,17 @@
 #include "host/hot_asset_mode.h"
 
+#include "content/asset_component_config.h"
+
 namespace Velmor::Core {
 
 bool HotAssetRuntimeMode()
 {
-    return false;
+    return Tolva::AssetComponentConfig::AssetLoadMode != Tolva::AssetLoadMode::Develop;
 }
 
 bool HotAssetBuildMode()
 {
-    return false;
+    return Tolva::AssetComponentConfig::AssetLoadMode == Tolva::AssetLoadMode::Build;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "host/hot_signature.h"
 
+#include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/ed25519.h"
 
