@@ -1,12 +1,15 @@
 #include "host/engine_log.h"
 
-#include <cstdio>
+#include "platform/engine/debug.h"
 
 namespace Velmor::Core {
 
 void LogExceptionToEngine(std::string type, std::string message)
 {
-    std::fprintf(stderr, "%s: %s\n", type.c_str(), message.c_str());
+    Engine::ExceptionInfo info;
+    info.typeName = std::move(type);
+    info.message = std::move(message);
+    Engine::Debug::LogException(info);
 }
 
 }

@@ -1,33 +1,33 @@
 #include "host/log.h"
 
-#include <cstdio>
+#include "platform/engine/debug.h"
 
 namespace Velmor::Core {
 
 namespace {
 
-void Write(std::string_view prefix, std::string_view message)
+std::string Prefixed(std::string_view prefix, std::string_view message)
 {
     std::string text { prefix };
     text += message;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    return text;
 }
 
 }
 
 void Log::Print(std::string_view message)
 {
-    Write(kPrintPrefix, message);
+    Engine::Debug::Log(Prefixed(kPrintPrefix, message));
 }
 
 void Log::PrintWarning(std::string_view message)
 {
-    Write(kWarningPrefix, message);
+    Engine::Debug::LogWarning(Prefixed(kWarningPrefix, message));
 }
 
 void Log::PrintError(std::string_view message)
 {
-    Write(kErrorPrefix, message);
+    Engine::Debug::LogError(Prefixed(kErrorPrefix, message));
 }
 
 }
