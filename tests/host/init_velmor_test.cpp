@@ -7,6 +7,7 @@
 #include "host/v_stream.h"
 #include "host/crypto_mgr.h"
 
+#include "content/asset_component_config.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
@@ -66,6 +67,7 @@ protected:
         InitVelmor::ResetStatics();
         Registered().clear();
         RegisterHostComponentTypes();
+        Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
         _previous = fs::current_path();
         fs::current_path(_dir.Path());
         fs::create_directories("Assets/HotUpdateResources/Dll/Hidden~");

@@ -1,5 +1,7 @@
 // The hot assembly of the host tests: entry points that leave a trace, and a failure thrown two
 // frames deep so that its managed stack text names both methods.
+using System.Runtime.CompilerServices;
+
 namespace HotUpdateScripts
 {
     public static class Program
@@ -10,7 +12,9 @@ namespace HotUpdateScripts
         public static void RunGame() { _trace += "RunGame;"; System.Console.WriteLine("hot RunGame"); }
         public static string Trace() { return _trace; }
 
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public static void Fail() { FailDeeper(); }
+        [MethodImpl(MethodImplOptions.NoInlining)]
         static void FailDeeper() { throw new System.InvalidOperationException("hot failure"); }
     }
 }
