@@ -78,15 +78,15 @@ TEST(Task, AnErrorNobodyAwaitsReachesTheHandlerOnce)
 
 TEST(Task, ChainsOfAwaitsCompleteWithoutDeepRecursion)
 {
+    // Each task awaits the one before; built iteratively so only completion could recurse.
     TaskCompletionSource<int> signal;
-    std::function<Task<int>(int)> chain = [&](int depth) -> Task<int> {
-        if (depth == 0)
-            co_return co_await signal;
-        co_return 1 + co_await chain(depth - 1);
-    };
-    auto task = chain(10000);
+    auto wrap = [](Task<int> inner) -> Task<int> { co_return 1 + co_await std::move(inner); };
+    auto first = [](TaskCompletionSource<int> s) -> Task<int> { co_return co_await s; };
+    Task<int> chain = first(signal);
+    for (int i = 0; i < 200000; ++i)
+        chain = wrap(std::move(chain));
     signal.SetResult(0);
-    EXPECT_EQ(task.Result(), 10000);
+    EXPECT_EQ(chain.Result(), 200000);
 }
 
 TEST(Task, CompletedFactoriesAndBlockOn)
