@@ -2,6 +2,7 @@
 
 #include "content/delete_helper.h"
 #include "content/utf16.h"
+#include "content/web_load_progress.h"
 #include "platform/tasks/block_on.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,6 +152,38 @@ TEST(VerifyHelper, FileUtilities)
     // MD5 of the text itself.
     EXPECT_EQ(VerifyHelper::GetMd5Hash(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(VerifyHelper::GetMd5Hash("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(VerifyHelper, ReadersDecryptWhatCreateEncryptDataWrote)
+{
+    TestSupport::TempDir dir;
+    auto plain = dir.Write("plain.bin", "bundle bytes, in plain");
+    auto encrypted = VerifyHelper::CreateEncryptData(plain.string(), "k\xC5\x81y");
+    dir.Write("encrypted.bin", std::string_view(reinterpret_cast<char const*>(encrypted.data()), encrypted.size()));
+    auto expected = Bytes("bundle bytes, in plain");
+
+    EXPECT_EQ(VerifyHelper::GetDecryptData(plain.string(), std::nullopt), expected);
+    EXPECT_EQ(VerifyHelper::GetDecryptData((dir / "encrypted.bin").string(), u"k\u0141y"), expected);
+    EXPECT_EQ(VerifyHelper::GetDecryptData("file://" + (dir / "encrypted.bin").string(), u"k\u0041y"), expected); // same low bytes
+    EXPECT_FALSE(VerifyHelper::GetDecryptData((dir / "missing.bin").string(), std::nullopt));
+
+    Tolva::WebLoadProgress probe;
+    auto read = VerifyHelper::GetDecryptDataAsync((dir / "encrypted.bin").string(), &probe, u"k\u0141y");
+    EXPECT_TRUE(probe.WeqOperation); // stored right after the request started
+    EXPECT_EQ(Tasks::BlockOn(std::move(read)), expected);
+    EXPECT_EQ(probe.GetWebProgress(), 1.f);
+    EXPECT_FALSE(Tasks::BlockOn(VerifyHelper::GetDecryptDataAsync((dir / "missing.bin").string(), nullptr, std::nullopt)));
+    EXPECT_EQ(Tolva::WebLoadProgress {}.GetWebProgress(), 1.f);
+}
+
+TEST(VerifyHelper, FileCrcIsZeroForWhatCannotBeRead)
+{
+    TestSupport::TempDir dir;
+    auto file = dir.Write("data.bin", "123456789");
+    EXPECT_EQ(Tasks::BlockOn(VerifyHelper::GetFileCRC32(file.string())), 0x0376E6E7u);
+    EXPECT_EQ(Tasks::BlockOn(VerifyHelper::GetFileCRC32("file://" + file.string())), 0x0376E6E7u);
+    EXPECT_EQ(Tasks::BlockOn(VerifyHelper::GetFileCRC32((dir / "missing.bin").string())), 0u);
+    EXPECT_EQ(Tasks::BlockOn(VerifyHelper::GetFileCRC32(dir.Path().string())), 0u); // a directory
 }
 
 TEST(DeleteHelper, EmptiesTheDirectoryButKeepsIt)
