@@ -77,6 +77,8 @@ TEST_F(TimeAwaitHelperTest, CompletedWaitsAreReusedAndLateWaitsStartNextFrame)
     EXPECT_EQ(AssetComponent::TimerAwaitQueue().front(), first);
     EXPECT_EQ(TimeAwaitHelper::IdleCount(), 1u);
     EXPECT_FLOAT_EQ(first->remainingTime, 1.f);
+    AssetComponent::Update(1.f);
+    EXPECT_TRUE(reuse.IsCompleted());
 }
 
 TEST_F(TimeAwaitHelperTest, PoolCycleRunsEveryFiveSecondsAndDropsTheExcess)
