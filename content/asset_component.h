@@ -126,9 +126,13 @@ public:
 
     // --- Unload pools (keyed by bundle file name)
 
+    // Loaded loaders whose count fell to 0 or below.
     static LoaderPool& PreUnLoadPool();
+    // Loaders already parked at the last cycle; released at the next one (all are in PreUnLoadPool).
     static LoaderPool& TrueUnLoadPool();
+    // Parks a loader under its bundle name; another loader parked under that name keeps it (error).
     static void AddPreUnLoadPool(std::shared_ptr<LoadBase> const& loadBase);
+    // Takes a loader out of both pools (a loader parked under the same name by another stays).
     static void SubPreUnLoadPool(std::shared_ptr<LoadBase> const& loadBase);
     // One pool cycle: releases what was parked at the last cycle, then marks what is parked now.
     static void AutoAddToTrueUnLoadPool();

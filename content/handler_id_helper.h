@@ -8,6 +8,7 @@ namespace Tolva {
 // Main thread.
 class HandlerIdHelper {
 public:
+    // The next id.
     static uint32_t GetUniqueId();
     // Back to 0 (tests).
     static void Reset();
