@@ -5,8 +5,8 @@
 #include "host/file_mgr.h"
 #include "host/host_error.h"
 #include "host/v_stream.h"
-#include "content/asset_component.h"
 #include "content/asset_component_config.h"
+#include "content/asset_mgr.h"
 #include "platform/engine/asset_bundle.h"
 
 #include <filesystem>
@@ -34,7 +34,7 @@ std::string Joined(std::string_view folder, std::string_view name)
 // Any other kind of asset at the path is a type error.
 std::optional<std::vector<uint8_t>> LoadTextAssetBytes(std::string const& path)
 {
-    auto asset = Tolva::AssetComponent::Load(path, Tolva::AssetComponentConfig::DefaultBundlePackageName);
+    auto asset = AssetMgr::Load(path, Tolva::AssetComponentConfig::DefaultBundlePackageName);
     if (!asset)
         return std::nullopt;
     auto* text = dynamic_cast<Engine::TextAsset*>(asset.Get());

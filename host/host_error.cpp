@@ -16,14 +16,15 @@ std::string_view HostError::TypeName() const
 
 std::string HostError::FullText() const
 {
-    std::string text { TypeName() };
-    text += ": ";
-    text += what();
-    if (!_paramName.empty()) {
-        text += "\nParameter name: ";
-        text += _paramName;
-    }
-    return text;
+    return ToInterpError().FullText();
+}
+
+Interp::Error HostError::ToInterpError() const
+{
+    std::string message = what();
+    if (!_paramName.empty())
+        message += "\nParameter name: " + _paramName;
+    return Interp::Error::Managed(std::string(TypeName()), std::move(message));
 }
 
 std::string_view HostErrorTypeName(HostErrorKind kind)

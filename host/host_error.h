@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/interp/result.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,8 +35,10 @@ public:
     std::string const& ParamName() const { return _paramName; }
     // Managed type name of the kind, e.g. "System.ArgumentNullException".
     std::string_view TypeName() const;
-    // "Type: message", as an error's text appears in the log.
+    // "Type: message" (with the argument's name on a line of its own), as the log shows it.
     std::string FullText() const;
+    // The same error as the interpreter raises it into managed code.
+    Interp::Error ToInterpError() const;
 
 private:
     HostErrorKind _kind;

@@ -3,12 +3,13 @@
 #include "host/const_mgr.h"
 #include "host/dll_mgr.h"
 #include "host/game_stats.h"
-#include "host/hot_asset_mode.h"
 #include "host/hot_signature.h"
 #include "host/host_error.h"
 #include "host/load_ostrel.h"
 #include "host/log.h"
 #include "host/v_stream.h"
+#include "content/asset_component_config.h"
+#include "content/asset_mgr.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
@@ -27,6 +28,23 @@ BootState& State()
 {
     static BootState state;
     return state;
+}
+
+// Downloaded code runs only when it carries the signature of the publisher's key; a package that
+// ships with the application (Local) or the project's own files (Develop) need none.
+Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey)
+{
+    if (Tolva::AssetComponentConfig::AssetLoadMode != Tolva::AssetLoadMode::Build)
+        return {};
+    auto signature = DllMgr::GetDllSignatureBytes(InitVelmor::DllName);
+    std::string why;
+    if (!signature)
+        why = DllMgr::GetDllSignatureInRuntimePath(InitVelmor::DllName) + " is missing";
+    else if (auto verified = VerifyHotAssemblySignature(image, *signature, publicKey); !verified)
+        why = verified.GetError().message;
+    else
+        return {};
+    return Velmor::Error { HostError(HostErrorKind::Verification, why + ": the hot assembly is not run").FullText() };
 }
 
 }
@@ -78,7 +96,7 @@ Velmor::Result<void> InitVelmor::LoadAssembly(Interp::Domain& domain, Interp::St
 {
     auto assembly = domain.LoadAssembly(code, symbols);
     if (!assembly)
-        return Velmor::Error { assembly.GetError().FullText() };
+        return assembly.GetError().ToError();
     return {};
 }
 
@@ -101,6 +119,7 @@ bool InitVelmor::ReportLoadFailure(std::string_view errorText, bool usePdb, bool
 
 void InitVelmor::LoadHotFixAssembly()
 {
+    Log::RouteFrameworkLog();
     auto created = Interp::Domain::Create(int(useJIT));
     if (!created)
         throw HostError(HostErrorKind::InvalidOperation, created.GetError().FullText());
@@ -108,7 +127,7 @@ void InitVelmor::LoadHotFixAssembly()
     State().appdomain = &domain;
     _pdb.reset();
 
-    bool runtime = HotAssetRuntimeMode();
+    bool runtime = AssetMgr::RuntimeMode();
     bool editor = !runtime;
     auto bytes = DllMgr::GetDllBytes(DllName, editor);
     std::vector<uint8_t> symbolBytes = ConstMgr::NullBytes();
@@ -119,14 +138,8 @@ void InitVelmor::LoadHotFixAssembly()
 
     auto loaded = [&]() -> Velmor::Result<void> {
         try {
-            // Downloaded code runs only when it carries the signature of the publisher's key.
-            if (HotAssetBuildMode()) {
-                auto signature = DllMgr::GetDllSignatureBytes(DllName);
-                if (!signature)
-                    return Velmor::Error { "System.Security.VerificationException: " + DllMgr::GetDllSignatureInRuntimePath(DllName) + " is missing: the hot assembly is not run" };
-                if (auto verified = VerifyHotAssemblySignature(bytes, *signature, publicKey); !verified)
-                    return Velmor::Error { "System.Security.VerificationException: " + verified.GetError().message + ": the hot assembly is not run" };
-            }
+            if (auto checked = CheckSignature(bytes, publicKey); !checked)
+                return checked;
             _fs = std::make_unique<VStream>(bytes, key);
             if (!symbolBytes.empty())
                 _pdb = std::make_unique<Interp::MemoryStream>(Interp::MemoryStream::FromBytes(symbolBytes));

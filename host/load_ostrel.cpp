@@ -1,6 +1,7 @@
 #include "host/load_ostrel.h"
 
 #include "host/registration_classes.h"
+#include "platform/interp/binding_initializer.h"
 
 #include <algorithm>
 
@@ -53,4 +54,6 @@ void LoadOstrel::InitializeOstrel(Interp::Domain& appdomain)
         auto instance = registration.create();
         instance->Register(appdomain);
     }
+    // A host without generated bindings simply has none registered under the name.
+    Interp::BindingInitializer::RunIfPresent(GeneratedBindingsType, appdomain);
 }

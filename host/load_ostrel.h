@@ -19,7 +19,8 @@ public:
         Factory create;
     };
 
-    // Name of the generated binding initialiser's type, looked up in the domain's registry.
+    // Name under which the generated binding initialiser registers its Initialize with
+    // Interp::BindingInitializer.
     static constexpr std::string_view GeneratedBindingsType = "Ostrel.Runtime.Generated.CLRBindings";
 
     // Creates each registration class in discovery order and calls its Register with `appdomain`,

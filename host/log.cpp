@@ -1,6 +1,7 @@
 #include "host/log.h"
 
 #include "platform/engine/debug.h"
+#include "platform/interp/framework_log.h"
 
 namespace Velmor::Core {
 
@@ -28,6 +29,23 @@ void Log::PrintWarning(std::string_view message)
 void Log::PrintError(std::string_view message)
 {
     Engine::Debug::LogError(Prefixed(kErrorPrefix, message));
+}
+
+void Log::RouteFrameworkLog()
+{
+    Interp::FrameworkLog::SetHandler([](Interp::FrameworkLogLevel level, std::string_view message) {
+        switch (level) {
+        case Interp::FrameworkLogLevel::Info:
+            Print(message);
+            break;
+        case Interp::FrameworkLogLevel::Warning:
+            PrintWarning(message);
+            break;
+        case Interp::FrameworkLogLevel::Error:
+            PrintError(message);
+            break;
+        }
+    });
 }
 
 }

@@ -20,6 +20,8 @@ public:
     static void PrintWarning(std::string_view message);
     // Error with the error prefix.
     static void PrintError(std::string_view message);
+    // Makes the managed framework log calls (Velmor.Core.Log) write through these three. Idempotent.
+    static void RouteFrameworkLog();
 
     // A number in its ordinary text form (the process locale), as the log sees it.
     template<typename T>

@@ -1,22 +1,31 @@
 #include "host/managed_error.h"
 
+#include "host/logger.h"
+#include "platform/interp/exception_info.h"
+
 #include <memory>
 
 namespace Velmor::Core {
 
+namespace {
+
+// Moves each level's interpreted stack text under "StackTrace" (unless the error's own data has
+// one); the level's stack trace becomes `nativeTrace`.
+Engine::ExceptionInfo WithInterpretedTraces(Engine::ExceptionInfo info, std::string_view nativeTrace)
+{
+    if (!info.stackTrace.empty())
+        info.data.try_emplace(std::string(Logger::kStackTraceKey), std::move(info.stackTrace));
+    info.stackTrace = std::string(nativeTrace);
+    if (info.innerException)
+        info.innerException = std::make_shared<Engine::ExceptionInfo const>(WithInterpretedTraces(*info.innerException, {}));
+    return info;
+}
+
+}
+
 Engine::ExceptionInfo ToExceptionInfo(Interp::Error const& error, std::string_view nativeTrace)
 {
-    Engine::ExceptionInfo info;
-    info.typeName = error.typeName.empty() ? "System.Exception" : error.typeName;
-    info.message = error.message;
-    info.stackTrace = std::string(nativeTrace);
-    for (auto const& [key, value] : error.data)
-        info.data[key] = value;
-    if (error.IsManaged() && !error.stackTrace.empty() && !info.data.contains("StackTrace"))
-        info.data["StackTrace"] = error.stackTrace;
-    if (error.inner)
-        info.innerException = std::make_shared<Engine::ExceptionInfo const>(ToExceptionInfo(*error.inner));
-    return info;
+    return WithInterpretedTraces(Interp::ToExceptionInfo(error), nativeTrace);
 }
 
 }

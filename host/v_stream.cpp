@@ -6,6 +6,7 @@
 #include "host/host_error.h"
 #include "host/init_velmor.h"
 #include "host/log.h"
+#include "content/utf16.h"
 #include "platform/interp/result.h"
 
 #include <algorithm>
@@ -23,13 +24,7 @@ constexpr std::string_view kClosed = "stream is closed";
 
 size_t KeyLength(std::string_view key)
 {
-    size_t units = 0;
-    for (unsigned char c : key) {
-        if ((c & 0xC0) == 0x80)
-            continue;
-        units += (c >= 0xF0) ? 2 : 1; // four-byte sequences are surrogate pairs
-    }
-    return units;
+    return Tolva::Utf8ToUtf16(key).size();
 }
 
 VStream::VStream(std::span<uint8_t const> buffer, std::string key)
@@ -193,7 +188,7 @@ Interp::Result<size_t> VStream::Read(std::span<std::byte> buffer)
         int count = int(std::min<size_t>(buffer.size(), size_t(MemStreamMaxLength)));
         return size_t(Read(std::span(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()), 0, count));
     } catch (HostError const& error) {
-        return Interp::Error::Managed(std::string(error.TypeName()), error.what());
+        return error.ToInterpError();
     }
 }
 
@@ -202,7 +197,7 @@ Interp::Result<int64_t> VStream::Seek(int64_t offset, Interp::SeekOrigin origin)
     try {
         return Seek(offset, SeekOrigin(int32_t(origin)));
     } catch (HostError const& error) {
-        return Interp::Error::Managed(std::string(error.TypeName()), error.what());
+        return error.ToInterpError();
     }
 }
 

@@ -65,6 +65,7 @@ int RunExec(ExecOptions const& options)
 {
     auto& engineLogger = Engine::Debug::logger();
     engineLogger.logHandler = std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler);
+    Velmor::Core::Log::RouteFrameworkLog();
 
     if (auto started = Interp::Runtime::Start(); !started) {
         Velmor::Core::Log::PrintError(started.GetError().FullText());

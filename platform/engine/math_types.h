@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace Engine {
 
@@ -62,6 +63,24 @@ struct Rect {
     Vector2 center() const { return { x + width / 2, y + height / 2 }; }
     bool Contains(Vector2 point) const { return point.x >= x && point.x < xMax() && point.y >= y && point.y < yMax(); }
     friend bool operator==(Rect, Rect) = default;
+};
+
+// A 4x4 float matrix stored column by column (m00, m10, m20, m30, m01, ...), row index first in
+// each name.
+struct Matrix4x4 {
+    float m00 = 0, m10 = 0, m20 = 0, m30 = 0;
+    float m01 = 0, m11 = 0, m21 = 0, m31 = 0;
+    float m02 = 0, m12 = 0, m22 = 0, m32 = 0;
+    float m03 = 0, m13 = 0, m23 = 0, m33 = 0;
+
+    static Matrix4x4 Identity() { return { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }; }
+    friend bool operator==(Matrix4x4 const&, Matrix4x4 const&) = default;
+};
+
+// A set of the 32 object layers, one bit per layer.
+struct LayerMask {
+    int32_t value = 0;
+    friend bool operator==(LayerMask, LayerMask) = default;
 };
 
 inline Quaternion operator*(Quaternion a, Quaternion b)

@@ -5,6 +5,7 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/tokentype.h>
+#include <mono/utils/mono-publib.h>
 
 #include <memory>
 #include <mutex>
@@ -54,6 +55,16 @@ std::string Assembly::Name() const
     if (!_assembly)
         return {};
     return mono_assembly_name_get_name(mono_assembly_get_name(_assembly));
+}
+
+std::string Assembly::FullName() const
+{
+    if (!_assembly)
+        return {};
+    char* text = mono_stringify_assembly_name(mono_assembly_get_name(_assembly));
+    std::string name = text ? text : "";
+    mono_free(text);
+    return name;
 }
 
 std::vector<Type> const& Assembly::Types() const

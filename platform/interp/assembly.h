@@ -23,6 +23,9 @@ public:
 
     // The assembly's simple name ("HotUpdateScripts").
     std::string Name() const;
+    // The display name: simple name, version, culture and public key token
+    // ("Engine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null").
+    std::string FullName() const;
     // Every type it defines, in definition order (nested types included, the <Module> type left out).
     std::vector<Type> const& Types() const;
     // The type of that full name, or none.

@@ -139,6 +139,8 @@ Result<Domain*> Domain::Create(int jitFlags)
         domain->RegisterValueTypeBinder<Engine::Quaternion>("Engine.Quaternion"),
         domain->RegisterValueTypeBinder<Engine::Color>("Engine.Color"),
         domain->RegisterValueTypeBinder<Engine::Rect>("Engine.Rect"),
+        domain->RegisterValueTypeBinder<Engine::Matrix4x4>("Engine.Matrix4x4"),
+        domain->RegisterValueTypeBinder<Engine::LayerMask>("Engine.LayerMask"),
     };
     for (auto& result : bound) {
         if (!result)

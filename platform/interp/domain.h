@@ -64,6 +64,8 @@ public:
     // (Mono's .mdb, or a portable PDB) read through `symbols` when given. A bad image, a truncated or
     // corrupt one, or unusable symbols fail and leave the domain as it was.
     Result<Assembly> LoadAssembly(Stream& code, Stream* symbols = nullptr);
+    // The binding assemblies (the engine's, the framework's, the bridge's), in load order.
+    std::vector<Assembly> const& BindingAssemblies() const { return _bindingAssemblies; }
     // The hot assemblies, in load order.
     std::vector<Assembly> const& HotAssemblies() const { return _hotAssemblies; }
     // Every type of the hot assemblies, in load and definition order.

@@ -1,5 +1,6 @@
-// The hot assembly of the host tests: entry points that leave a trace, and a failure thrown two
-// frames deep so that its managed stack text names both methods.
+// The hot assembly of the host tests: entry points that leave a trace (RunGame through the
+// framework's log), and a failure thrown two frames deep so that its managed stack text names both
+// methods.
 using System.Runtime.CompilerServices;
 
 namespace HotUpdateScripts
@@ -9,7 +10,7 @@ namespace HotUpdateScripts
         static string _trace = "";
 
         public static void SetupGame() { _trace += "SetupGame;"; System.Console.WriteLine("hot SetupGame"); }
-        public static void RunGame() { _trace += "RunGame;"; System.Console.WriteLine("hot RunGame"); }
+        public static void RunGame() { _trace += "RunGame;"; Velmor.Core.Log.Print("hot RunGame"); }
         public static string Trace() { return _trace; }
 
         [MethodImpl(MethodImplOptions.NoInlining)]

@@ -271,4 +271,36 @@ public struct Rect : IEquatable<Rect> {
     public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", x, y, width, height); }
 }
 
+[StructLayout(LayoutKind.Sequential)]
+public struct Matrix4x4 : IEquatable<Matrix4x4> {
+    // Column by column; the first digit is the row.
+    public float m00, m10, m20, m30;
+    public float m01, m11, m21, m31;
+    public float m02, m12, m22, m32;
+    public float m03, m13, m23, m33;
+
+    public static Matrix4x4 identity { get { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; return m; } }
+    public bool Equals(Matrix4x4 o)
+    {
+        return m00.Equals(o.m00) && m10.Equals(o.m10) && m20.Equals(o.m20) && m30.Equals(o.m30)
+            && m01.Equals(o.m01) && m11.Equals(o.m11) && m21.Equals(o.m21) && m31.Equals(o.m31)
+            && m02.Equals(o.m02) && m12.Equals(o.m12) && m22.Equals(o.m22) && m32.Equals(o.m32)
+            && m03.Equals(o.m03) && m13.Equals(o.m13) && m23.Equals(o.m23) && m33.Equals(o.m33);
+    }
+    public override bool Equals(object other) { return other is Matrix4x4 && Equals((Matrix4x4)other); }
+    public override int GetHashCode() { return m00.GetHashCode() ^ (m11.GetHashCode() << 2) ^ (m22.GetHashCode() >> 2) ^ (m33.GetHashCode() >> 1); }
+}
+
+[StructLayout(LayoutKind.Sequential)]
+public struct LayerMask : IEquatable<LayerMask> {
+    int m_Mask;
+
+    public int value { get { return m_Mask; } set { m_Mask = value; } }
+    public static implicit operator int(LayerMask mask) { return mask.m_Mask; }
+    public static implicit operator LayerMask(int bits) { LayerMask mask = new LayerMask(); mask.m_Mask = bits; return mask; }
+    public bool Equals(LayerMask other) { return m_Mask == other.m_Mask; }
+    public override bool Equals(object other) { return other is LayerMask && Equals((LayerMask)other); }
+    public override int GetHashCode() { return m_Mask; }
+}
+
 }
