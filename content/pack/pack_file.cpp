@@ -263,24 +263,30 @@ HotAssembly ParseHotAssembly(Json const& json, std::string const& where)
     return assembly;
 }
 
-// Places the hot assembly's text assets into their bundle: a file bundle of the pack file with that
-// name, or a new one.
+// Places each of the hot assembly's text assets into a file bundle of its own: the assembly into
+// `bundle` (a file bundle of the pack file with that name, or a new one), its symbols and signature
+// into `bundle` + "_pdb" and + "_sig". Every file record is a loader of its own, and the engine
+// holds a bundle file once, so two records of one bundle could not be loaded together, and the boot
+// loads the assembly beside its symbols or signature.
 void PlaceHotAssembly(PackFile& pack)
 {
     auto const& assembly = *pack.hotAssembly;
-    auto bundle = std::find_if(pack.bundles.begin(), pack.bundles.end(), [&](PackBundle const& b) { return b.file == assembly.bundle; });
-    if (bundle == pack.bundles.end()) {
-        pack.bundles.push_back(PackBundle { assembly.bundle, RecordKind::File, {}, {}, {} });
-        bundle = pack.bundles.end() - 1;
-    } else if (bundle->record != RecordKind::File) {
-        Fail("hotAssembly.bundle", "\"" + assembly.bundle + "\" must be a file bundle: the runtime loads the assembly by its asset path");
-    }
+    auto place = [&pack](std::string const& file, PackAsset asset) {
+        auto bundle = std::find_if(pack.bundles.begin(), pack.bundles.end(), [&](PackBundle const& b) { return b.file == file; });
+        if (bundle == pack.bundles.end()) {
+            pack.bundles.push_back(PackBundle { file, RecordKind::File, {}, {}, {} });
+            bundle = pack.bundles.end() - 1;
+        } else if (bundle->record != RecordKind::File) {
+            Fail("hotAssembly.bundle", "\"" + file + "\" must be a file bundle: the runtime loads the assembly by its asset path");
+        }
+        bundle->assets.push_back(std::move(asset));
+    };
     auto const text = Engine::AssetType::TextAsset;
-    bundle->assets.push_back({ std::string(kAssemblyAssetPath), assembly.dll, text, AssetOrigin::EncryptedAssembly });
+    place(assembly.bundle, { std::string(kAssemblyAssetPath), assembly.dll, text, AssetOrigin::EncryptedAssembly });
     if (!assembly.symbols.empty())
-        bundle->assets.push_back({ std::string(kSymbolsAssetPath), assembly.symbols, text, AssetOrigin::AssemblySymbols });
+        place(assembly.bundle + std::string(kSymbolsBundleSuffix), { std::string(kSymbolsAssetPath), assembly.symbols, text, AssetOrigin::AssemblySymbols });
     if (assembly.signingKey.IsSet())
-        bundle->assets.push_back({ std::string(kSignatureAssetPath), assembly.dll, text, AssetOrigin::AssemblySignature });
+        place(assembly.bundle + std::string(kSignatureBundleSuffix), { std::string(kSignatureAssetPath), assembly.dll, text, AssetOrigin::AssemblySignature });
 }
 
 // Checks what the runtime relies on across records: unique names in each manifest, dependency names

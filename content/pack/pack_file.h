@@ -67,7 +67,7 @@ struct PackBundle {
 
 // The hot assembly "HotUpdateScripts": where its files are and how they are protected.
 struct HotAssembly {
-    std::string bundle; // bundle file that holds the three text assets
+    std::string bundle; // bundle file of the assembly; its symbols and signature have their own beside
     std::string dll;
     std::string symbols; // optional .pdb or .mdb
     KeySource aesKey;
@@ -103,6 +103,9 @@ struct PackFile {
 inline constexpr std::string_view kAssemblyAssetPath = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes";
 inline constexpr std::string_view kSymbolsAssetPath = "Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes";
 inline constexpr std::string_view kSignatureAssetPath = "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes.sig";
+// Appended to the assembly's bundle file name for the bundles of its symbols and its signature.
+inline constexpr std::string_view kSymbolsBundleSuffix = "_pdb";
+inline constexpr std::string_view kSignatureBundleSuffix = "_sig";
 
 // The shader bundle's file name: "shader_" + the package name in lower case. Any thread.
 std::string ShaderBundleName(std::string_view package);

@@ -76,7 +76,7 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
     }
 }
 
-TEST(PackFile, HotAssemblyAssetsJoinTheirBundleAndCommandLineKeysWin)
+TEST(PackFile, HotAssemblyAssetsJoinTheirBundlesAndCommandLineKeysWin)
 {
     auto json = PackJson(Bundle("code.ab", "file", Asset("Assets/T/a.txt")),
         R"("xorKey": { "file": "keys/xor.txt" }, "hotAssembly": { "bundle": "code.ab", "dll": "bin/H.dll", "symbols": "bin/H.dll.mdb", "aesKey": { "env": "PACK_AES" } })");
@@ -85,14 +85,19 @@ TEST(PackFile, HotAssemblyAssetsJoinTheirBundleAndCommandLineKeysWin)
     overrides.xorKey = { KeySource::Kind::Env, "PACK_XOR", false };
     auto pack = PackFile::Parse(json, overrides);
     ASSERT_TRUE(pack) << pack.GetError().message;
-    ASSERT_EQ(pack->bundles.size(), 1u);
+    // One file bundle each, so that the assembly can be loaded beside its symbols or signature.
+    ASSERT_EQ(pack->bundles.size(), 3u);
     auto const& assets = pack->bundles[0].assets;
-    ASSERT_EQ(assets.size(), 4u);
+    ASSERT_EQ(assets.size(), 2u);
     EXPECT_EQ(assets[1].path, kAssemblyAssetPath);
     EXPECT_EQ(assets[1].origin, AssetOrigin::EncryptedAssembly);
-    EXPECT_EQ(assets[2].path, kSymbolsAssetPath);
-    EXPECT_EQ(assets[2].source, "bin/H.dll.mdb");
-    EXPECT_EQ(assets[3].path, kSignatureAssetPath);
+    EXPECT_EQ(pack->bundles[1].file, "code.ab_pdb");
+    ASSERT_EQ(pack->bundles[1].assets.size(), 1u);
+    EXPECT_EQ(pack->bundles[1].assets[0].path, kSymbolsAssetPath);
+    EXPECT_EQ(pack->bundles[1].assets[0].source, "bin/H.dll.mdb");
+    EXPECT_EQ(pack->bundles[2].file, "code.ab_sig");
+    ASSERT_EQ(pack->bundles[2].assets.size(), 1u);
+    EXPECT_EQ(pack->bundles[2].assets[0].path, kSignatureAssetPath);
     EXPECT_EQ(pack->xorKey.kind, KeySource::Kind::Env);
     EXPECT_EQ(pack->hotAssembly->aesKey.value, "PACK_AES");
     EXPECT_FALSE(pack->hotAssembly->signingKey.relativeToSource);

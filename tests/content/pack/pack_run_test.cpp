@@ -60,8 +60,9 @@ TEST(PackRun, SameInputGivesTheSameDirectoryByteForByte)
 
     auto tree = PackTest::ReadTree(source.dir / "out1");
     EXPECT_EQ(tree, PackTest::ReadTree(source.dir / "out2"));
-    EXPECT_EQ(tree.size(), 9u) << "four text files, four bundles, the shader bundle; nothing else";
+    EXPECT_EQ(tree.size(), 10u) << "four text files, five bundles, the shader bundle; nothing else";
     EXPECT_TRUE(tree.contains("Demo/hotupdatescripts"));
+    EXPECT_TRUE(tree.contains("Demo/hotupdatescripts_sig"));
     for (auto const& file : first->package.files)
         EXPECT_EQ(tree["Demo/" + file.name], std::string(file.bytes.begin(), file.bytes.end())) << file.name;
     // Ed25519 signatures are deterministic, so the signed bundle is stable too.

@@ -138,14 +138,20 @@ TEST(PackageBuilder, HotAssemblyIsEncryptedWithItsSymbolsAndSignatureBeside)
     std::string const aesKey = "0123456789abcdef";
     auto package = Build(source, json, { .aesKey = aesKey, .signingKeyPem = privatePem });
 
-    auto bundle = std::find_if(package.bundles.begin(), package.bundles.end(), [](auto const& b) { return b.file == "hotupdatescripts"; });
-    ASSERT_NE(bundle, package.bundles.end());
-    ASSERT_NE(package.Find("hotupdatescripts"), nullptr);
-    EXPECT_NE(Text(package, "FileLogs.txt").find("<Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes|hotupdatescripts>\n"), std::string::npos);
-    ASSERT_EQ(bundle->entries.size(), 3u);
-    auto const& encrypted = bundle->entries[0];
-    auto const& signature = bundle->entries[1];
-    auto const& symbols = bundle->entries[2];
+    auto only = [&](std::string_view file) -> BundleEntry const& {
+        auto bundle = std::find_if(package.bundles.begin(), package.bundles.end(), [&](auto const& b) { return b.file == file; });
+        EXPECT_NE(bundle, package.bundles.end()) << file;
+        EXPECT_NE(package.Find(file), nullptr) << file;
+        EXPECT_EQ(bundle->entries.size(), 1u) << file;
+        return bundle->entries.at(0);
+    };
+    auto fileLogs = Text(package, "FileLogs.txt");
+    EXPECT_NE(fileLogs.find("<Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes|hotupdatescripts>\n"), std::string::npos);
+    EXPECT_NE(fileLogs.find("<Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes.sig|hotupdatescripts_sig>\n"), std::string::npos);
+    EXPECT_NE(fileLogs.find("<Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes|hotupdatescripts_pdb>\n"), std::string::npos);
+    auto const& encrypted = only("hotupdatescripts");
+    auto const& signature = only("hotupdatescripts_sig");
+    auto const& symbols = only("hotupdatescripts_pdb");
     EXPECT_EQ(encrypted.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes");
     EXPECT_EQ(symbols.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.pdb.bytes");
     EXPECT_EQ(signature.path, "Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes.sig");
