@@ -12,6 +12,7 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
+#include "platform/interp/binding_initializer.h"
 #include "platform/interp/domain.h"
 #include "tests/support/temp_dir.h"
 
@@ -150,6 +151,12 @@ TEST_F(BootTest, DevelopModeEncryptsLoadsAndRunsTheRegistrationsInOrder)
 {
     ScopedRegistrationClass first("Tests.FirstRegistration", Make<FirstRegistration>);
     ScopedRegistrationClass second("Tests.SecondRegistration", Make<SecondRegistration>);
+    // The generated bindings, found by name, run after every registration class.
+    Interp::BindingInitializer::Register(std::string(LoadOstrel::GeneratedBindingsType),
+        [](Interp::Domain& domain) { Registered().emplace_back("Generated", &domain); });
+    struct Unregister {
+        ~Unregister() { Interp::BindingInitializer::Unregister(LoadOstrel::GeneratedBindingsType); }
+    } unregister;
     auto* controller = Controller("Boot", std::string(kKey));
     controller->LoadHotFixAssembly();
 
@@ -157,9 +164,10 @@ TEST_F(BootTest, DevelopModeEncryptsLoadsAndRunsTheRegistrationsInOrder)
     auto* domain = InitVelmor::Appdomain();
     ASSERT_NE(domain, nullptr);
     EXPECT_FALSE(domain->FindHotType("HotUpdateScripts.Program").IsNone());
-    ASSERT_EQ(Registered().size(), 2u);
+    ASSERT_EQ(Registered().size(), 3u);
     EXPECT_EQ(Registered()[0], std::make_pair(std::string("First"), domain));
     EXPECT_EQ(Registered()[1], std::make_pair(std::string("Second"), domain));
+    EXPECT_EQ(Registered()[2], std::make_pair(std::string("Generated"), domain));
 
     ASSERT_TRUE(domain->InvokeStatic("HotUpdateScripts.Program", "SetupGame"));
     ASSERT_TRUE(domain->InvokeStatic("HotUpdateScripts.Program", "RunGame"));
@@ -169,9 +177,14 @@ TEST_F(BootTest, DevelopModeEncryptsLoadsAndRunsTheRegistrationsInOrder)
     // A missing entry does nothing.
     EXPECT_TRUE(domain->InvokeStatic("HotUpdateScripts.Program", "NoSuchMethod"));
 
-    // A second discovery on the same domain runs every class again.
+    // A second discovery on the same domain runs every class again; without generated bindings
+    // only the classes run.
     LoadOstrel::InitializeOstrel(*domain);
-    EXPECT_EQ(Registered().size(), 4u);
+    EXPECT_EQ(Registered().size(), 6u);
+    Interp::BindingInitializer::Unregister(LoadOstrel::GeneratedBindingsType);
+    LoadOstrel::InitializeOstrel(*domain);
+    EXPECT_EQ(Registered().size(), 8u);
+    EXPECT_EQ(Registered().back().first, "Second");
 }
 
 TEST_F(BootTest, RegistrationErrorsReachTheCaller)
