@@ -3,6 +3,7 @@
 #include "host/host_error.h"
 #include "host/v_stream.h"
 
+#include "tests/host/error_text.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 using namespace Velmor::Core;
+using HostTest::ErrorText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,16 +31,6 @@ protected:
 };
 
 using DllFiles = ProjectDir;
-
-std::string ErrorText(std::function<void()> const& action)
-{
-    try {
-        action();
-    } catch (HostError const& error) {
-        return error.FullText();
-    }
-    return "no error";
-}
 
 }
 

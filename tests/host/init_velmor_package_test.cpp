@@ -22,14 +22,15 @@
 #include "platform/interp/domain.h"
 #include "platform/interp/value.h"
 #include "platform/tasks/block_on.h"
+#include "tests/host/error_text.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 using namespace Velmor::Core;
+using HostTest::ErrorText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,16 +116,6 @@ void PackMain(TestSupport::TempDir const& dir, fs::path const& outRoot, PackOpti
     ASSERT_TRUE(built) << built.GetError().message;
     auto written = Tolva::Pack::WritePackageDirectory(built.Value(), outRoot);
     ASSERT_TRUE(written) << written.GetError().message;
-}
-
-std::string ErrorText(std::function<void()> const& action)
-{
-    try {
-        action();
-    } catch (HostError const& error) {
-        return error.FullText();
-    }
-    return "no error";
 }
 
 class HotPackage : public testing::Test {
