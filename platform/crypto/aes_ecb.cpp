@@ -126,7 +126,8 @@ Velmor::Result<size_t> AesEcbEncrypt(std::span<uint8_t const> input, std::span<u
     // The tail is copied out before the whole blocks are written, in case output is the input.
     std::array<uint8_t, kAesBlockSize> last {};
     size_t tail = input.size() - whole;
-    std::memcpy(last.data(), input.data() + whole, tail);
+    if (tail > 0)
+        std::memcpy(last.data(), input.data() + whole, tail);
     if (auto done = cipher->Process(input.first(whole), output.first(whole)); !done)
         return done.GetError();
     if (padding == Padding::None)

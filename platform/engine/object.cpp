@@ -18,10 +18,11 @@ struct Registry {
     size_t live = 0;
 };
 
+// Never destroyed: objects owned by other statics may die after it at exit.
 Registry& Objects()
 {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 }

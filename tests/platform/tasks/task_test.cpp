@@ -82,11 +82,16 @@ TEST(Task, ChainsOfAwaitsCompleteWithoutDeepRecursion)
     TaskCompletionSource<int> signal;
     auto wrap = [](Task<int> inner) -> Task<int> { co_return 1 + co_await std::move(inner); };
     auto first = [](TaskCompletionSource<int> s) -> Task<int> { co_return co_await s; };
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int kDepth = 2000; // sanitized builds turn the tail call of a transfer into a real call
+#else
+    constexpr int kDepth = 200000;
+#endif
     Task<int> chain = first(signal);
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < kDepth; ++i)
         chain = wrap(std::move(chain));
     signal.SetResult(0);
-    EXPECT_EQ(chain.Result(), 200000);
+    EXPECT_EQ(chain.Result(), kDepth);
 }
 
 TEST(Task, CompletedFactoriesAndBlockOn)
