@@ -234,6 +234,10 @@ PackBundle ParseBundle(Json const& json, std::string const& where)
     auto assets = json.find("assets");
     if (assets == json.end() || !assets->is_array() || assets->empty())
         Fail(where, "\"assets\" must be a non-empty array");
+    // Each file record is a loader of its own and the engine holds a bundle file once, so two records
+    // naming one file could never be loaded at the same time.
+    if (bundle.record == RecordKind::File && assets->size() > 1)
+        Fail(where, "file bundle \"" + bundle.file + "\" has " + std::to_string(assets->size()) + " assets: use a group bundle, or one file bundle per asset (a file bundle holds exactly one asset: each asset would be a loader of the same file, and the engine loads a file once, so they could not be loaded together)");
     for (size_t i = 0; i < assets->size(); ++i)
         bundle.assets.push_back(ParseAsset((*assets)[i], where + ".assets[" + std::to_string(i) + "]", std::nullopt));
     return bundle;
@@ -263,30 +267,25 @@ HotAssembly ParseHotAssembly(Json const& json, std::string const& where)
     return assembly;
 }
 
-// Places each of the hot assembly's text assets into a file bundle of its own: the assembly into
-// `bundle` (a file bundle of the pack file with that name, or a new one), its symbols and signature
-// into `bundle` + "_pdb" and + "_sig". Every file record is a loader of its own, and the engine
-// holds a bundle file once, so two records of one bundle could not be loaded together, and the boot
-// loads the assembly beside its symbols or signature.
+// Places each of the hot assembly's text assets into a new file bundle of its own: the assembly into
+// `bundle`, its symbols and signature into `bundle` + "_pdb" and + "_sig". A file bundle holds one
+// asset, and the boot loads the assembly beside its symbols or signature, so none of these names
+// may be a bundle the pack file lists.
 void PlaceHotAssembly(PackFile& pack)
 {
     auto const& assembly = *pack.hotAssembly;
-    auto place = [&pack](std::string const& file, PackAsset asset) {
-        auto bundle = std::find_if(pack.bundles.begin(), pack.bundles.end(), [&](PackBundle const& b) { return b.file == file; });
-        if (bundle == pack.bundles.end()) {
-            pack.bundles.push_back(PackBundle { file, RecordKind::File, {}, {}, {} });
-            bundle = pack.bundles.end() - 1;
-        } else if (bundle->record != RecordKind::File) {
-            Fail("hotAssembly.bundle", "\"" + file + "\" must be a file bundle: the runtime loads the assembly by its asset path");
-        }
-        bundle->assets.push_back(std::move(asset));
+    auto place = [&pack](std::string const& file, std::string_view what, PackAsset asset) {
+        auto listed = std::any_of(pack.bundles.begin(), pack.bundles.end(), [&](PackBundle const& b) { return b.file == file; });
+        if (listed)
+            Fail("hotAssembly.bundle", "bundle \"" + file + "\" would hold " + std::string(what) + ", but the pack file lists a bundle of that name: the assembly, its symbols and its signature each need a file bundle of their own (a file bundle holds exactly one asset); give \"bundle\" a name that no bundle of the pack file uses");
+        pack.bundles.push_back(PackBundle { file, RecordKind::File, {}, {}, { std::move(asset) } });
     };
     auto const text = Engine::AssetType::TextAsset;
-    place(assembly.bundle, { std::string(kAssemblyAssetPath), assembly.dll, text, AssetOrigin::EncryptedAssembly });
+    place(assembly.bundle, "the hot assembly", { std::string(kAssemblyAssetPath), assembly.dll, text, AssetOrigin::EncryptedAssembly });
     if (!assembly.symbols.empty())
-        place(assembly.bundle + std::string(kSymbolsBundleSuffix), { std::string(kSymbolsAssetPath), assembly.symbols, text, AssetOrigin::AssemblySymbols });
+        place(assembly.bundle + std::string(kSymbolsBundleSuffix), "the hot assembly's symbols", { std::string(kSymbolsAssetPath), assembly.symbols, text, AssetOrigin::AssemblySymbols });
     if (assembly.signingKey.IsSet())
-        place(assembly.bundle + std::string(kSignatureBundleSuffix), { std::string(kSignatureAssetPath), assembly.dll, text, AssetOrigin::AssemblySignature });
+        place(assembly.bundle + std::string(kSignatureBundleSuffix), "the hot assembly's signature", { std::string(kSignatureAssetPath), assembly.dll, text, AssetOrigin::AssemblySignature });
 }
 
 // Checks what the runtime relies on across records: unique names in each manifest, dependency names

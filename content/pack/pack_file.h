@@ -13,8 +13,9 @@
 
 namespace Tolva::Pack {
 
-// Which manifest describes a bundle: "FileLogs.txt" (one record per asset), "DependLogs.txt" (one
-// record naming the bundle as a dependency) or "GroupLogs.txt" (one record per group key).
+// Which manifest describes a bundle: "FileLogs.txt" (one record for the bundle's one asset),
+// "DependLogs.txt" (one record naming the bundle as a dependency) or "GroupLogs.txt" (one record per
+// group key).
 enum class RecordKind {
     File,
     Depend,
@@ -62,12 +63,12 @@ struct PackBundle {
     RecordKind record = RecordKind::File;
     std::string recordName; // the dependency name (depend) or the group key (group); unused for file
     std::vector<std::string> dependencies; // file and group records
-    std::vector<PackAsset> assets;
+    std::vector<PackAsset> assets; // exactly one in a file bundle
 };
 
 // The hot assembly "HotUpdateScripts": where its files are and how they are protected.
 struct HotAssembly {
-    std::string bundle; // bundle file of the assembly; its symbols and signature have their own beside
+    std::string bundle; // new file bundle of the assembly; its symbols and signature have their own beside
     std::string dll;
     std::string symbols; // optional .pdb or .mdb
     KeySource aesKey;
@@ -93,9 +94,9 @@ struct PackFile {
     std::vector<PackAsset> shaders;
     std::optional<HotAssembly> hotAssembly;
 
-    // Parses pack file JSON, applies `overrides` and checks the result: names, duplicates,
-    // dependency names, and that the runtime will find every asset in the bundle that holds it.
-    // Reads no source file. Any thread.
+    // Parses pack file JSON, applies `overrides` and checks the result: names, duplicates, one asset
+    // per file bundle, dependency names, and that the runtime will find every asset in the bundle
+    // that holds it. Reads no source file. Any thread.
     static Velmor::Result<PackFile> Parse(std::string_view json, PackOverrides const& overrides = {});
 };
 

@@ -52,6 +52,7 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
         { "asset path not UTF-8", PackJson(Bundle("t.ab", "file", Asset("Assets/\xff.txt"))), "not valid JSON" },
         { "asset path too long", PackJson(Bundle("t.ab", "file", Asset(std::string(4097, 'a')))), "longer than 4096 bytes" },
         { "empty assets", PackJson(Bundle("t.ab", "file", "")), "\"assets\" must be a non-empty array" },
+        { "file bundle of two assets", PackJson(Bundle("t.ab", "file", text + "," + Asset("Assets/T/b.txt"))), "bundles[0]: file bundle \"t.ab\" has 2 assets: use a group bundle, or one file bundle per asset" },
         { "same asset twice", PackJson(fileBundle + "," + Bundle("u.ab", "file", text)), "\"Assets/T/a.txt\" is also in bundle \"t.ab\"" },
         { "bundle names differing in case", PackJson(fileBundle + "," + Bundle("T.AB", "file", Asset("Assets/T/b.txt"))), "clashes with \"t.ab\"" },
         { "reserved name", PackJson(Bundle("FileLogs.txt", "file", text)), "clashes with \"FileLogs.txt\"" },
@@ -66,7 +67,10 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
         { "group asset without its key", PackJson(Bundle("g.ab", "group", Asset("Assets/H/a"), R"("groupKey": "Assets/G/")")), "does not contain the group key" },
         { "group asset taken by an earlier key", PackJson(Bundle("g.ab", "group", Asset("Assets/G/x"), R"("groupKey": "Assets/G")") + "," + Bundle("h.ab", "group", Asset("Assets/GG/a"), R"("groupKey": "Assets/GG/")")), "first matches group key \"Assets/G\"" },
         { "assembly without a key", PackJson(fileBundle, R"("hotAssembly": { "dll": "H.dll" })"), "needs an AES key" },
-        { "assembly in a group bundle", PackJson(Bundle("g.ab", "group", Asset("Assets/G/a"), R"("groupKey": "Assets/G/")"), R"("hotAssembly": { "bundle": "g.ab", "dll": "H.dll", "aesKey": { "env": "K" } })"), "must be a file bundle" },
+        { "assembly in a listed file bundle", PackJson(fileBundle, R"("hotAssembly": { "bundle": "t.ab", "dll": "H.dll", "aesKey": { "env": "K" } })"), "bundle \"t.ab\" would hold the hot assembly, but the pack file lists a bundle of that name" },
+        { "assembly in a group bundle", PackJson(Bundle("g.ab", "group", Asset("Assets/G/a"), R"("groupKey": "Assets/G/")"), R"("hotAssembly": { "bundle": "g.ab", "dll": "H.dll", "aesKey": { "env": "K" } })"), "bundle \"g.ab\" would hold" },
+        { "symbols in a listed bundle", PackJson(Bundle("code_pdb", "file", text), R"("hotAssembly": { "bundle": "code", "dll": "H.dll", "symbols": "H.pdb", "aesKey": { "env": "K" } })"), "bundle \"code_pdb\" would hold the hot assembly's symbols" },
+        { "signature in a listed bundle", PackJson(Bundle("hotupdatescripts_sig", "file", text), R"("hotAssembly": { "dll": "H.dll", "aesKey": { "env": "K" }, "signingKey": { "env": "S" } })"), "bundle \"hotupdatescripts_sig\" would hold the hot assembly's signature" },
         { "assembly under a group key", PackJson(Bundle("g.ab", "group", Asset("Assets/HotUpdateResources/Other"), R"("groupKey": "Assets/HotUpdateResources/")"), R"("hotAssembly": { "dll": "H.dll", "aesKey": { "env": "K" } })"), "\"Assets/HotUpdateResources/Dll/HotUpdateScripts.bytes\" contains group key" },
     };
     for (auto const& c : cases) {
@@ -76,28 +80,37 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
     }
 }
 
-TEST(PackFile, HotAssemblyAssetsJoinTheirBundlesAndCommandLineKeysWin)
+TEST(PackFile, HotAssemblyAssetsGetFileBundlesOfTheirOwnAndCommandLineKeysWin)
 {
-    auto json = PackJson(Bundle("code.ab", "file", Asset("Assets/T/a.txt")),
+    auto json = PackJson(Bundle("t.ab", "file", Asset("Assets/T/a.txt")),
         R"("xorKey": { "file": "keys/xor.txt" }, "hotAssembly": { "bundle": "code.ab", "dll": "bin/H.dll", "symbols": "bin/H.dll.mdb", "aesKey": { "env": "PACK_AES" } })");
     PackOverrides overrides;
     overrides.signingKey = { KeySource::Kind::File, "/keys/sign.key", false };
     overrides.xorKey = { KeySource::Kind::Env, "PACK_XOR", false };
     auto pack = PackFile::Parse(json, overrides);
     ASSERT_TRUE(pack) << pack.GetError().message;
-    // One file bundle each, so that the assembly can be loaded beside its symbols or signature.
-    ASSERT_EQ(pack->bundles.size(), 3u);
-    auto const& assets = pack->bundles[0].assets;
-    ASSERT_EQ(assets.size(), 2u);
-    EXPECT_EQ(assets[1].path, kAssemblyAssetPath);
-    EXPECT_EQ(assets[1].origin, AssetOrigin::EncryptedAssembly);
-    EXPECT_EQ(pack->bundles[1].file, "code.ab_pdb");
-    ASSERT_EQ(pack->bundles[1].assets.size(), 1u);
-    EXPECT_EQ(pack->bundles[1].assets[0].path, kSymbolsAssetPath);
-    EXPECT_EQ(pack->bundles[1].assets[0].source, "bin/H.dll.mdb");
-    EXPECT_EQ(pack->bundles[2].file, "code.ab_sig");
-    ASSERT_EQ(pack->bundles[2].assets.size(), 1u);
-    EXPECT_EQ(pack->bundles[2].assets[0].path, kSignatureAssetPath);
+    // One new file bundle each, so that the assembly can be loaded beside its symbols or signature.
+    ASSERT_EQ(pack->bundles.size(), 4u);
+    EXPECT_EQ(pack->bundles[0].assets.size(), 1u) << "the pack file's own bundle is left alone";
+    struct Placed {
+        char const* file;
+        std::string_view path;
+        AssetOrigin origin;
+    };
+    Placed const placed[] = {
+        { "code.ab", kAssemblyAssetPath, AssetOrigin::EncryptedAssembly },
+        { "code.ab_pdb", kSymbolsAssetPath, AssetOrigin::AssemblySymbols },
+        { "code.ab_sig", kSignatureAssetPath, AssetOrigin::AssemblySignature },
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        auto const& bundle = pack->bundles[i + 1];
+        EXPECT_EQ(bundle.file, placed[i].file);
+        EXPECT_EQ(bundle.record, RecordKind::File);
+        ASSERT_EQ(bundle.assets.size(), 1u) << bundle.file;
+        EXPECT_EQ(bundle.assets[0].path, placed[i].path);
+        EXPECT_EQ(bundle.assets[0].origin, placed[i].origin);
+    }
+    EXPECT_EQ(pack->bundles[2].assets[0].source, "bin/H.dll.mdb");
     EXPECT_EQ(pack->xorKey.kind, KeySource::Kind::Env);
     EXPECT_EQ(pack->hotAssembly->aesKey.value, "PACK_AES");
     EXPECT_FALSE(pack->hotAssembly->signingKey.relativeToSource);

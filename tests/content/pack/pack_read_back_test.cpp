@@ -5,12 +5,15 @@
 #include "content/load_file.h"
 #include "content/pack/pack_run.h"
 #include "platform/engine/asset_bundle.h"
+#include "platform/engine/log_capture.h"
 #include "platform/tasks/block_on.h"
 #include "tests/content/pack/pack_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace Tolva::Pack {
 namespace {
@@ -75,6 +78,57 @@ TEST_F(PackReadBack, RuntimeLoadsWhatThePackWrote)
         EXPECT_EQ(shader->source, "Shader \"Sprite\" {}");
 
         AssetComponent::UnInitializeAll();
+    }
+}
+
+// Two file bundles and a group bundle of two assets: every asset is held at the same time, whether
+// all loads start together or run one after another, because each bundle file has one loader.
+TEST_F(PackReadBack, AllAssetsOfFileAndGroupBundlesAreHeldTogether)
+{
+    PackTest::TinySource source;
+    source.WritePack(R"({ "package": "Demo", "version": 1, "bundles": [
+        { "file": "a.ab", "record": "file", "assets": [ { "path": "Assets/Text/a.txt", "source": "text/a.txt", "type": "text" } ] },
+        { "file": "b.ab", "record": "file", "assets": [ { "path": "Assets/Text/b.txt", "source": "text/b.txt", "type": "text" } ] },
+        { "file": "ui.ab", "record": "group", "groupKey": "Assets/UI/", "assets": [
+            { "path": "Assets/UI/Panel.prefab", "source": "ui/panel.json", "type": "template" },
+            { "path": "Assets/UI/Font.txt", "source": "text/font.txt", "type": "text" } ] } ] })");
+    PackRequest request;
+    request.sourceDir = source.source;
+    request.packFile = source.packFile;
+    request.outRoot = source.dir / "shipped";
+    auto packed = RunPack(request);
+    ASSERT_TRUE(packed) << packed.GetError().message;
+
+    AssetComponentConfig::AssetLoadMode = AssetLoadMode::Local;
+    AssetComponentConfig::LocalBundlePath = (source.dir / "shipped").string();
+    AssetComponentConfig::DefaultBundlePackageName = "Demo";
+    std::vector<std::string> const paths { "Assets/Text/a.txt", "Assets/Text/b.txt", "Assets/UI/Panel.prefab", "Assets/UI/Font.txt" };
+    std::vector<std::string> const names { "a", "b", "Panel", "Font" };
+    for (bool together : { true, false }) {
+        SCOPED_TRACE(together ? "asynchronous loads started together" : "synchronous loads");
+        ASSERT_TRUE(Tasks::BlockOn(AssetComponent::Initialize("Demo")));
+        Engine::LogCapture capture;
+        std::vector<Engine::Ref<Engine::Asset>> assets;
+        if (together) {
+            std::vector<Tasks::Task<Engine::Ref<Engine::Asset>>> loads;
+            for (auto const& path : paths)
+                loads.push_back(AssetComponent::LoadAsync(path));
+            for (auto& load : loads)
+                assets.push_back(Tasks::BlockOn(std::move(load)));
+        } else {
+            for (auto const& path : paths)
+                assets.push_back(AssetComponent::Load(path));
+        }
+        for (size_t i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(assets[i]) << paths[i];
+            EXPECT_EQ(assets[i]->name, names[i]);
+        }
+        EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 3u) << "each bundle file loaded once";
+        EXPECT_TRUE(capture.Lines(Engine::LogType::Error).empty()) << testing::PrintToString(capture.Lines(Engine::LogType::Error));
+
+        AssetComponent::UnLoadAllAssets();
+        AssetComponent::UnInitializeAll();
+        EXPECT_TRUE(Engine::AssetBundle::GetAllLoadedAssetBundles().empty());
     }
 }
 

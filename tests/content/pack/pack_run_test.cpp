@@ -60,7 +60,7 @@ TEST(PackRun, SameInputGivesTheSameDirectoryByteForByte)
 
     auto tree = PackTest::ReadTree(source.dir / "out1");
     EXPECT_EQ(tree, PackTest::ReadTree(source.dir / "out2"));
-    EXPECT_EQ(tree.size(), 10u) << "four text files, five bundles, the shader bundle; nothing else";
+    EXPECT_EQ(tree.size(), 11u) << "four text files, six bundles, the shader bundle; nothing else";
     EXPECT_TRUE(tree.contains("Demo/hotupdatescripts"));
     EXPECT_TRUE(tree.contains("Demo/hotupdatescripts_sig"));
     for (auto const& file : first->package.files)
@@ -87,7 +87,7 @@ TEST(PackRun, ReplacesAnEarlierPackageButNoOtherDirectory)
     source.dir.Write("out/Demo/stale.bundle", "from an earlier run");
     ASSERT_TRUE(RunPack(request));
     EXPECT_FALSE(std::filesystem::exists(source.dir / "out/Demo/stale.bundle"));
-    EXPECT_EQ(PackTest::ReadTree(source.dir / "out").size(), 8u) << "no staging directory left behind";
+    EXPECT_EQ(PackTest::ReadTree(source.dir / "out").size(), 9u) << "no staging directory left behind";
 
     source.dir.Write("other/Demo/notes.txt", "keep me");
     auto refused = RunPack(Request(source, "other"));

@@ -17,10 +17,10 @@ std::string const kTinyPackJson = R"({
   "bundles": [
     { "file": "ui.bundle", "record": "group", "groupKey": "Assets/UI/", "dependencies": ["common"],
       "assets": [ { "path": "Assets/UI/Panel.prefab", "source": "ui/panel.json", "type": "template" } ] },
-    { "file": "text.bundle", "record": "file", "dependencies": ["common", "Assets/UI/"],
-      "assets": [
-        { "path": "Assets/Text/b.txt", "source": "text/b.txt", "type": "text" },
-        { "path": "Assets/Text/a.txt", "source": "text/a.txt", "type": "text" } ] },
+    { "file": "text_b.bundle", "record": "file", "dependencies": ["common", "Assets/UI/"],
+      "assets": [ { "path": "Assets/Text/b.txt", "source": "text/b.txt", "type": "text" } ] },
+    { "file": "text_a.bundle", "record": "file", "dependencies": ["common"],
+      "assets": [ { "path": "Assets/Text/a.txt", "source": "text/a.txt", "type": "text" } ] },
     { "file": "common.bundle", "record": "depend", "dependName": "common",
       "assets": [ { "path": "Assets/Common/font.txt", "source": "text/font.txt", "type": "text" } ] }
   ],

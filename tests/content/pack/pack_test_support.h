@@ -20,8 +20,8 @@ struct TinySource {
     std::string WritePack(std::string_view json) const;
 };
 
-// The pack file of the tiny package: a depend bundle, a group bundle, a file bundle of two assets
-// and a shader.
+// The pack file of the tiny package: a depend bundle, a group bundle, two file bundles and a
+// shader.
 extern std::string const kTinyPackJson;
 
 // Every file of a directory (recursively) by relative path.

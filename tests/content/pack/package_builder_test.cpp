@@ -46,17 +46,17 @@ TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
     std::vector<std::string> names;
     for (auto const& file : package.files)
         names.push_back(file.name);
-    EXPECT_EQ(names, (std::vector<std::string> { "DependLogs.txt", "FileLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "common.bundle", "shader_demo", "text.bundle", "ui.bundle" }));
+    EXPECT_EQ(names, (std::vector<std::string> { "DependLogs.txt", "FileLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "common.bundle", "shader_demo", "text_a.bundle", "text_b.bundle", "ui.bundle" }));
 
     EXPECT_EQ(Text(package, "FileLogs.txt"),
-        "<Assets/Text/a.txt|text.bundle|common|Assets/UI/>\n"
-        "<Assets/Text/b.txt|text.bundle|common|Assets/UI/>\n");
+        "<Assets/Text/a.txt|text_a.bundle|common>\n"
+        "<Assets/Text/b.txt|text_b.bundle|common|Assets/UI/>\n");
     EXPECT_EQ(Text(package, "DependLogs.txt"), "<common|common.bundle>\n");
     EXPECT_EQ(Text(package, "GroupLogs.txt"), "<Assets/UI/|ui.bundle|common>\n");
 
     // Every bundle file, the shader bundle included, with the size and CRC of its bytes.
     std::string expected = "2026-01-02 03:04:05|7|false\n";
-    for (auto const* name : { "common.bundle", "shader_demo", "text.bundle", "ui.bundle" }) {
+    for (auto const* name : { "common.bundle", "shader_demo", "text_a.bundle", "text_b.bundle", "ui.bundle" }) {
         auto const& bytes = package.Find(name)->bytes;
         expected += std::string(name) + "|" + std::to_string(bytes.size()) + "|" + std::to_string(VerifyHelper::GetCRC32(bytes)) + "\n";
     }
@@ -72,19 +72,18 @@ TEST(PackageBuilder, TinyPackageManifestsAndVersionLog)
     EXPECT_EQ(entry->Size, int64_t(package.Find("common.bundle")->bytes.size()));
     EXPECT_EQ(entry->Crc, VerifyHelper::GetCRC32(package.Find("common.bundle")->bytes));
 
-    // Entries of a bundle go in by asset path, with the source bytes and the declared type.
-    ASSERT_EQ(package.bundles.size(), 4u);
+    // An entry goes in under its asset path, with the source bytes and the declared type.
+    ASSERT_EQ(package.bundles.size(), 5u);
     auto const& text = package.bundles[2];
-    ASSERT_EQ(text.file, "text.bundle");
-    ASSERT_EQ(text.entries.size(), 2u);
+    ASSERT_EQ(text.file, "text_a.bundle");
+    ASSERT_EQ(text.entries.size(), 1u);
     EXPECT_EQ(text.entries[0].path, "Assets/Text/a.txt");
     EXPECT_EQ(text.entries[0].data, Bytes("alpha"));
-    EXPECT_EQ(package.bundles[3].entries[0].type, Engine::AssetType::Template);
+    EXPECT_EQ(package.bundles[4].entries[0].type, Engine::AssetType::Template);
     EXPECT_EQ(package.bundles[1].entries[0].type, Engine::AssetType::Shader);
     Engine::AssetBundleWriter writer;
     writer.Add("Assets/Text/a.txt", Engine::AssetType::TextAsset, Bytes("alpha"));
-    writer.Add("Assets/Text/b.txt", Engine::AssetType::TextAsset, Bytes("bravo"));
-    EXPECT_EQ(package.Find("text.bundle")->bytes, writer.Build());
+    EXPECT_EQ(package.Find("text_a.bundle")->bytes, writer.Build());
 }
 
 TEST(PackageBuilder, XorKeyProtectsEveryBundleFileAndTheLogListsTheProtectedBytes)
@@ -180,7 +179,7 @@ TEST(PackageBuilder, SpritesCarryTheirRectangleAndPivotBeforeThePng)
     auto png = PackTest::Png(4, 2);
     source.dir.Write("src/img/icon.png", png);
     auto json = PackTest::kTinyPackJson;
-    json.insert(json.find("\n  ],"), R"(, { "file": "img.ab", "record": "file", "assets": [
+    json.insert(json.find("\n  ],"), R"(, { "file": "img.ab", "record": "group", "groupKey": "Assets/Img/", "assets": [
         { "path": "Assets/Img/whole.png", "source": "img/icon.png", "type": "sprite" },
         { "path": "Assets/Img/part.png", "source": "img/icon.png", "type": "sprite", "rect": [1, 0, 2, 2], "pivot": [0, 1] },
         { "path": "Assets/Img/tex.png", "source": "img/icon.png", "type": "texture" } ] })");
@@ -201,7 +200,7 @@ TEST(PackageBuilder, SpritesCarryTheirRectangleAndPivotBeforeThePng)
         bytes.insert(bytes.end(), png.begin(), png.end());
         return bytes;
     };
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 3u) << "in asset-path order";
     EXPECT_EQ(entries[0].path, "Assets/Img/part.png");
     EXPECT_EQ(entries[0].data, withPng(header({ 1, 0, 2, 2, 0, 1 })));
     EXPECT_EQ(entries[1].path, "Assets/Img/tex.png");
