@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -23,6 +25,30 @@ using nlohmann::json;
 namespace {
 
 constexpr char kFileName[] = "PlayerPrefs.json";
+
+// JSON has no NaN or infinities (nlohmann writes them as null), so those floats are stored by name.
+json FloatValue(float value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    return value;
+}
+
+float ReadFloat(json const& value)
+{
+    if (value.is_string()) {
+        auto const& name = value.get_ref<std::string const&>();
+        if (name == "NaN")
+            return std::numeric_limits<float>::quiet_NaN();
+        if (name == "Infinity")
+            return std::numeric_limits<float>::infinity();
+        if (name == "-Infinity")
+            return -std::numeric_limits<float>::infinity();
+    }
+    return value.get<float>();
+}
 
 PrefsState& Loaded()
 {
@@ -47,7 +73,7 @@ PrefsState& Loaded()
             if (type == "int")
                 prefs.values[it.key()] = entry.at("value").get<int32_t>();
             else if (type == "float")
-                prefs.values[it.key()] = entry.at("value").get<float>();
+                prefs.values[it.key()] = ReadFloat(entry.at("value"));
             else if (type == "string")
                 prefs.values[it.key()] = entry.at("value").get<std::string>();
             else
@@ -199,13 +225,14 @@ bool PlayerPrefs::Save()
         if (auto const* i = std::get_if<int32_t>(&value))
             values[key] = { { "type", "int" }, { "value", *i } };
         else if (auto const* f = std::get_if<float>(&value))
-            values[key] = { { "type", "float" }, { "value", *f } };
+            values[key] = { { "type", "float" }, { "value", FloatValue(*f) } };
         else
             values[key] = { { "type", "string" }, { "value", std::get<std::string>(value) } };
     }
     json document = { { "version", 1 }, { "values", std::move(values) } };
     // Written where they were read from, even when the data directory changed since.
-    if (!WriteAtomically(prefs.loadedFrom, document.dump(2)))
+    // Bytes that are not UTF-8 would make dump throw; they are written as U+FFFD instead.
+    if (!WriteAtomically(prefs.loadedFrom, document.dump(2, ' ', false, json::error_handler_t::replace)))
         return false;
     prefs.dirty = false;
     return true;

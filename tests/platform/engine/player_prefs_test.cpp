@@ -5,7 +5,9 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/player_prefs.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +87,29 @@ TEST_F(PlayerPrefsTest, CorruptFileGivesEmptySettingsAndAnError)
         Application::SetPersistentDataPath(dir.Path().string());
         EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
     }
+}
+
+
+// Values JSON has no plain form for must neither break Save nor cost the other settings on reload.
+TEST_F(PlayerPrefsTest, NonFiniteFloatsAndInvalidUtf8SurviveASave)
+{
+    TestSupport::TempDir dir;
+    Application::SetPersistentDataPath(dir.Path().string());
+    PlayerPrefs::SetInt("kept", 7);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("inf", std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetFloat("-inf", -std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetString("bytes", "a\xff");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Runtime::Reset();
+    Application::SetPersistentDataPath(dir.Path().string());
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 7);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetFloat("inf"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(PlayerPrefs::GetFloat("-inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(PlayerPrefs::GetString("bytes"), "a\xEF\xBF\xBD"); // the invalid byte becomes U+FFFD
+    EXPECT_TRUE(log.Lines(LogType::Error).empty());
 }
 
 }
