@@ -49,7 +49,7 @@ struct ComponentTypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
-    // May be empty (no stored fields). Throwing a json error counts as a failed read.
+    // May be empty (no stored fields). Throwing (a json error or any std::exception) counts as a failed read.
     std::function<void(Component&, nlohmann::json const& fields, FieldReader&)> readFields;
     // May be empty (nothing to copy).
     std::function<void(Component const&, nlohmann::json& fields, FieldWriter&)> writeFields;

@@ -332,6 +332,9 @@ Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(json const& docume
         return fail(error.message);
     } catch (json::exception const& error) {
         return fail(CleanMessage(error.what()));
+    } catch (std::exception const& error) {
+        // A registered reader or factory may fail in its own way; the scene still goes whole or not at all.
+        return fail(error.what());
     }
     return roots;
 }

@@ -169,6 +169,8 @@ TEST_F(SceneTest, HeldBackActivation)
 
 TEST_F(SceneTest, BadSceneFilesOpenNothing)
 {
+    // A field reader may fail with any error, not only a JSON one.
+    ComponentRegistry::Register<Mover>("Test.Throwing", [](Mover&, json const&, FieldReader&) { throw std::runtime_error("no such colour"); });
     ASSERT_TRUE(SceneManager::LoadScene(0));
     Take();
     struct Case {
@@ -188,6 +190,8 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
         { "parent loop", R"({"objects":[{"id":1,"parent":2},{"id":2,"parent":1}]})", "Bad.scene: objects[0] (id 1): the parent chain loops" },
         { "wrong field type", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"speed":"fast"}}]}]})",
             "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: type must be number" },
+        { "field reader throws", R"({"objects":[{"id":1,"name":"x"},{"id":2,"name":"y","components":[{"type":"Test.Throwing"}]}]})",
+            "Bad.scene: objects[1] (id 2 \"y\").components[0] (\"Test.Throwing\").fields: no such colour" },
     };
     size_t liveBefore = Object::LiveCount();
     for (auto& c : cases) {
