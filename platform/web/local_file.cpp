@@ -27,7 +27,8 @@ struct FileCloser {
 
 Response ReadLocalFile(std::string const& path, Transfer& transfer)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or device is refused below instead of waiting in open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Failure("cannot read " + path + ": " + std::strerror(errno));
     FileCloser closer { fd };

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +47,8 @@ TEST_F(LocalReadTest, FileUrlsAndPlainPathsReadLocalFilesAsyncAndSync)
 TEST_F(LocalReadTest, UnreadableLocationsFailWithTheReason)
 {
     dir.Write("ten.bin", "0123456789");
+    // Opening a pipe for reading waits for a writer; a request must not.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     struct Case {
         std::string location;
         std::optional<uint64_t> maxBytes;
@@ -55,6 +58,7 @@ TEST_F(LocalReadTest, UnreadableLocationsFailWithTheReason)
         { (dir / "missing.bin").string(), {}, "No such file or directory" },
         { "file://" + (dir / "missing.bin").string(), {}, "No such file or directory" },
         { dir.Path().string(), {}, "not a regular file" },
+        { (dir / "pipe").string(), {}, "not a regular file" },
         { (dir / "ten.bin").string(), 9, "size cap of 9 bytes" },
         { "ftp://127.0.0.1/x", {}, "unsupported URL scheme" },
     };
