@@ -59,6 +59,9 @@ void MainThread::Post(std::function<void()> work)
 {
     auto& ctx = Ctx();
     ctx.queue.enqueue(Item { ctx.posted.fetch_add(1), std::move(work) });
+    // Pairs with the fence in WaitForWork: either the sleeper sees the item or we see it asleep.
+    // The queue's own stores are only release, which lets this load pass them otherwise.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (ctx.sleeping.load()) {
         std::lock_guard lock(ctx.mutex);
         ctx.wake.notify_one();
@@ -121,6 +124,7 @@ void MainThread::WaitForWork(Clock::duration limit)
         until = ctx.timers.top().deadline;
     std::unique_lock lock(ctx.mutex);
     ctx.sleeping.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (ctx.queue.size_approx() == 0 && ctx.carried.empty())
         ctx.wake.wait_until(lock, until, [&] { return ctx.queue.size_approx() != 0; });
     ctx.sleeping.store(false);
