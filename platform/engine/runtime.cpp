@@ -78,9 +78,9 @@ Runtime::StopReason Runtime::RunRealTime(std::function<bool()> until, int frames
         }
         if (until && until())
             return StopReason::Until;
-        auto next = now + frame;
-        while (Clock::now() < next)
-            Tasks::MainThread::WaitForWork(next - Clock::now());
+        // Posted work waits for the next frame's drain; waiting for it here would only spin while
+        // it is pending.
+        std::this_thread::sleep_until(now + frame);
     }
 }
 

@@ -31,8 +31,8 @@ public:
 
     enum class StopReason { Quit, Until };
     // Runs frames in real time at `framesPerSecond` until Application::Quit is called (then
-    // Shutdown runs) or `until` returns true (checked after each frame). Sleeps between frames
-    // while letting posted work wake it.
+    // Shutdown runs) or `until` returns true (checked after each frame). Sleeps between frames;
+    // posted work runs at the next frame's drain.
     static StopReason RunRealTime(std::function<bool()> until = {}, int framesPerSecond = 60);
 
     // Delivers OnNotification(name, args) to every script component on an object active in the
