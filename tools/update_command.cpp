@@ -207,11 +207,19 @@ int RunUpdate(UpdateOptions const& options)
                 std::printf("  fetch %s (%s)\n", name.c_str(), FormatBytes(double(size)).c_str());
         }
     }
-    if (record->NeedDownLoadBundleCount == 0) {
+    // A package whose files all match but whose server version differs is not current until its
+    // manifests and version log are replaced; the download does that even with no file to fetch.
+    bool logsBehind = false;
+    for (auto const& [package, versions] : record->PackageToVersion)
+        logsBehind = logsBehind || versions[0] != versions[1];
+    if (record->NeedDownLoadBundleCount == 0 && !logsBehind) {
         std::printf("nothing to download\n");
         return allFound ? 0 : 1;
     }
-    std::printf("downloading %d file(s), %s\n", record->NeedDownLoadBundleCount, FormatBytes(double(record->NeedUpdateSize)).c_str());
+    if (record->NeedDownLoadBundleCount == 0)
+        std::printf("no file to fetch; refreshing the manifests and version logs\n");
+    else
+        std::printf("downloading %d file(s), %s\n", record->NeedDownLoadBundleCount, FormatBytes(double(record->NeedUpdateSize)).c_str());
     std::fflush(stdout);
 
     auto view = std::make_shared<ProgressView>(isatty(STDOUT_FILENO) == 1);

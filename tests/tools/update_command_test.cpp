@@ -103,6 +103,29 @@ TEST(UpdateCommand, KilledInTheMiddleOfADownloadThenRunAgain)
     EXPECT_NE(ReadFile(dir / "third.txt").find("nothing to download"), std::string::npos);
 }
 
+TEST(UpdateCommand, NewVersionWithTheSameFilesReplacesTheLogs)
+{
+    // The server publishes version 2 with new manifests but the bundle the device already ships.
+    TestSupport::TempDir dir;
+    std::string const bundle = "shipped bytes";
+    std::string const entry = "a.ab|" + std::to_string(bundle.size()) + "|" + std::to_string(Crc(bundle));
+    dir.Write("shipped/Main/a.ab", bundle);
+    dir.Write("shipped/Main/VersionLogs.txt", "old|1|false\n" + entry);
+    dir.Write("server/Main/a.ab", bundle);
+    dir.Write("server/Main/VersionLogs.txt", "new|2|false\n" + entry);
+    for (auto name : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        dir.Write(std::string("server/Main/") + name, "<Assets/a.txt|a.ab>");
+    TestSupport::TestServer server(dir / "server");
+
+    std::vector<std::string> arguments = { "update", "--server", server.Url("/"), "--data", (dir / "data").string(), "--shipped",
+        (dir / "shipped").string(), "--package", "Main" };
+    ChildProcess child(arguments, (dir / "out.txt").string());
+    EXPECT_EQ(child.ExitCode(), 0) << ReadFile(dir / "out.txt");
+    EXPECT_EQ(server.RequestCount("/Main/a.ab"), 0);
+    EXPECT_EQ(ReadFile(dir / "data/Main/VersionLogs.txt"), "new|2|false\n" + entry + "\n");
+    EXPECT_EQ(ReadFile(dir / "data/Main/FileLogs.txt"), "<Assets/a.txt|a.ab>\n");
+}
+
 TEST(UpdateCommand, FailsUnlessEveryPackageEndsCurrent)
 {
     TestSupport::TempDir dir;
