@@ -2,6 +2,7 @@
 // VStream into a new domain, runs the registration discovery, invokes each entry in order and
 // prints the log. An assembly that does not load prints the boot controller's failure lines.
 #include "tools/commands.h"
+#include "tools/secret_option.h"
 
 #include "host/file_mgr.h"
 #include "host/init_velmor.h"
@@ -119,11 +120,20 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
 {
     auto options = std::make_shared<ExecOptions>();
     auto* command = app.add_subcommand("exec", "Load a hot assembly through VStream, run the registrations and the given entries");
-    command->add_option("--dll", options->dll, "The assembly: encrypted with --key, plain without")->required();
-    command->add_option("--key", options->key, "The key the assembly was encrypted with");
+    command->add_option("--dll", options->dll, "The assembly: encrypted with the key, plain without one")->required();
+    auto key = std::make_shared<SecretOption>(*command, "key", "the key the assembly was encrypted with");
     command->add_option("--pdb", options->pdb, "Its symbol file (Mono .mdb or portable PDB)");
     command->add_option("--entry", options->entries, "A static parameterless method Type.Method to invoke; repeat for more, run in order");
-    command->callback([options, &context] { context.exitCode = RunExec(*options); });
+    command->callback([options, key, &context] {
+        auto secret = key->Read();
+        if (!secret) {
+            std::fprintf(stderr, "velmor exec: %s\n", secret.GetError().message.c_str());
+            context.exitCode = kExecNotLoaded;
+            return;
+        }
+        options->key = std::move(secret).Value();
+        context.exitCode = RunExec(*options);
+    });
 }
 
 }

@@ -1,4 +1,4 @@
-// velmor inspect PACKAGE_DIR [--path ASSET]... [--key KEY]
+// velmor inspect PACKAGE_DIR [--path ASSET]... [--key-file F | --key-env NAME]
 //
 // Initialises the package in PACKAGE_DIR with the real runtime (its name is the directory's name,
 // its parent the shipped root, Local mode) and prints its records, or, for each --path, how that
@@ -6,6 +6,7 @@
 // own messages for what is not found. Exits 1 when Initialize fails.
 
 #include "tools/commands.h"
+#include "tools/secret_option.h"
 
 #include "content/asset_component.h"
 #include "content/asset_component_config.h"
@@ -164,15 +165,18 @@ int Inspect(std::string const& packageDir, std::vector<std::string> const& paths
 void AddInspectCommand(CLI::App& app, CommandContext& context)
 {
     auto* command = app.add_subcommand("inspect", "Print a content package's records, or how asset paths resolve in it");
-    auto options = std::make_shared<std::tuple<std::string, std::vector<std::string>, std::string>>();
+    auto options = std::make_shared<std::tuple<std::string, std::vector<std::string>>>();
     command->add_option("PACKAGE_DIR", std::get<0>(*options), "The package directory (its name is the package name)")->required();
     command->add_option("--path", std::get<1>(*options), "An asset or scene path to resolve (repeatable)");
-    auto* keyOption = command->add_option("--key", std::get<2>(*options), "The package's secret key, when its bundles are XOR-protected");
-    command->callback([options, keyOption, &context] {
-        std::optional<std::string> key;
-        if (keyOption->count())
-            key = std::get<2>(*options);
-        context.exitCode = Inspect(std::get<0>(*options), std::get<1>(*options), key);
+    auto key = std::make_shared<SecretOption>(*command, "key", "the package's secret key, when its bundles are XOR-protected");
+    command->callback([options, key, &context] {
+        auto secret = key->Read();
+        if (!secret) {
+            std::fprintf(stderr, "velmor inspect: %s\n", secret.GetError().message.c_str());
+            context.exitCode = 1;
+            return;
+        }
+        context.exitCode = Inspect(std::get<0>(*options), std::get<1>(*options), secret.Value());
     });
 }
 

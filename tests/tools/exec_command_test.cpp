@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 
@@ -55,7 +56,9 @@ protected:
 
 TEST_F(ExecCommand, RunsTheEntriesInOrder)
 {
-    auto run = Exec("--dll " + _encrypted + " --key " + std::string(kKey)
+    // The key comes from a file; a key is never taken as text on the command line.
+    auto keyFile = _dir.Write("hot.key", std::string(kKey) + "\n");
+    auto run = Exec("--dll " + _encrypted + " --key-file " + keyFile.string()
         + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto setup = run.output.find("hot SetupGame");
@@ -71,7 +74,8 @@ TEST_F(ExecCommand, RunsTheEntriesInOrder)
 
 TEST_F(ExecCommand, AnotherKeyPrintsTheThreeLines)
 {
-    auto run = Exec("--dll " + _encrypted + " --key fedcba9876543210 --entry HotUpdateScripts.Program.SetupGame");
+    setenv("VELMOR_TEST_OTHER_KEY", "fedcba9876543210", 1);
+    auto run = Exec("--dll " + _encrypted + " --key-env VELMOR_TEST_OTHER_KEY --entry HotUpdateScripts.Program.SetupGame");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("加载热更DLL错误：\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("加载热更DLL失败，请确保HotUpdateResources/Dll里面有HotUpdateScripts.bytes文件"), std::string::npos);
@@ -82,7 +86,8 @@ TEST_F(ExecCommand, AnotherKeyPrintsTheThreeLines)
 
 TEST_F(ExecCommand, ManagedFailureShowsTheInterpretedTrace)
 {
-    auto run = Exec("--dll " + _encrypted + " --key " + std::string(kKey)
+    setenv("VELMOR_TEST_KEY", std::string(kKey).c_str(), 1);
+    auto run = Exec("--dll " + _encrypted + " --key-env VELMOR_TEST_KEY"
         + " --entry HotUpdateScripts.Program.Fail --entry HotUpdateScripts.Program.RunGame --entry HotUpdateScripts.Program.Missing");
     EXPECT_EQ(run.exitCode, 2) << run.output;
     auto header = run.output.find("==========Ostrel StackTrace==========");
