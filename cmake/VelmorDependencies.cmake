@@ -12,6 +12,17 @@ find_program(MCS mcs REQUIRED)
 find_program(NGINX nginx PATHS /usr/sbin)
 find_program(CURL_EXE curl)
 
+# The allocator every executable links. Downloads and scene loads free memory in bursts that the
+# next burst needs again; jemalloc keeps it (decaying it back over seconds) where glibc hands whole
+# thread heaps back to the kernel, so every new body would cost a page fault per 4 KiB. Sanitizer
+# builds keep their own allocator.
+set(VELMOR_ALLOCATOR "jemalloc" CACHE STRING "Allocator linked into executables: jemalloc or system")
+add_library(velmor_allocator INTERFACE)
+if(VELMOR_ALLOCATOR STREQUAL "jemalloc" AND NOT VELMOR_SANITIZE)
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+  target_link_libraries(velmor_allocator INTERFACE PkgConfig::JEMALLOC)
+endif()
+
 # Header-only libraries that ship no CMake package.
 add_library(velmor_concurrentqueue INTERFACE)
 target_include_directories(velmor_concurrentqueue SYSTEM INTERFACE /usr/include/concurrentqueue)

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Web::Detail {
@@ -29,6 +30,7 @@ enum class Abort { None, SizeCap, Stall, OutOfMemory };
 struct Active {
     std::shared_ptr<Transfer> transfer;
     CURL* easy = nullptr;
+    CURLSH* pool = nullptr; // the connection pool it draws from
     std::vector<uint8_t> body;
     std::string reason; // reason phrase of the last status line
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -227,6 +229,7 @@ struct CurlLoop::State {
     std::vector<std::shared_ptr<Transfer>> starts;   // guarded by mutex
     std::vector<std::shared_ptr<Transfer>> cancels;  // guarded by mutex
     bool stopping = false;                           // guarded by mutex
+    bool closeIdle = false;                          // guarded by mutex
 
     CURLM* multi = nullptr;
     std::thread thread;
@@ -235,8 +238,15 @@ struct CurlLoop::State {
     // I/O thread only.
     std::unordered_map<Transfer*, std::unique_ptr<Active>> active;
     std::vector<CURL*> idle;
+    // Connections live in share handles, one per generation: new transfers draw from the newest;
+    // an older one is cleaned up (closing its connections) once its last transfer is gone.
+    CURLSH* pool = nullptr;
+    std::unordered_map<CURLSH*, size_t> poolUsers;
 
     void Run();
+    CURLSH* NewPool();
+    void RetirePool();
+    void Leave(Active& record);
     void Begin(std::shared_ptr<Transfer> transfer);
     void Finish(Active& active, CURLcode code, bool removeHandle);
     void Drop(Transfer* transfer);
@@ -298,6 +308,15 @@ void CurlLoop::Start(std::shared_ptr<Transfer> transfer)
     curl_multi_wakeup(_state->multi);
 }
 
+void CurlLoop::CloseIdleConnections()
+{
+    {
+        std::lock_guard lock(_state->mutex);
+        _state->closeIdle = true;
+    }
+    curl_multi_wakeup(_state->multi);
+}
+
 void CurlLoop::Cancel(std::shared_ptr<Transfer> transfer)
 {
     transfer->cancelled.store(true);
@@ -318,12 +337,19 @@ void CurlLoop::State::Run()
     std::vector<std::shared_ptr<Transfer>> newStarts;
     std::vector<std::shared_ptr<Transfer>> newCancels;
     bool stop = false;
+    pool = NewPool();
     while (!stop) {
+        bool renew = false;
         {
             std::lock_guard lock(mutex);
             newStarts.swap(starts);
             newCancels.swap(cancels);
             stop = stopping;
+            renew = std::exchange(closeIdle, false);
+        }
+        if (renew) {
+            RetirePool();
+            pool = NewPool();
         }
         for (auto& transfer : newStarts)
             if (!transfer->cancelled.load())
@@ -369,6 +395,39 @@ void CurlLoop::State::Run()
     for (auto* easy : idle)
         curl_easy_cleanup(easy);
     idle.clear();
+    RetirePool();
+}
+
+CURLSH* CurlLoop::State::NewPool()
+{
+    // Only this thread touches the pools, so they need no locks.
+    CURLSH* share = curl_share_init();
+    assert(share && "curl_share_init failed");
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    poolUsers.emplace(share, 0);
+    return share;
+}
+
+void CurlLoop::State::RetirePool()
+{
+    if (poolUsers.at(pool) == 0) {
+        poolUsers.erase(pool);
+        curl_share_cleanup(pool);
+    }
+    pool = nullptr;
+}
+
+// Detaches a transfer that is out of the multi handle from its pool, cleaning up an old pool that
+// nobody uses any more.
+void CurlLoop::State::Leave(Active& record)
+{
+    curl_easy_setopt(record.easy, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+    auto found = poolUsers.find(record.pool);
+    if (--found->second == 0 && record.pool != pool) {
+        poolUsers.erase(found);
+        curl_share_cleanup(record.pool);
+    }
+    record.pool = nullptr;
 }
 
 void CurlLoop::State::Begin(std::shared_ptr<Transfer> transfer)
@@ -390,6 +449,9 @@ void CurlLoop::State::Begin(std::shared_ptr<Transfer> transfer)
         record.cap = *options.maxBytes;
 
     curl_easy_setopt(easy, CURLOPT_URL, record.transfer->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SHARE, pool);
+    record.pool = pool;
+    ++poolUsers.at(pool);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &record);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &record);
@@ -439,6 +501,7 @@ void CurlLoop::State::Finish(Active& record, CURLcode code, bool removeHandle)
 
     if (removeHandle)
         curl_multi_remove_handle(multi, record.easy);
+    Leave(record);
     Recycle(record.easy);
     auto transfer = std::move(record.transfer);
     active.erase(transfer.get()); // record is gone from here on
@@ -452,6 +515,7 @@ void CurlLoop::State::Drop(Transfer* transfer)
     if (found == active.end())
         return; // finished already, or never started
     curl_multi_remove_handle(multi, found->second->easy);
+    Leave(*found->second);
     Recycle(found->second->easy);
     active.erase(found);
 }

@@ -17,6 +17,9 @@ public:
     void Start(std::shared_ptr<Transfer> transfer);
     // Aborts a queued or running transfer; its onDone is not called any more. Any thread.
     void Cancel(std::shared_ptr<Transfer> transfer);
+    // Transfers queued after this never reuse a connection opened before it: idle connections close
+    // at once, busy ones when no transfer uses them any more. Any thread.
+    void CloseIdleConnections();
 
     // True on the I/O thread (where blocking on a transfer would deadlock).
     bool IsLoopThread() const;

@@ -51,6 +51,11 @@ WebRequest::WebRequest(std::unique_ptr<Impl> impl)
 {
 }
 
+void WebRequest::CloseIdleConnections()
+{
+    Detail::CurlLoop::Instance().CloseIdleConnections();
+}
+
 WebRequest::~WebRequest()
 {
     Release();

@@ -44,6 +44,11 @@ public:
     // Blocks the calling thread (any thread) until the request is done; needs no main-thread drain.
     static Response GetSync(std::string url, RequestOptions options = {});
 
+    // Requests started after this never reuse a connection opened before it: idle connections close
+    // at once, those of running requests when the requests end. For a network change, where pooled
+    // connections may be dead, or to give a server its connections back. Any thread.
+    static void CloseIdleConnections();
+
     // Releases the request (see Release).
     ~WebRequest();
 

@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kInFlight = 8;
-constexpr int kRounds = 7;
+// Rounds are short (a fifth of a second), so the best of many.
+constexpr int kRounds = 15;
 
 struct FileSet {
     char const* name;
@@ -87,6 +88,9 @@ Tasks::Task<> Lane(Run& run)
 double Ours(std::vector<std::string> const& urls, size_t size)
 {
     Run run { urls, std::vector<std::vector<uint8_t>>(urls.size()) };
+    // Each curl round connects afresh, and so does each of ours: kept connections would carry one
+    // draw of how nginx spread them over its workers into every round.
+    Web::WebRequest::CloseIdleConnections();
     auto start = Clock::now();
     std::vector<Tasks::Task<>> lanes;
     for (size_t i = 0; i < kInFlight; ++i)

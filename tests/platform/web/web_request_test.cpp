@@ -6,6 +6,10 @@
 #include "tests/support/test_server.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -24,6 +28,33 @@ using WebTest::Fetch;
 using WebTest::Text;
 
 constexpr size_t kFileSize = 64 * 1024;
+
+// Our established TCP connections to a port on this machine, from the kernel's table.
+size_t OpenConnectionsTo(uint16_t port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // header
+    size_t count = 0;
+    while (std::getline(table, line)) {
+        char local[64] = {}, remote[64] = {};
+        unsigned state = 0;
+        if (std::sscanf(line.c_str(), "%*d: %63s %63s %x", local, remote, &state) != 3)
+            continue;
+        auto colon = std::strchr(remote, ':');
+        if (state == 1 && colon && std::strtoul(colon + 1, nullptr, 16) == port)
+            ++count;
+    }
+    return count;
+}
+
+bool OpenConnectionsBecome(uint16_t port, size_t count)
+{
+    auto until = Tasks::Clock::now() + 10s;
+    while (OpenConnectionsTo(port) != count && Tasks::Clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    return OpenConnectionsTo(port) == count;
+}
 
 struct WebRequestTest : testing::Test {
     void SetUp() override
@@ -274,6 +305,39 @@ TEST_F(WebRequestTest, ManyRequestsRunInParallelOverReusedConnections)
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(Fetch(server.Url("/small.txt")).success);
     EXPECT_EQ(server.ConnectionCount(), connections);
+}
+
+TEST_F(WebRequestTest, ClosingIdleConnectionsLeavesRunningRequestsAndLaterOnesConnectAfresh)
+{
+    ASSERT_TRUE(Fetch(server.Url("/small.txt")).success);
+    ASSERT_TRUE(OpenConnectionsBecome(server.Port(), 1));
+
+    // A slow request on that connection keeps it while the pool is renewed under it.
+    Misbehaviour slow;
+    slow.stall = 500ms;
+    slow.stallAfter = kFileSize / 2;
+    server.Misbehave("/file.bin", slow);
+    auto running = WebRequest::Get(server.Url("/file.bin"));
+    auto until = Tasks::Clock::now() + 10s;
+    while (running->Progress() < 0.5f && Tasks::Clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    WebRequest::CloseIdleConnections();
+    EXPECT_TRUE(Fetch(server.Url("/small.txt")).success);
+    EXPECT_EQ(server.ConnectionCount(), 2u);
+
+    Tasks::BlockOn(running->Completion());
+    ASSERT_TRUE(running->GetResponse().success) << running->GetResponse().error;
+    EXPECT_TRUE(Text(running->GetResponse().body) == content);
+    // The old connection closes once its request is done; the new one stays for reuse.
+    EXPECT_TRUE(OpenConnectionsBecome(server.Port(), 1));
+    EXPECT_TRUE(Fetch(server.Url("/small.txt")).success);
+    EXPECT_EQ(server.ConnectionCount(), 2u);
+
+    // Idle connections close at once.
+    WebRequest::CloseIdleConnections();
+    EXPECT_TRUE(OpenConnectionsBecome(server.Port(), 0));
+    EXPECT_TRUE(Fetch(server.Url("/small.txt")).success);
+    EXPECT_EQ(server.ConnectionCount(), 3u);
 }
 
 TEST_F(WebRequestTest, ProgressMovesWhileRunningAndReleaseAbortsTheTransfer)
