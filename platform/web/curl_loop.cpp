@@ -4,6 +4,7 @@
 #include "platform/tasks/thread_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -44,7 +45,7 @@ struct Active {
 // A hostile Content-Length must not reserve the machine's memory up front; past this the body
 // grows as bytes really arrive.
 constexpr uint64_t kReserveLimit = uint64_t(1) << 30;
-constexpr long kBufferSize = 256 * 1024;
+constexpr long kBufferSize = 512 * 1024;
 constexpr size_t kIdleHandles = 64;
 
 // A large body is written once, front to back, into fresh memory. Faulting it in 2 MiB pages instead
@@ -230,6 +231,7 @@ struct CurlLoop::State {
     std::vector<std::shared_ptr<Transfer>> cancels;  // guarded by mutex
     bool stopping = false;                           // guarded by mutex
     bool closeIdle = false;                          // guarded by mutex
+    std::atomic<bool> polling { false };             // the loop is in (or about to enter) its wait
 
     CURLM* multi = nullptr;
     std::thread thread;
@@ -305,7 +307,10 @@ void CurlLoop::Start(std::shared_ptr<Transfer> transfer)
         transfer->onDone(std::move(response));
         return;
     }
-    curl_multi_wakeup(_state->multi);
+    // A loop that is not waiting sees the start before it waits again (it checks under the mutex
+    // after raising the flag), so only a waiting loop needs the wake-up and its two system calls.
+    if (_state->polling.load())
+        curl_multi_wakeup(_state->multi);
 }
 
 void CurlLoop::CloseIdleConnections()
@@ -373,7 +378,15 @@ void CurlLoop::State::Run()
         }
         auto now = Clock::now();
         CheckStalls(now);
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NextWaitMs(now)), nullptr);
+        polling.store(true);
+        bool pending = false;
+        {
+            std::lock_guard lock(mutex);
+            pending = !starts.empty() || !cancels.empty() || closeIdle || stopping;
+        }
+        if (!pending)
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(NextWaitMs(now)), nullptr);
+        polling.store(false);
     }
 
     // Nobody waits forever on a loop that is gone.
