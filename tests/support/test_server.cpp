@@ -239,6 +239,23 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
     // cannot spoil the next request.
     if (misbehaviour.contentLength)
         response.set_header("Connection", "close");
+    if (misbehaviour.chunked) {
+        response.set_chunked_content_provider("application/octet-stream",
+            [this, content, end, stallAt, stallFor, stalled](size_t offset, httplib::DataSink& sink) {
+                size_t stop = *stalled ? end : std::min(end, stallAt);
+                if (offset < stop)
+                    return sink.write(content->data() + offset, std::min<size_t>(stop - offset, 8192));
+                if (!*stalled && offset >= stallAt) {
+                    *stalled = true;
+                    return Sleep(stallFor);
+                }
+                if (end < content->size())
+                    return false; // dropped on purpose
+                sink.done();
+                return true;
+            });
+        return;
+    }
     response.set_content_provider(static_cast<size_t>(announced), "application/octet-stream",
         [this, content, end, stallAt, stallFor, stalled](size_t offset, size_t, httplib::DataSink& sink) {
             size_t stop = *stalled ? end : std::min(end, stallAt);

@@ -39,6 +39,8 @@ struct Misbehaviour {
     std::vector<size_t> flip;
     // Answer with a 302 to this location instead.
     std::optional<std::string> redirectTo;
+    // Send the body in chunks, with no Content-Length (contentLength is ignored).
+    bool chunked = false;
 
     static constexpr std::chrono::milliseconds kUntilStop = std::chrono::milliseconds::max();
 };

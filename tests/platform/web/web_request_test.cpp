@@ -138,6 +138,12 @@ TEST_F(WebRequestTest, EachMisbehaviourOfTheServerGivesItsOutcome)
     Misbehaviour redirectToFile;
     redirectToFile.redirectTo = "file:///etc/hostname"; // a server must not make us read local files
     Misbehaviour none;
+    Misbehaviour chunked;
+    chunked.chunked = true;
+    // Announces nothing, sends half, then holds the connection: only the bytes can trip the cap.
+    Misbehaviour chunkedThenStall = chunked;
+    chunkedThenStall.stall = Misbehaviour::kUntilStop;
+    chunkedThenStall.stallAfter = kFileSize / 2;
 
     Case const cases[] = {
         { "500", fail500, {}, false, "HTTP 500 Internal Server Error", 500 },
@@ -153,6 +159,10 @@ TEST_F(WebRequestTest, EachMisbehaviourOfTheServerGivesItsOutcome)
         { "redirect to a local file", redirectToFile, {}, false, "unsupported protocol", 302 },
         { "size cap exceeded", none, kFileSize - 1, false, "body exceeds the size cap of 65535 bytes", 200 },
         { "size cap met", none, kFileSize, true, "", 200 },
+        { "chunked body", chunked, {}, true, "", 200 },
+        { "size cap met by a chunked body", chunked, kFileSize, true, "", 200 },
+        { "size cap exceeded by a chunked body before it stalls", chunkedThenStall, 1000, false,
+            "body exceeds the size cap of 1000 bytes", 200 },
     };
     int index = 0;
     for (auto const& c : cases) {
@@ -187,6 +197,14 @@ TEST_F(WebRequestTest, SuccessfulBodiesOfMisbehavingServersAreWhatWasSent)
     flipped[0] = static_cast<char>(~flipped[0]);
     flipped[4321] = static_cast<char>(~flipped[4321]);
     EXPECT_TRUE(Text(Fetch(server.Url("/file.bin")).body) == flipped);
+
+    Misbehaviour chunked;
+    chunked.chunked = true;
+    server.Misbehave("/file.bin", chunked);
+    auto request = WebRequest::Get(server.Url("/file.bin"));
+    Tasks::BlockOn(request->Completion());
+    EXPECT_TRUE(Text(request->GetResponse().body) == content);
+    EXPECT_EQ(request->Progress(), 1.0f);
 }
 
 TEST_F(WebRequestTest, FailingFirstRequestsThenServingCountsEveryRequest)
