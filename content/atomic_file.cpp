@@ -19,7 +19,7 @@ static Velmor::Error ErrnoError(std::string_view what, std::filesystem::path con
     return Velmor::Error { std::string(what) + " " + path.string() + ": " + std::strerror(error) };
 }
 
-Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes)
+Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability)
 {
     auto directory = path.parent_path();
     if (!directory.empty()) {
@@ -53,6 +53,10 @@ Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std:
         data += written;
         left -= size_t(written);
     }
+    // The bytes reach the disk before the name does: after a crash the file is the old one or the
+    // whole new one, never an empty one under the new name.
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        return fail("cannot write");
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
@@ -63,19 +67,28 @@ Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std:
         ::unlink(temporary.c_str());
         return ErrnoError("cannot replace", path, error);
     }
+    if (durability == Durability::Synced) {
+        int directoryFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool synced = directoryFd >= 0 && ::fsync(directoryFd) == 0;
+        int error = errno;
+        if (directoryFd >= 0)
+            ::close(directoryFd);
+        if (!synced)
+            return ErrnoError("cannot sync the directory of", path, error);
+    }
     return {};
 }
 
-Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes)
+Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes, Durability durability)
 {
-    if (bytes.size() <= kSynchronousWriteLimit) {
-        auto result = WriteFileAtomically(path, bytes);
+    if (bytes.size() <= kSynchronousWriteLimit && durability == Durability::Deferred) {
+        auto result = WriteFileAtomically(path, bytes, durability);
         co_return WrittenFile { std::move(bytes), std::move(result) };
     }
     // Named captures distinct from the parameters: GCC 12 mishandles a coroutine parameter moved
     // into an init-capture of the same name.
-    auto work = [target = std::move(path), data = std::move(bytes)]() mutable {
-        auto result = WriteFileAtomically(target, data);
+    auto work = [target = std::move(path), data = std::move(bytes), durability]() mutable {
+        auto result = WriteFileAtomically(target, data, durability);
         return WrittenFile { std::move(data), std::move(result) };
     };
     co_return co_await Tasks::RunInBackground(std::move(work));

@@ -105,7 +105,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     record.AddSpeedQueue(SpeedSample(bytes.size(), RealTimeSinceStart() - started));
 
     auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
-    auto written = co_await WriteFileAtomicallyAsync(path, std::move(bytes));
+    auto written = co_await WriteFileAtomicallyAsync(path, std::move(bytes), Durability::Deferred);
     if (!written.result) {
         AssetLogHelper::LogError(written.result.GetError().message);
         record.CancelUpdate();

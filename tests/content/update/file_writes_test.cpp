@@ -126,7 +126,7 @@ TEST(AtomicFile, LargeWritesRunInTheBackground)
         SCOPED_TRACE(row.size);
         auto path = dir / ("f" + std::to_string(row.size));
         auto bytes = Bytes(row.size, 5);
-        auto task = WriteFileAtomicallyAsync(path, bytes);
+        auto task = WriteFileAtomicallyAsync(path, bytes, Durability::Deferred);
         EXPECT_EQ(task.IsCompleted(), row.completeOnReturn);
         auto written = Tasks::BlockOn(std::move(task));
         ASSERT_TRUE(written.result);
