@@ -32,3 +32,12 @@ function(velmor_add_bench)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark velmor_allocator)
   velmor_warnings(${B_NAME})
 endfunction()
+
+# A libFuzzer target (VELMOR_FUZZ builds only); libFuzzer provides main().
+function(velmor_add_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  velmor_warnings(${F_NAME})
+endfunction()
