@@ -154,7 +154,8 @@ private:
 // bundle of a name that is loaded or being created fails. A bundle owns the assets loaded from it.
 // Unload(false) moves those assets into the registry's list of released assets, where they live on
 // (handles to them stay valid) until UnloadAllAssetBundles(true). Every entry is checked and decoded
-// when the bundle is created, so a damaged bundle fails as a whole and never exists in part.
+// when the bundle is created, so a damaged bundle fails as a whole and never exists in part; so does
+// one whose decoded images would take more than 1 GiB together.
 // Loaded bundles are a scene source: the scene loader finds a scene file by its entry name, or by
 // its bare name (file name without extension) when no entry has that exact name.
 // Main thread.

@@ -165,7 +165,40 @@ Velmor::Result<std::vector<TableEntry>> ReadTable(std::span<uint8_t const> file,
     return entries;
 }
 
-Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<uint8_t const> data, Failure const& fail)
+// What a PNG's pixels take decoded, read from its first chunk (which must be the header); 0 when that
+// is missing or outside the side limit, since the decoder then refuses the image by itself.
+uint64_t DeclaredImageBytes(std::span<uint8_t const> png)
+{
+    static constexpr uint8_t kHeaderChunk[] = { 'I', 'H', 'D', 'R' };
+    if (png.size() < 24 || !std::equal(std::begin(kHeaderChunk), std::end(kHeaderChunk), png.begin() + 12))
+        return 0;
+    auto bigEndian = [](uint8_t const* at) { return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]); };
+    uint32_t width = bigEndian(png.data() + 16);
+    uint32_t height = bigEndian(png.data() + 20);
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return 0;
+    return uint64_t(width) * height * 4;
+}
+
+// The images' decoded size is summed from their headers first, so a bundle that asks for too much
+// fails before anything is decoded; the decoder still holds every image to what is left.
+Velmor::Result<void> CheckImageBudget(std::vector<TableEntry> const& entries, std::span<uint8_t const> file, size_t maxImageBytes, Failure const& fail)
+{
+    uint64_t total = 0;
+    for (auto const& entry : entries) {
+        auto data = file.subspan(entry.offset, entry.size);
+        if (entry.type == AssetType::Texture2D)
+            total += DeclaredImageBytes(data);
+        else if (entry.type == AssetType::Sprite && data.size() >= kSpriteHeaderSize)
+            total += DeclaredImageBytes(data.subspan(kSpriteHeaderSize));
+    }
+    if (total > maxImageBytes)
+        return fail("its images would take " + std::to_string(total) + " bytes decoded, more than the " + std::to_string(maxImageBytes) + " allowed for one bundle");
+    return {};
+}
+
+// `imageBytesLeft` is what the bundle's images may still take; a decoded image's pixels come off it.
+Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<uint8_t const> data, Failure const& fail, size_t& imageBytesLeft)
 {
     switch (entry.type) {
     case AssetType::TextAsset:
@@ -178,9 +211,10 @@ Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<ui
             return fail.Entry(entry, "not valid JSON");
         return DecodedPayload(std::string(data.begin(), data.end()));
     case AssetType::Texture2D: {
-        auto image = DecodePng(data);
+        auto image = DecodePng(data, imageBytesLeft);
         if (!image)
             return fail.Entry(entry, image.GetError().message);
+        imageBytesLeft -= image->pixels.size();
         return DecodedPayload(std::move(image).Value());
     }
     case AssetType::Sprite: {
@@ -193,9 +227,10 @@ Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<ui
             if (!std::isfinite(*fields[i]))
                 return fail.Entry(entry, "sprite header holds a value that is not a finite number");
         }
-        auto image = DecodePng(data.subspan(kSpriteHeaderSize));
+        auto image = DecodePng(data.subspan(kSpriteHeaderSize), imageBytesLeft);
         if (!image)
             return fail.Entry(entry, image.GetError().message);
+        imageBytesLeft -= image->pixels.size();
         sprite.image = std::move(image).Value();
         if (sprite.rectX < 0 || sprite.rectY < 0 || sprite.rectWidth < 0 || sprite.rectHeight < 0
             || sprite.rectX + sprite.rectWidth > float(sprite.image.width) || sprite.rectY + sprite.rectHeight > float(sprite.image.height))
@@ -216,12 +251,14 @@ Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<ui
 
 }
 
-Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, std::string_view bundleName, std::atomic<float>* progress)
+Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, std::string_view bundleName, std::atomic<float>* progress, size_t maxImageBytes)
 {
     Failure fail(bundleName);
     auto table = ReadTable(file, fail);
     if (!table)
         return table.GetError();
+    if (auto budget = CheckImageBudget(table.Value(), file, maxImageBytes, fail); !budget)
+        return budget.GetError();
     // Checking the table is the small first share of the work; decoding the entries the rest.
     constexpr float kTableShare = 0.05f;
     if (progress)
@@ -229,8 +266,9 @@ Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, s
     DecodedBundle bundle;
     bundle.entries.reserve(table->size());
     size_t done = 0;
+    size_t imageBytesLeft = maxImageBytes;
     for (auto& entry : table.Value()) {
-        auto payload = DecodeEntry(entry, file.subspan(entry.offset, entry.size), fail);
+        auto payload = DecodeEntry(entry, file.subspan(entry.offset, entry.size), fail, imageBytesLeft);
         if (!payload)
             return payload.GetError();
         bundle.entries.push_back({ std::move(entry.name), entry.type, std::move(payload).Value() });

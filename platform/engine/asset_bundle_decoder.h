@@ -36,10 +36,16 @@ struct DecodedBundle {
     std::vector<DecodedEntry> entries;
 };
 
+// The decoded images (textures and sprites) of one bundle may take at most this many bytes
+// together. PNG packs a plain image some 30,000 to 1, so a bundle of a few hundred KiB could
+// otherwise ask for gigabytes; the per-image side limit alone does not stop that.
+inline constexpr size_t kMaxDecodedImageBytes = size_t(1) << 30;
+
 // Checks a whole bundle file and decodes every entry; nothing is kept on failure. `bundleName`
 // appears in every error, with the entry concerned. `progress`, when given, moves from 0 towards 1
-// as entries are decoded. Any thread; touches no engine state.
-Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, std::string_view bundleName, std::atomic<float>* progress = nullptr);
+// as entries are decoded. `maxImageBytes` bounds the decoded images together (tests lower it).
+// Any thread; touches no engine state.
+Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, std::string_view bundleName, std::atomic<float>* progress = nullptr, size_t maxImageBytes = kMaxDecodedImageBytes);
 
 }
 

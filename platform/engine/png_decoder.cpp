@@ -6,7 +6,7 @@
 
 namespace Engine {
 
-Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png)
+Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png, size_t maxBytes)
 {
     if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0)
         return Velmor::Error { "not a PNG file (bad signature)" };
@@ -21,6 +21,12 @@ Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png)
         return Velmor::Error { "PNG image of " + size + " pixels is outside 1.." + std::to_string(kMaxImageSide) + " per side" };
     }
     image.format = PNG_FORMAT_RGBA;
+    if (size_t(PNG_IMAGE_SIZE(image)) > maxBytes) {
+        std::string message = "PNG image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels decodes to "
+            + std::to_string(PNG_IMAGE_SIZE(image)) + " bytes, more than the " + std::to_string(maxBytes) + " bytes allowed";
+        png_image_free(&image);
+        return Velmor::Error { std::move(message) };
+    }
     DecodedImage decoded;
     decoded.width = int(image.width);
     decoded.height = int(image.height);

@@ -2,7 +2,9 @@
 
 #include "platform/result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -19,8 +21,9 @@ struct DecodedImage {
 // allocate gigabytes).
 inline constexpr uint32_t kMaxImageSide = 8192;
 
-// Decodes a PNG file of any colour type and bit depth to RGBA8. The error says what is wrong.
+// Decodes a PNG file of any colour type and bit depth to RGBA8, refusing an image whose pixels would
+// take more than `maxBytes` (checked before they are allocated). The error says what is wrong.
 // Any thread.
-Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png);
+Velmor::Result<DecodedImage> DecodePng(std::span<uint8_t const> png, size_t maxBytes = std::numeric_limits<size_t>::max());
 
 }

@@ -135,6 +135,34 @@ TEST(AssetBundleDamage, BadPayloadsNameTheirEntry)
     }
 }
 
+TEST(AssetBundleDamage, ImagesThatWouldTakeTooMuchMemoryFailBeforeDecoding)
+{
+    // A plain 8192x8192 image packs into some 8 KiB of PNG and decodes to 256 MiB; the headers here
+    // only claim that size (their checksum no longer matches), which is all the budget looks at.
+    auto huge = TestMedia::EncodePng(1, 1, { 1, 2, 3, 4 });
+    BundleFormat::WriteU32(huge.data() + 16, 0x00200000); // 8192, big-endian
+    BundleFormat::WriteU32(huge.data() + 20, 0x00200000);
+    auto bundle = [&](int images) {
+        AssetBundleWriter writer;
+        for (int i = 0; i < images; ++i) {
+            auto name = "Assets/big" + std::to_string(i) + ".png";
+            if (i % 2)
+                writer.Add(name, AssetType::Sprite, AssetBundleWriter::SpritePayload(0, 0, 1, 1, 0.5f, 0.5f, huge));
+            else
+                writer.Add(name, AssetType::Texture2D, huge);
+        }
+        return writer.Build();
+    };
+    auto tooMuch = AssetBundle::LoadFromMemory(bundle(5), "huge.ab");
+    ASSERT_FALSE(tooMuch);
+    EXPECT_EQ(tooMuch.GetError().message, "asset bundle 'huge.ab': its images would take 1342177280 bytes decoded, more than the 1073741824 allowed for one bundle");
+    // Exactly the limit passes the budget and reaches the decoder, which refuses the damaged header.
+    auto atLimit = AssetBundle::LoadFromMemory(bundle(4), "huge.ab");
+    ASSERT_FALSE(atLimit);
+    EXPECT_NE(atLimit.GetError().message.find("entry 'Assets/big0.png' (Texture2D): PNG header unreadable"), std::string::npos) << atLimit.GetError().message;
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
 TEST(AssetBundleDamage, EdgesThatAreFine)
 {
     // No entries; entries of zero bytes at the same offset; multi-byte UTF-8 names.

@@ -42,6 +42,11 @@ TEST(PngDecoder, RefusesWhatIsNotASaneImage)
         ASSERT_FALSE(result);
         EXPECT_NE(result.GetError().message.find(row.says), std::string::npos) << result.GetError().message;
     }
+    // The byte limit holds before the pixels are allocated, and an image of exactly the limit fits.
+    auto limited = DecodePng(good, 15);
+    ASSERT_FALSE(limited);
+    EXPECT_EQ(limited.GetError().message, "PNG image of 2x2 pixels decodes to 16 bytes, more than the 15 bytes allowed");
+    EXPECT_TRUE(DecodePng(good, 16));
 }
 
 }
