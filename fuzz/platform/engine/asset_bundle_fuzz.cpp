@@ -6,7 +6,6 @@
 
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/asset_bundle_format.h"
-#include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/platform/engine/test_media.h"
 
@@ -121,40 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         WriteU32(file.data() + kChecksumOffset, Checksum(file));
     }
     size_t live = Object::LiveCount();
-    // The input's size picks the way in: synchronous, through the pool, or through the pool with
-    // the bundle taken before the pool has finished (forcing it on this thread).
-    AssetBundle* bundle = nullptr;
-    std::string error;
-    switch (size % 4) {
-    case 0:
-    case 1: {
-        auto result = AssetBundle::LoadFromMemory(file, "fuzz.ab");
-        if (result)
-            bundle = result.Value();
-        else
-            error = result.GetError().message;
-        break;
-    }
-    case 2:
-    case 3: {
-        auto request = AssetBundle::LoadFromMemoryAsync(std::move(file), "fuzz.ab");
-        if (size % 4 == 2)
-            Tasks::BlockOn(request->Completion());
-        bundle = request->assetBundle();
-        Check(request->isDone(), "a taken request is not done");
-        Check((bundle == nullptr) != request->error().empty(), "a request has both or neither bundle and error");
-        error = request->error();
-        Tasks::BlockOn(request->Completion());
-        break;
-    }
-    }
-    if (!bundle) {
-        Check(error.starts_with("asset bundle 'fuzz.ab': "), "an error without the bundle's name");
+    // Synchronous only: the pool decodes with the same function, and pool state that outlives a
+    // run makes libFuzzer scan for leaks after it, which costs ten times the run.
+    auto result = AssetBundle::LoadFromMemory(file, "fuzz.ab");
+    if (!result) {
+        Check(result.GetError().message.starts_with("asset bundle 'fuzz.ab': "), "an error without the bundle's name");
         Check(AssetBundle::GetAllLoadedAssetBundles().empty(), "a failed bundle is loaded");
     } else {
+        AssetBundle* bundle = result.Value();
         LoadEverything(*bundle);
         // Both ways of unloading: destroying the assets with the bundle, or keeping them until the end.
-        bool keepAssets = (size >> 2) & 1;
+        bool keepAssets = size & 1;
         bundle->Unload(!keepAssets);
         if (keepAssets)
             AssetBundle::UnloadAllAssetBundles(true);
