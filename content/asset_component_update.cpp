@@ -362,7 +362,9 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         co_await key;
     record.CloseCRCFiles();
 
-    for (auto const& [package, files] : record.PackageNeedUpdateBundlesInfos) {
+    for (auto const& entry : record.PackageNeedUpdateBundlesInfos) {
+        // A named reference, not a structured binding: lambdas below capture it.
+        auto const& package = entry.first;
         if (record.Cancel)
             co_return;
         auto directory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
