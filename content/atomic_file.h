@@ -31,8 +31,8 @@ Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std:
     Durability durability = Durability::Synced);
 
 // As WriteFileAtomically; a deferred write of up to kSynchronousWriteLimit bytes runs at once (the
-// task is then complete on return), a larger or synced one on the background pool. The bytes come back with the result so
-// the caller keeps them. Main thread.
+// task is then complete on return), a larger or synced one on the background pool. The bytes come
+// back with the result so the caller keeps them. Main thread.
 struct WrittenFile {
     std::vector<uint8_t> bytes;
     Velmor::Result<void> result;

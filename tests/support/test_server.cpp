@@ -239,38 +239,34 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
     // cannot spoil the next request.
     if (misbehaviour.contentLength)
         response.set_header("Connection", "close");
+    // Sends what is due from `offset`; false once nothing more will come (dropped, stopped, or the
+    // announced length is longer than the file).
+    auto feed = [this, content, end, stallAt, stallFor, stalled](size_t offset, httplib::DataSink& sink) {
+        size_t stop = *stalled ? end : std::min(end, stallAt);
+        if (offset < stop)
+            return sink.write(content->data() + offset, stop - offset);
+        if (!*stalled && offset >= stallAt) {
+            *stalled = true;
+            if (!Sleep(stallFor))
+                return false;
+            if (offset < end)
+                return sink.write(content->data() + offset, end - offset);
+        }
+        return false;
+    };
     if (misbehaviour.chunked) {
         response.set_chunked_content_provider("application/octet-stream",
-            [this, content, end, stallAt, stallFor, stalled](size_t offset, httplib::DataSink& sink) {
-                size_t stop = *stalled ? end : std::min(end, stallAt);
-                if (offset < stop)
-                    return sink.write(content->data() + offset, std::min<size_t>(stop - offset, 8192));
-                if (!*stalled && offset >= stallAt) {
-                    *stalled = true;
-                    return Sleep(stallFor);
+            [feed, end, whole = content->size()](size_t offset, httplib::DataSink& sink) {
+                if (offset >= whole && end == whole) {
+                    sink.done();
+                    return true;
                 }
-                if (end < content->size())
-                    return false; // dropped on purpose
-                sink.done();
-                return true;
+                return feed(offset, sink);
             });
         return;
     }
     response.set_content_provider(static_cast<size_t>(announced), "application/octet-stream",
-        [this, content, end, stallAt, stallFor, stalled](size_t offset, size_t, httplib::DataSink& sink) {
-            size_t stop = *stalled ? end : std::min(end, stallAt);
-            if (offset < stop)
-                return sink.write(content->data() + offset, stop - offset);
-            if (!*stalled && offset >= stallAt) {
-                *stalled = true;
-                if (!Sleep(stallFor))
-                    return false;
-                if (offset < end)
-                    return sink.write(content->data() + offset, end - offset);
-            }
-            // Dropped on purpose, or the announced length is longer than the file.
-            return false;
-        });
+        [feed](size_t offset, size_t, httplib::DataSink& sink) { return feed(offset, sink); });
 }
 
 }

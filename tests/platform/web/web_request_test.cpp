@@ -48,12 +48,19 @@ size_t OpenConnectionsTo(uint16_t port)
     return count;
 }
 
-bool OpenConnectionsBecome(uint16_t port, size_t count)
+// Waits up to 10 s for `condition`, checking every millisecond; its last value.
+template<typename F>
+bool Eventually(F condition)
 {
     auto until = Tasks::Clock::now() + 10s;
-    while (OpenConnectionsTo(port) != count && Tasks::Clock::now() < until)
+    while (!condition() && Tasks::Clock::now() < until)
         std::this_thread::sleep_for(1ms);
-    return OpenConnectionsTo(port) == count;
+    return condition();
+}
+
+bool OpenConnectionsBecome(uint16_t port, size_t count)
+{
+    return Eventually([&] { return OpenConnectionsTo(port) == count; });
 }
 
 struct WebRequestTest : testing::Test {
@@ -336,9 +343,7 @@ TEST_F(WebRequestTest, ClosingIdleConnectionsLeavesRunningRequestsAndLaterOnesCo
     slow.stallAfter = kFileSize / 2;
     server.Misbehave("/file.bin", slow);
     auto running = WebRequest::Get(server.Url("/file.bin"));
-    auto until = Tasks::Clock::now() + 10s;
-    while (running->Progress() < 0.5f && Tasks::Clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    Eventually([&] { return running->Progress() >= 0.5f; });
     WebRequest::CloseIdleConnections();
     EXPECT_TRUE(Fetch(server.Url("/small.txt")).success);
     EXPECT_EQ(server.ConnectionCount(), 2u);
@@ -367,9 +372,7 @@ TEST_F(WebRequestTest, ProgressMovesWhileRunningAndReleaseAbortsTheTransfer)
     auto options = Quick();
     options.stallTimeout = 0ms; // no stall limit: only the release ends it
     auto request = WebRequest::Get(server.Url("/file.bin"), options);
-    auto until = Tasks::Clock::now() + 10s;
-    while (request->Progress() < 0.5f && Tasks::Clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    Eventually([&] { return request->Progress() >= 0.5f; });
     EXPECT_FLOAT_EQ(request->Progress(), 0.5f);
     EXPECT_FALSE(request->IsDone());
 
@@ -399,9 +402,7 @@ TEST_F(WebRequestTest, DroppingARunningRequestAbortsItAndServerStopsWithStalledC
     RequestOptions patient;
     patient.stallTimeout = 0ms;
     auto reached = [&](int count) {
-        auto until = Tasks::Clock::now() + 10s;
-        while (server.RequestCount("/file.bin") < count && Tasks::Clock::now() < until)
-            std::this_thread::sleep_for(1ms);
+        Eventually([&] { return server.RequestCount("/file.bin") >= count; });
         return server.RequestCount("/file.bin") == count;
     };
     {
