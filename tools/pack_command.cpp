@@ -1,5 +1,5 @@
 #include "content/pack/pack_run.h"
-#include "content/verify_helper.h"
+#include "content/format/verify_helper.h"
 #include "tools/commands.h"
 
 #include <CLI/CLI.hpp>

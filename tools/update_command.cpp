@@ -2,10 +2,10 @@
 
 #include "tools/commands.h"
 
-#include "content/asset_component.h"
-#include "content/asset_component_config.h"
-#include "content/bundle_file_name.h"
-#include "content/update_bundle_data_info.h"
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/format/bundle_file_name.h"
+#include "content/update/update_bundle_data_info.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"

@@ -5,7 +5,7 @@
 // Usage: bench_content [--figures] [NAME...]  (no names: all)
 
 #include "bench/content/pool_cycle.h"
-#include "content/verify_helper.h"
+#include "content/format/verify_helper.h"
 
 #include <isa-l/crc.h>
 

@@ -1,9 +1,9 @@
 #include "bench/content/pool_cycle.h"
 
-#include "content/asset_component.h"
-#include "content/asset_component_config.h"
-#include "content/bundle_runtime_info.h"
-#include "content/load_file.h"
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/runtime/bundle_runtime_info.h"
+#include "content/runtime/load_file.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"

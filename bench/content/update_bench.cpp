@@ -9,11 +9,11 @@
 //   update-large     the same with 8 files of 64 MiB
 // Usage: bench_content_update [--figures] [NAME...]  (no names: all)
 
-#include "content/asset_component.h"
-#include "content/asset_component_config.h"
-#include "content/download_bundle_helper.h"
-#include "content/update_bundle_data_info.h"
-#include "content/verify_helper.h"
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/update/download_bundle_helper.h"
+#include "content/update/update_bundle_data_info.h"
+#include "content/format/verify_helper.h"
 #include "platform/engine/log_capture.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"

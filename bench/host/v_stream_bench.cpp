@@ -1,7 +1,7 @@
 // vstream-4k / vstream-64b (bench_host --figures [NAME]): VStream reading a 4 MiB encrypted image in 4 KiB and 64-byte reads,
 // against one EVP call decrypting the same bytes (the peer, aes-128-ecb without padding).
-#include "host/crypto_mgr.h"
-#include "host/v_stream.h"
+#include "host/hotcode/crypto_mgr.h"
+#include "host/hotcode/v_stream.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

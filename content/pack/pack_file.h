@@ -1,8 +1,8 @@
 #pragma once
 
-#include "content/version_log.h"
+#include "content/format/version_log.h"
 #include "platform/engine/asset_bundle.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/pack/pack_file.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <filesystem>
 #include <optional>

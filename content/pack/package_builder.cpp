@@ -2,8 +2,8 @@
 
 #include "content/pack/manifest_text.h"
 #include "content/pack/source_path.h"
-#include "content/utf16.h"
-#include "content/verify_helper.h"
+#include "content/format/utf16.h"
+#include "content/format/verify_helper.h"
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
 #include "platform/engine/asset_bundle_decoder.h"

@@ -2,7 +2,7 @@
 
 #include "content/pack/pack_file.h"
 #include "content/pack/pack_inputs.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/pack/package_builder.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/object.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 #include "platform/tasks/task.h"
 
 #include <cstdint>

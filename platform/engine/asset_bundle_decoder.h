@@ -3,7 +3,7 @@
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/png_decoder.h"
 #include "platform/engine/wav_decoder.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <atomic>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <cstdint>
 #include <string>

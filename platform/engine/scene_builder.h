@@ -3,7 +3,7 @@
 // Internal to the engine core: building objects from the scene file's object form, and writing it.
 
 #include "platform/engine/engine_context.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "platform/engine/async_operation.h"
 #include "platform/engine/event.h"
 #include "platform/engine/scene.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/fwd.h"
+
 #include <cstdint>
 
 // Mono's own handle types, declared exactly as its headers do, so that the bridge's headers need not
@@ -37,6 +39,6 @@ struct Error;
 struct RedirectionCall;
 class CrossBindingAdaptor;
 template<typename T>
-class Result;
+using Result = Velmor::Result<T, Error>;
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 #include <cassert>
 #include <memory>
@@ -40,82 +40,12 @@ struct Error {
     std::string FullText() const;
     // As the project's plain error, with the full text.
     Velmor::Error ToError() const { return Velmor::Error { FullText() }; }
+    // So that TRY can pass a bridge error on where the project's plain error is expected.
+    operator Velmor::Error() const { return ToError(); }
 };
 
 // A value or an Interp::Error.
 template<typename T>
-class [[nodiscard]] Result {
-public:
-    Result(T value)
-        : _value(std::move(value))
-    {
-    }
-    Result(Error error)
-        : _value(std::move(error))
-    {
-    }
-
-    bool IsOk() const { return _value.index() == 0; }
-    explicit operator bool() const { return IsOk(); }
-
-    T& Value() &
-    {
-        assert(IsOk());
-        return std::get<0>(_value);
-    }
-    T const& Value() const&
-    {
-        assert(IsOk());
-        return std::get<0>(_value);
-    }
-    T&& Value() &&
-    {
-        assert(IsOk());
-        return std::get<0>(std::move(_value));
-    }
-    T* operator->() { return &Value(); }
-    T const* operator->() const { return &Value(); }
-
-    Error const& GetError() const
-    {
-        assert(!IsOk());
-        return std::get<1>(_value);
-    }
-    Error&& TakeError() &&
-    {
-        assert(!IsOk());
-        return std::get<1>(std::move(_value));
-    }
-
-private:
-    std::variant<T, Error> _value;
-};
-
-// Success costs one null pointer, so that calls made every frame pay nothing for the error path.
-template<>
-class [[nodiscard]] Result<void> {
-public:
-    Result() = default;
-    Result(Error error)
-        : _error(std::make_unique<Error>(std::move(error)))
-    {
-    }
-
-    bool IsOk() const { return !_error; }
-    explicit operator bool() const { return IsOk(); }
-    Error const& GetError() const
-    {
-        assert(_error);
-        return *_error;
-    }
-    Error&& TakeError() &&
-    {
-        assert(_error);
-        return std::move(*_error);
-    }
-
-private:
-    std::unique_ptr<Error> _error;
-};
+using Result = Velmor::Result<T, Error>;
 
 }

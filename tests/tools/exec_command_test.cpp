@@ -1,5 +1,5 @@
-#include "host/crypto_mgr.h"
-#include "host/file_mgr.h"
+#include "host/hotcode/crypto_mgr.h"
+#include "host/hotcode/file_mgr.h"
 
 #include "tests/support/temp_dir.h"
 

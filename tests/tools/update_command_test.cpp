@@ -1,6 +1,6 @@
 #include "tests/tools/child_process.h"
 
-#include "content/verify_helper.h"
+#include "content/format/verify_helper.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 

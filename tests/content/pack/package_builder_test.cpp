@@ -1,7 +1,7 @@
 #include "content/pack/package_builder.h"
 
-#include "content/verify_helper.h"
-#include "content/version_log.h"
+#include "content/format/verify_helper.h"
+#include "content/format/version_log.h"
 
 #include "platform/crypto/ed25519.h"
 #include "tests/content/pack/pack_test_support.h"

@@ -1,8 +1,8 @@
 #include "tests/content/support/content_fixture.h"
 
-#include "content/asset_component_config.h"
-#include "content/utf16.h"
-#include "content/verify_helper.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/format/utf16.h"
+#include "content/format/verify_helper.h"
 #include "platform/engine/runtime.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/asset_component.h"
+#include "content/runtime/asset_component.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/log_capture.h"
 #include "platform/tasks/main_thread.h"

@@ -1,6 +1,6 @@
-#include "content/atomic_file.h"
-#include "content/bundle_file_name.h"
-#include "content/crc_log.h"
+#include "content/format/atomic_file.h"
+#include "content/format/bundle_file_name.h"
+#include "content/format/crc_log.h"
 #include "platform/tasks/block_on.h"
 #include "tests/support/temp_dir.h"
 

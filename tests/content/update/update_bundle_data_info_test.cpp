@@ -1,6 +1,6 @@
-#include "content/asset_component.h"
-#include "content/asset_component_config.h"
-#include "content/update_bundle_data_info.h"
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/update/update_bundle_data_info.h"
 #include "platform/engine/log_capture.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "content/asset_component.h"
-#include "content/asset_component_config.h"
-#include "content/download_bundle_helper.h"
-#include "content/insertion_ordered_map.h"
-#include "content/update_bundle_data_info.h"
-#include "content/verify_helper.h"
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/update/download_bundle_helper.h"
+#include "content/runtime/insertion_ordered_map.h"
+#include "content/update/update_bundle_data_info.h"
+#include "content/format/verify_helper.h"
 #include "platform/tasks/block_on.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/core/result.h"
+#include "platform/tasks/task.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace Tolva {
+
+// Files larger than this are written on the background pool so the main thread never stalls on
+// them; this size and smaller are written at once.
+inline constexpr size_t kSynchronousWriteLimit = 2 * 1024 * 1024;
+
+// When a written file is on the disk.
+enum class Durability {
+    // Before the call returns: the file and its name are synced.
+    Synced,
+    // When the kernel writes it back. For downloaded bundles, where a sync each would bound the
+    // update by the disk instead of the network; one cut off by a power loss fails its bundle
+    // check when loaded, and a check that recomputes CRCs downloads it again.
+    Deferred,
+};
+
+// Writes `bytes` to a temporary file in the same directory (creating the directory when missing),
+// then renames it over `path`: an interruption leaves the old file or the new one, never a part.
+// Any thread.
+Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes,
+    Durability durability = Durability::Synced);
+
+// As WriteFileAtomically; a deferred write of up to kSynchronousWriteLimit bytes runs at once (the
+// task is then complete on return), a larger or synced one on the background pool. The bytes come
+// back with the result so the caller keeps them. Main thread.
+struct WrittenFile {
+    std::vector<uint8_t> bytes;
+    Velmor::Result<void> result;
+};
+Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes, Durability durability);
+
+// Removes the temporary files that an interrupted write left below `directory`. Any thread.
+void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory);
+
+}

@@ -1,0 +1,131 @@
+#include "content/format/manifest_reader.h"
+
+#include "content/runtime/bundle_runtime_info.h"
+#include "content/runtime/load_depend.h"
+#include "content/runtime/load_file.h"
+#include "content/runtime/load_group.h"
+
+namespace Tolva {
+
+std::vector<std::string_view> ManifestReader::FindRecords(std::string_view text)
+{
+    std::vector<std::string_view> records;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t open = text.find('<', i);
+        if (open == std::string_view::npos)
+            break;
+        size_t first = open + 1;
+        // The first character of a record may be anything but a line feed, even ">".
+        if (first >= text.size() || text[first] == '\n') {
+            i = open + 1;
+            continue;
+        }
+        size_t close = text.find_first_of(">\n", first + 1);
+        if (close == std::string_view::npos || text[close] == '\n') {
+            // No ">" on this line: no record starts at this "<"; a later "<" on the line may.
+            i = open + 1;
+            continue;
+        }
+        records.push_back(text.substr(first, close - first));
+        i = close + 1;
+    }
+    return records;
+}
+
+std::vector<std::string_view> ManifestReader::SplitFields(std::string_view record)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        size_t bar = record.find('|', start);
+        if (bar == std::string_view::npos) {
+            fields.push_back(record.substr(start));
+            return fields;
+        }
+        fields.push_back(record.substr(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+std::optional<std::string> ManifestReader::UnsafeBundleFileName(std::string_view name)
+{
+    if (name.find('\0') != std::string_view::npos)
+        return "contains a NUL character";
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return "is an absolute path";
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return "starts with a drive prefix";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return "contains a \"..\" segment";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string Quote(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+// Checks one record and returns its fields.
+std::vector<std::string_view> RecordFields(std::string_view manifest, std::string_view record, size_t index)
+{
+    auto fields = ManifestReader::SplitFields(record);
+    std::string where = std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + ">";
+    if (fields.size() < 2)
+        throw ManifestFormatError(where + " has fewer than two fields");
+    if (auto why = ManifestReader::UnsafeBundleFileName(fields[1]))
+        throw ManifestFormatError(where + " is refused: its bundle file name " + Quote(fields[1]) + " " + *why);
+    return fields;
+}
+
+template<typename Loader, typename Map>
+std::shared_ptr<Loader> AddLoader(std::string_view manifest, std::string_view record, size_t index, std::vector<std::string_view> const& fields, Map& map)
+{
+    if (map.find(fields[0]) != map.end())
+        throw ManifestFormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + "> repeats the name " + Quote(fields[0]));
+    auto loader = std::make_shared<Loader>();
+    loader->FilePath = std::string(fields[0]);
+    loader->AssetBundleName = std::string(fields[1]);
+    if constexpr (requires { loader->DependFileName; }) {
+        for (size_t k = 2; k < fields.size(); ++k)
+            loader->DependFileName.emplace_back(fields[k]);
+    }
+    map.emplace(loader->FilePath, loader);
+    return loader;
+}
+
+}
+
+void ManifestReader::ReadFileLogs(std::string_view text, BundleRuntimeInfo& info)
+{
+    auto records = FindRecords(text);
+    for (size_t i = 0; i < records.size(); ++i)
+        AddLoader<LoadFile>("FileLogs.txt", records[i], i, RecordFields("FileLogs.txt", records[i], i), info.LoadFileDic);
+}
+
+void ManifestReader::ReadDependLogs(std::string_view text, BundleRuntimeInfo& info)
+{
+    auto records = FindRecords(text);
+    for (size_t i = 0; i < records.size(); ++i)
+        AddLoader<LoadDepend>("DependLogs.txt", records[i], i, RecordFields("DependLogs.txt", records[i], i), info.LoadDependDic);
+}
+
+void ManifestReader::ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info)
+{
+    auto records = FindRecords(text);
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto loader = AddLoader<LoadGroup>("GroupLogs.txt", records[i], i, RecordFields("GroupLogs.txt", records[i], i), info.LoadGroupDic);
+        info.LoadGroupDicKey.push_back(loader->FilePath);
+    }
+}
+
+}

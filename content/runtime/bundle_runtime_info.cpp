@@ -1,0 +1,63 @@
+#include "content/runtime/bundle_runtime_info.h"
+
+#include "content/format/utf16.h"
+
+namespace Tolva {
+
+BundleRuntimeInfo::BundleRuntimeInfo(std::string bundlePackageName, std::optional<std::string_view> secretKey)
+    : BundlePackageName(std::move(bundlePackageName))
+{
+    if (secretKey) {
+        Encrypt = true;
+        SecretKey = Utf8ToUtf16(*secretKey);
+    }
+}
+
+std::optional<std::u16string_view> BundleRuntimeInfo::Key() const
+{
+    if (!Encrypt)
+        return std::nullopt;
+    return std::u16string_view(SecretKey);
+}
+
+Engine::Ref<Engine::Asset> BundleRuntimeInfo::Load(std::string const& assetPath)
+{
+    return AssetComponent::Load(assetPath, BundlePackageName);
+}
+
+Engine::Ref<Engine::Asset> BundleRuntimeInfo::Load(std::shared_ptr<LoadHandler>& loadHandler, std::string const& assetPath, Pooling isPool)
+{
+    return AssetComponent::Load(loadHandler, assetPath, isPool, BundlePackageName);
+}
+
+Tasks::Task<Engine::Ref<Engine::Asset>> BundleRuntimeInfo::LoadAsync(std::string assetPath)
+{
+    return AssetComponent::LoadAsync(std::move(assetPath), BundlePackageName);
+}
+
+Tasks::Task<Engine::Ref<Engine::Asset>> BundleRuntimeInfo::LoadAsync(std::shared_ptr<LoadHandler>& loadHandler, std::string assetPath, Pooling isPool)
+{
+    return AssetComponent::LoadAsync(loadHandler, std::move(assetPath), isPool, BundlePackageName);
+}
+
+std::shared_ptr<LoadSceneHandler> BundleRuntimeInfo::LoadScene(std::string const& scenePath)
+{
+    return AssetComponent::LoadScene(scenePath, BundlePackageName);
+}
+
+Tasks::Task<std::shared_ptr<LoadSceneHandler>> BundleRuntimeInfo::LoadSceneAsync(std::string scenePath)
+{
+    return AssetComponent::LoadSceneAsync(std::move(scenePath), BundlePackageName);
+}
+
+Tasks::Task<> BundleRuntimeInfo::LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler, std::string scenePath)
+{
+    return AssetComponent::LoadSceneAsync(loadSceneHandler, std::move(scenePath), BundlePackageName);
+}
+
+void BundleRuntimeInfo::UnLoadByPath(std::string const& assetPath)
+{
+    AssetComponent::UnLoadByPath(assetPath, BundlePackageName);
+}
+
+}

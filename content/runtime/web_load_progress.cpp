@@ -1,0 +1,12 @@
+#include "content/runtime/web_load_progress.h"
+
+#include "platform/web/web_request.h"
+
+namespace Tolva {
+
+float WebLoadProgress::GetWebProgress() const
+{
+    return WeqOperation ? WeqOperation->Progress() : 1.f;
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "content/runtime/insertion_ordered_map.h"
+#include "platform/tasks/task.h"
+#include "platform/tasks/task_completion_source.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Tolva {
+
+class UpdateBundleDataInfo;
+class DownLoadTask;
+
+using DownLoadTaskQueues = InsertionOrderedMap<std::string, std::deque<std::shared_ptr<DownLoadTask>>>;
+
+// One file of an update to download into its package directory. Each finished job starts the next
+// queued one, so the number of jobs in flight stays at what DownLoadUpdate started. Main thread.
+class DownLoadTask : public std::enable_shared_from_this<DownLoadTask> {
+public:
+    std::shared_ptr<Tolva::UpdateBundleDataInfo> UpdateBundleDataInfo;
+    // Shared by the jobs of one download; completed when the last file is in place.
+    Tasks::TaskCompletionSource<> DownLoadingKey;
+    // The jobs not yet started, per package, in package order (shared by the jobs).
+    std::shared_ptr<DownLoadTaskQueues> PackageDownLoadTask;
+    std::string PackegName;
+    // HotfixPath/package.
+    std::string DownLoadPackagePath;
+    // As in the version log; "\" separates directories.
+    std::string FileName;
+    // As announced by the version log.
+    int64_t FileSize = 0;
+    // The server's CRC from the version log; what arrives must match it and FileSize. None only
+    // for a record built without a check, whose files are then written as received.
+    std::optional<uint32_t> FileCRC;
+
+    // Downloads, checks and writes the file, records its CRC, then starts the next queued job or,
+    // as the last one, completes DownLoadingKey. A failure cancels the record. Never fails itself.
+    Tasks::Task<> DownLoad();
+
+    // Starts the first job of the first non-empty queue, without waiting for it; false when every
+    // queue is empty.
+    static bool StartNext(DownLoadTaskQueues& queues);
+
+private:
+    static Tasks::Task<> Run(std::shared_ptr<DownLoadTask> self);
+    static Tasks::Task<> Body(std::shared_ptr<DownLoadTask> self);
+};
+
+}

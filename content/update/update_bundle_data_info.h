@@ -1,0 +1,107 @@
+#pragma once
+
+#include "content/runtime/callback_list.h"
+#include "content/format/crc_log.h"
+#include "content/runtime/insertion_ordered_map.h"
+#include "content/format/version_log.h"
+#include "platform/tasks/task_completion_source.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace Tolva {
+
+// Result and progress of one update: what the check found to download, per package, and then the
+// download's progress, speed, CRC bookkeeping and cancellation. Shared by the check, the download
+// jobs and the front-end; main thread only.
+class UpdateBundleDataInfo {
+public:
+    using PackageType = Tolva::PackageType;
+    using FileSizes = InsertionOrderedMap<std::string, int64_t>;
+
+    UpdateBundleDataInfo() = default;
+    UpdateBundleDataInfo(UpdateBundleDataInfo const&) = delete;
+    UpdateBundleDataInfo& operator=(UpdateBundleDataInfo const&) = delete;
+    ~UpdateBundleDataInfo();
+
+    bool NeedUpdate = false;
+    int64_t NeedUpdateSize = 0;
+    bool Cancel = false;
+    // Files to download per package, both levels in check order.
+    InsertionOrderedMap<std::string, FileSizes> PackageNeedUpdateBundlesInfos;
+    // [local version, remote version].
+    InsertionOrderedMap<std::string, std::array<int32_t, 2>> PackageToVersion;
+    InsertionOrderedMap<std::string, PackageType> PackageToType;
+    std::string UpdateTime;
+    // The known CRC of each file of a package on the device.
+    InsertionOrderedMap<std::string, std::unordered_map<std::string, uint32_t>> PackageCRCDictionary;
+    // Open appenders of the packages' CRC logs, from the check until the download ends.
+    InsertionOrderedMap<std::string, CrcLogWriter> PackageCRCFile;
+    // The server's CRC of every file to download, so that what arrives can be checked before it is
+    // written.
+    InsertionOrderedMap<std::string, std::unordered_map<std::string, uint32_t>> PackageNeedUpdateBundlesCRC;
+    int64_t FinishUpdateSize = 0;
+    bool FinishUpdate = false;
+    int32_t NeedDownLoadBundleCount = 0;
+    int32_t FinishDownLoadBundleCount = 0;
+    // Smoothed progress in percent, as last reported.
+    float SmoothProgress = 0;
+
+    // Events; subscribers run in the order they subscribed.
+    CallbackList<float> ProgressCallback;
+    CallbackList<> DownLoadFinishCallback;
+    CallbackList<int32_t> DownLoadSpeedCallback;
+    CallbackList<> ErrorCancelCallback;
+
+    int32_t speedAvgCount = 10;
+    // The latest speed samples in bytes per second, oldest first.
+    std::deque<int32_t> downLoadSpeedQueue;
+
+    // Bytes downloaded over bytes to download, in percent; 0 while nothing is to download.
+    float Progress() const;
+    // Average of the speed samples times MaxDownLoadCount, in bytes per second; 0 without samples.
+    int32_t DownLoadSpeed() const;
+
+    // [local version, remote version] of a checked package; none (with a message) outside the Build
+    // mode or for a package the check did not read.
+    std::optional<std::array<int32_t, 2>> GetVersion(std::string const& bundlePackageName) const;
+
+    // Cancels once: sets Cancel, raises ErrorCancelCallback, closes the CRC logs, removes the
+    // per-frame hook and drops every subscriber. Later calls do nothing.
+    void CancelUpdate();
+
+    // Adds the speed of one finished download (bytes per second), keeping the latest
+    // speedAvgCount samples, and raises DownLoadSpeedCallback with the new average.
+    void AddSpeedQueue(int32_t speed);
+
+    // One frame of progress smoothing (deltaTime in seconds); raises ProgressCallback.
+    void UpdateProgress(float deltaTime);
+
+    // Records a downloaded file: its CRC in PackageCRCDictionary and one line in the package's CRC
+    // log, flushed at once. Nothing when cancelled. False when the line could not be written.
+    bool AddCRCFileInfo(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc);
+
+    // Installs UpdateProgress as the runtime's per-frame download hook, once.
+    void AttachProgressHook();
+    // Removes the hook when installed.
+    void DetachProgressHook();
+
+    // Completes when the record is cancelled; the download waits on it so that a cancellation always
+    // ends the wait for the files.
+    Tasks::TaskCompletionSource<> const& CancelSignal() const { return _cancelSignal; }
+
+    // Closes and drops every CRC log writer.
+    void CloseCRCFiles();
+
+private:
+    void DestroySelf();
+
+    std::optional<uint64_t> _progressHookId;
+    Tasks::TaskCompletionSource<> _cancelSignal;
+};
+
+}

@@ -1,0 +1,65 @@
+#include "host/hotcode/file_mgr.h"
+
+#include "host/log/engine_log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace Velmor::Core {
+
+namespace fs = std::filesystem;
+
+bool FileMgr::HasFile(std::string_view path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::path(path), error);
+}
+
+void FileMgr::Delete(std::string_view path)
+{
+    std::error_code error;
+    fs::path target(path);
+    if (fs::is_regular_file(target, error) || fs::is_symlink(target, error))
+        fs::remove(target, error);
+    if (fs::is_directory(target, error))
+        fs::remove_all(target, error);
+}
+
+std::optional<std::vector<uint8_t>> FileMgr::FileToByte(std::string_view fileUrl)
+{
+    std::string path(fileUrl);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        LogExceptionToEngine("System.IO.FileNotFoundException", "Could not open file \"" + path + "\": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::streamoff size = file.tellg();
+    std::vector<uint8_t> bytes(size_t(size < 0 ? 0 : size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        LogExceptionToEngine("System.IO.IOException", "Could not read file \"" + path + "\"");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool FileMgr::ByteToFile(std::span<uint8_t const> byteArray, std::string_view fileName)
+{
+    std::string path(fileName);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        LogExceptionToEngine("System.IO.IOException", "Could not create file \"" + path + "\": " + std::strerror(errno));
+        return false;
+    }
+    file.write(reinterpret_cast<char const*>(byteArray.data()), std::streamsize(byteArray.size()));
+    file.close();
+    if (!file) {
+        LogExceptionToEngine("System.IO.IOException", "Could not write file \"" + path + "\"");
+        return false;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,86 @@
+#include "host/hotcode/hot_signature.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+#include <string>
+
+using namespace Velmor::Core;
+
+namespace {
+
+// A signing key made for the test, with its public half in both accepted forms.
+struct SigningKey {
+    SigningKey()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key);
+        char* data = nullptr;
+        long size = BIO_get_mem_data(bio, &data);
+        pem.assign(data, size_t(size));
+        BIO_free(bio);
+        unsigned char raw[32];
+        size_t rawSize = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key, raw, &rawSize);
+        base64.resize(44);
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), raw, 32);
+    }
+    ~SigningKey() { EVP_PKEY_free(key); }
+
+    std::vector<uint8_t> Sign(std::vector<uint8_t> const& message) const
+    {
+        std::vector<uint8_t> signature(64);
+        size_t size = signature.size();
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, signature.data(), &size, message.data(), message.size());
+        EVP_MD_CTX_free(ctx);
+        return signature;
+    }
+
+    EVP_PKEY* key = nullptr;
+    std::string pem;
+    std::string base64;
+};
+
+}
+
+TEST(HotSignature, OnlyTheSignedImageUnderTheRightKeyPasses)
+{
+    SigningKey signer;
+    SigningKey other;
+    std::vector<uint8_t> image(1000, 0x42);
+    auto signature = signer.Sign(image);
+    EXPECT_TRUE(VerifyHotAssemblySignature(image, signature, signer.pem).IsOk());
+    EXPECT_TRUE(VerifyHotAssemblySignature(image, signature, signer.base64).IsOk());
+
+    auto tampered = image;
+    tampered[500] ^= 1;
+    auto badSignature = signature;
+    badSignature[0] ^= 1;
+    struct Case {
+        std::vector<uint8_t> image;
+        std::vector<uint8_t> signature;
+        std::string key;
+        std::string_view error;
+    };
+    Case const cases[] = {
+        { tampered, signature, signer.pem, "the signature does not match the hot assembly" },
+        { image, badSignature, signer.pem, "the signature does not match the hot assembly" },
+        { image, signature, other.pem, "the signature does not match the hot assembly" },
+        { image, {}, signer.pem, "the signature has 0 bytes, not 64" },
+        { image, signature, "", "no publicKey is set to check the hot assembly with" },
+        { image, signature, "not a key", "publicKey is not an Ed25519 public key (PEM or Base64 of 32 bytes)" },
+    };
+    for (auto const& c : cases) {
+        auto result = VerifyHotAssemblySignature(c.image, c.signature, c.key);
+        ASSERT_FALSE(result.IsOk()) << c.error;
+        EXPECT_EQ(result.GetError().message, c.error);
+    }
+}
