@@ -1,0 +1,18 @@
+#include "game/game_component_types.h"
+
+#include "game/global/develop_state_config.h"
+#include "platform/engine/component_registry.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Game {
+
+void RegisterGameComponentTypes()
+{
+    Engine::ComponentRegistry::Register<Global::DevelopStateConfig>(
+        "Game.Global.DevelopStateConfig",
+        [](Global::DevelopStateConfig& config, nlohmann::json const& fields, Engine::FieldReader&) { config.isDebug = fields.value("isDebug", false); },
+        [](Global::DevelopStateConfig const& config, nlohmann::json& fields, Engine::FieldWriter&) { fields["isDebug"] = config.isDebug; });
+}
+
+}

@@ -1,0 +1,33 @@
+#include "platform/taptap/tap_client.h"
+
+namespace TapTap {
+
+namespace {
+std::unique_ptr<ITapClient>& CurrentClient()
+{
+    static std::unique_ptr<ITapClient> client;
+    return client;
+}
+}
+
+std::string TapAccount::ToString() const
+{
+    return "TapAccount{name=" + name + ", objectId=" + objectId + "}";
+}
+
+ITapClient* Client()
+{
+    return CurrentClient().get();
+}
+
+void SetClient(std::unique_ptr<ITapClient> client)
+{
+    CurrentClient() = std::move(client);
+}
+
+void ResetClient()
+{
+    CurrentClient().reset();
+}
+
+}

@@ -1,0 +1,56 @@
+#include "startup/privacy_panel.h"
+
+#include "game/global/develop_state_config.h"
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/player_prefs.h"
+#include "platform/engine/scene_object.h"
+
+namespace UI {
+
+void PrivacyPanel::OnEnable()
+{
+    // A debug build asks at every start.
+    if (Game::Global::DevelopStateConfig::IsDebugSet())
+        Engine::PlayerPrefs::SetInt(kConsentKey, 0);
+    if (Engine::PlayerPrefs::GetInt(kConsentKey, 0) != 0) {
+        if (configuredEvent.HasListeners())
+            configuredEvent.Invoke(this);
+        gameObject()->SetActive(false);
+        return;
+    }
+    gameObject()->SetActive(true);
+}
+
+void PrivacyPanel::AgreeInvoke()
+{
+    Engine::PlayerPrefs::SetInt(kConsentKey, 1);
+    gameObject()->SetActive(false);
+    configuredEvent.Invoke(this);
+}
+
+void PrivacyPanel::OpenURL(std::string_view url)
+{
+    Engine::Application::OpenURL(url);
+}
+
+void PrivacyPanel::Quit()
+{
+    Engine::Application::Quit();
+    Engine::Debug::Log("Quit Game");
+}
+
+void PrivacyPanel::OnNotification(std::string_view name, Engine::NotificationArgs const& args)
+{
+    if (name == "AgreeInvoke") {
+        AgreeInvoke();
+    } else if (name == "Quit") {
+        Quit();
+    } else if (name == "OpenURL") {
+        auto const* url = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+        if (url)
+            OpenURL(*url);
+    }
+}
+
+}

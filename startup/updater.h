@@ -1,0 +1,85 @@
+#pragma once
+
+#include "content/runtime/asset_load_mode.h"
+#include "platform/engine/script_component.h"
+#include "platform/tasks/task.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class IUpdater;
+
+namespace Tolva {
+class UpdateBundleDataInfo;
+}
+
+// The first scene's updater: pushes its settings into the content runtime, runs the runtime's
+// per-frame step for the whole run, and on start checks the main package, asks before downloading,
+// shows progress and speed, initialises the package and opens the game scene. Main thread.
+class Updater final : public Engine::ScriptComponent {
+public:
+    std::string_view TypeName() const override { return "Updater"; }
+
+    static constexpr std::string_view kDefaultBaseURL = "http://127.0.0.1:7888/DLC/";
+    static constexpr std::string_view kDefaultGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
+
+    std::string baseURL { kDefaultBaseURL };
+    std::string gameScene { kDefaultGameScene };
+    std::string mainPackageName = "Main";
+    std::string mainPackageKey;
+    bool mainPackageCheckCRC = true;
+    Tolva::AssetLoadMode mode = Tolva::AssetLoadMode::Develop;
+
+    using Record = std::shared_ptr<Tolva::UpdateBundleDataInfo>;
+
+    // The live updater, or null.
+    static Updater* Instance();
+
+    // The check of one package.
+    static Tasks::Task<Record> CheckPackage(std::string bundlePackageName, bool checkCRC);
+    // Element 0 (local) or 1 (remote) of the package's versions, or -1; checks first when package
+    // is null.
+    static Tasks::Task<int32_t> GetLocalPackageVersion(std::string bundlePackageName, Record package);
+    static Tasks::Task<int32_t> GetRemotePackageVersion(std::string bundlePackageName, Record package);
+
+    // Runs one update on by itself (see the class comment); returns at once. An error inside ends
+    // it and goes to the unobserved-error handler.
+    static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::string key, std::string nextScene);
+    static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, std::string key, std::string nextScene);
+    static void UpdatePackage(std::string bundlePackageName, bool checkCRC, Record package, std::string key, std::string nextScene,
+        std::function<void(std::string const&)> onMessage, std::function<void(float)> onProgress, std::function<void(std::string const&)> onVersion,
+        std::function<void(float)> onLoadSceneProgress, std::function<void()> onLoadSceneFinished, std::function<void(bool)> onUpdateFinished);
+
+    // Asks, then deletes the package's downloaded directory. A name that is not one plain directory
+    // name is refused (logged).
+    static void ClearPackage(std::string const& bundlePackageName);
+
+    void Init();
+    // The start button's action.
+    void StartUpdate();
+    void ClearPackageForButton(std::string const& bundlePackageName);
+
+    // Forgets the live updater (tests between engine resets).
+    static void ResetStatics();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+
+private:
+    static void Quit();
+    static Tasks::Task<> Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene);
+    static Tasks::Task<> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene);
+
+    bool _initialised = false;
+};
+
+// The text of a byte count or rate: "{0:f2}MB" from 1048576 on, "{0:f2}KB" from 1024 on, else "{0:f2}B".
+std::string DisplaySizeText(double bytes);
+// The progress reporter's text of a percentage: rounded to two decimals, ties to even, in the
+// shortest form ("45.68", "100", "0.5").
+std::string ProgressNumberText(float percent);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "startup/message_box.h"
+#include "startup/startup_component_types.h"
+#include "startup/update_screen.h"
+#include "startup/updater.h"
+#include "startup/widgets.h"
+
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "game/game_component_types.h"
+#include "game/global/develop_state_config.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log_capture.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_object.h"
+#include "platform/taptap/tap_client.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace StartupTest {
+
+inline std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh engine, content runtime and start-up statics around each test, the data directory in a
+// temporary folder, the dialog template of the sample application and a log capture.
+class Fixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetAll();
+        Engine::Application::SetPersistentDataPath(dir.Path().string());
+        Tolva::AssetComponentConfig::HotfixPath = dir.Path().string();
+        Velmor::Startup::RegisterStartupComponentTypes();
+        Game::RegisterGameComponentTypes();
+        MessageBox::SetTemplate(ReadText(std::string(VELMOR_SAMPLES) + "/app/Resources/MessageBox.json"));
+        log = std::make_unique<Engine::LogCapture>();
+    }
+    void TearDown() override
+    {
+        log.reset();
+        ResetAll();
+    }
+    static void ResetAll()
+    {
+        MessageBox::Dispose();
+        Engine::Runtime::Reset();
+        Tolva::AssetComponent::Reset();
+        Tolva::AssetComponentConfig::Reset();
+        Updater::ResetStatics();
+        UpdateScreen::ResetStatics();
+        MessageBox::ResetStatics();
+        Game::Global::DevelopStateConfig::ResetStatics();
+        TapTap::ResetClient();
+    }
+
+    // A widget on a new object.
+    static Velmor::Widgets::WidgetStandIn* Widget(std::string name, Engine::SceneObject* parent = nullptr)
+    {
+        auto* object = Engine::SceneObject::Create(std::move(name), parent ? parent->transform() : nullptr);
+        return object->AddComponent<Velmor::Widgets::WidgetStandIn>();
+    }
+    static void Frames(int count, float deltaTime = 1.f / 60)
+    {
+        for (int i = 0; i < count; ++i)
+            Engine::Runtime::Step(deltaTime);
+    }
+    // Lines of the information level, in order.
+    std::vector<std::string> InfoLines() const { return log->Lines(Engine::LogType::Log); }
+
+    TestSupport::TempDir dir;
+    std::unique_ptr<Engine::LogCapture> log;
+};
+
+}
