@@ -4,13 +4,13 @@
 #include "tools/commands.h"
 #include "tools/secret_option.h"
 
-#include "host/hotcode/file_mgr.h"
 #include "host/boot/init_velmor.h"
 #include "host/boot/load_ostrel.h"
 #include "host/log/log.h"
 #include "host/log/logger.h"
 #include "host/log/managed_error.h"
 #include "host/hotcode/v_stream.h"
+#include "platform/core/regular_file.h"
 #include "platform/engine/debug.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
@@ -72,17 +72,22 @@ int RunExec(ExecOptions const& options)
         Velmor::Core::Log::PrintError(started.GetError().FullText());
         return kExecNotLoaded;
     }
-    auto bytes = Velmor::Core::FileMgr::FileToByte(options.dll);
-    if (!bytes)
+    auto bytes = Velmor::ReadRegularFile(options.dll, Velmor::kAssemblyFileMaxBytes);
+    if (!bytes) {
+        Velmor::Core::Log::PrintError("--dll: " + bytes.GetError().message);
         return kExecNotLoaded;
+    }
     std::optional<std::vector<uint8_t>> symbols;
     if (options.pdb) {
-        symbols = Velmor::Core::FileMgr::FileToByte(*options.pdb);
-        if (!symbols)
+        auto read = Velmor::ReadRegularFile(*options.pdb, Velmor::kAssemblyFileMaxBytes);
+        if (!read) {
+            Velmor::Core::Log::PrintError("--pdb: " + read.GetError().message);
             return kExecNotLoaded;
+        }
+        symbols = std::move(read).Value();
     }
 
-    Interp::Domain* domain = LoadChecked(options, *bytes, symbols ? &*symbols : nullptr);
+    Interp::Domain* domain = LoadChecked(options, bytes.Value(), symbols ? &*symbols : nullptr);
     if (!domain)
         return kExecNotLoaded;
     Velmor::Core::Log::Print("loaded " + options.dll);

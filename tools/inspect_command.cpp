@@ -6,6 +6,7 @@
 // own messages for what is not found. Exits 1 when Initialize fails.
 
 #include "tools/commands.h"
+#include "tools/printable_text.h"
 #include "tools/secret_option.h"
 
 #include "content/runtime/asset_component.h"
@@ -41,12 +42,12 @@ class PrintingLogHandler final : public Engine::ILogHandler {
 public:
     void LogFormat(Engine::LogType type, Engine::Object*, std::string_view format, std::span<std::string const> args) override
     {
-        auto text = Engine::FormatLogMessage(format, args);
+        auto text = Printable(Engine::FormatLogMessage(format, args), LineBreaks::Keep);
         std::printf("    [%s] %s\n", std::string(Engine::LogTypeName(type)).c_str(), text.c_str());
     }
     void LogException(Engine::ExceptionInfo const& exception, Engine::Object*) override
     {
-        std::printf("    [Exception] %s\n", exception.ToString().c_str());
+        std::printf("    [Exception] %s\n", Printable(exception.ToString(), LineBreaks::Keep).c_str());
     }
 };
 
@@ -56,7 +57,7 @@ std::string Joined(std::vector<std::string> const& names)
     for (auto const& name : names) {
         if (!text.empty())
             text += ", ";
-        text += "\"" + name + "\"";
+        text += "\"" + Printable(name) + "\"";
     }
     return text;
 }
@@ -66,7 +67,7 @@ std::string Location(std::string const& package, std::string const& bundle)
     auto location = Tolva::AssetComponent::BundleFileExistPath(package, bundle);
     std::error_code error;
     bool present = fs::is_regular_file(location, error);
-    return location + (present ? "" : " (missing)");
+    return Printable(location) + (present ? "" : " (missing)");
 }
 
 void PrintRecords(Tolva::BundleRuntimeInfo const& info)
@@ -74,18 +75,18 @@ void PrintRecords(Tolva::BundleRuntimeInfo const& info)
     auto const& name = info.BundlePackageName;
     std::printf("FileLogs.txt: %zu records\n", info.LoadFileDic.size());
     for (auto const& [path, loader] : info.LoadFileDic) {
-        std::printf("  %s -> %s", path.c_str(), loader->AssetBundleName.c_str());
+        std::printf("  %s -> %s", Printable(path).c_str(), Printable(loader->AssetBundleName).c_str());
         if (!loader->DependFileName.empty())
             std::printf(" depends on %s", Joined(loader->DependFileName).c_str());
         std::printf("\n");
     }
     std::printf("DependLogs.txt: %zu records\n", info.LoadDependDic.size());
     for (auto const& [dependName, loader] : info.LoadDependDic)
-        std::printf("  %s -> %s\n", dependName.c_str(), loader->AssetBundleName.c_str());
+        std::printf("  %s -> %s\n", Printable(dependName).c_str(), Printable(loader->AssetBundleName).c_str());
     std::printf("GroupLogs.txt: %zu records (in the order that decides membership)\n", info.LoadGroupDicKey.size());
     for (auto const& key : info.LoadGroupDicKey) {
         auto const& loader = info.LoadGroupDic.at(key);
-        std::printf("  \"%s\" -> %s", key.c_str(), loader->AssetBundleName.c_str());
+        std::printf("  \"%s\" -> %s", Printable(key).c_str(), Printable(loader->AssetBundleName).c_str());
         if (!loader->DependFileName.empty())
             std::printf(" depends on %s", Joined(loader->DependFileName).c_str());
         std::printf("\n");
@@ -94,21 +95,21 @@ void PrintRecords(Tolva::BundleRuntimeInfo const& info)
     for (char c : name)
         shaderFile.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     if (info.Shader)
-        std::printf("shader bundle: %s, %zu shaders\n", shaderFile.c_str(), info.Shader->GetAllAssetNames().size());
+        std::printf("shader bundle: %s, %zu shaders\n", Printable(shaderFile).c_str(), info.Shader->GetAllAssetNames().size());
     else
-        std::printf("shader bundle: none (%s)\n", shaderFile.c_str());
+        std::printf("shader bundle: none (%s)\n", Printable(shaderFile).c_str());
 }
 
 template<typename Loader>
 void PrintLoaders(char const* kind, std::string const& package, std::vector<std::shared_ptr<Loader>> const& loaders)
 {
     for (auto const& loader : loaders)
-        std::printf("  %s: %s (%s) at %s\n", kind, loader->AssetBundleName.c_str(), loader->FilePath.c_str(), Location(package, loader->AssetBundleName).c_str());
+        std::printf("  %s: %s (%s) at %s\n", kind, Printable(loader->AssetBundleName).c_str(), Printable(loader->FilePath).c_str(), Location(package, loader->AssetBundleName).c_str());
 }
 
 void PrintResolution(std::string const& package, std::string const& path)
 {
-    std::printf("path %s\n", path.c_str());
+    std::printf("path %s\n", Printable(path).c_str());
     // A real handle, resolved the way a load resolves it; it is never loaded.
     auto handler = Tolva::LoadHandlerFactory::CreateLoadHandler(path, package, false, false);
     auto const& main = handler->MainLoader();
@@ -117,7 +118,8 @@ void PrintResolution(std::string const& package, std::string const& path)
         return;
     }
     char const* kind = main->LoadType == Tolva::LoadType::Group ? "group" : "file";
-    std::printf("  main: %s (%s record \"%s\") at %s\n", main->AssetBundleName.c_str(), kind, main->FilePath.c_str(), Location(package, main->AssetBundleName).c_str());
+    std::printf("  main: %s (%s record \"%s\") at %s\n", Printable(main->AssetBundleName).c_str(), kind, Printable(main->FilePath).c_str(),
+        Location(package, main->AssetBundleName).c_str());
     PrintLoaders("depends", package, handler->Depends());
     PrintLoaders("files", package, handler->DependFiles());
     PrintLoaders("groups", package, handler->DependGroups());
@@ -135,12 +137,12 @@ int Inspect(std::string const& packageDir, std::vector<std::string> const& paths
     Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
     Tolva::AssetComponentConfig::LocalBundlePath = dir.parent_path().string();
 
-    std::printf("package %s in %s\n", package.c_str(), dir.parent_path().string().c_str());
+    std::printf("package %s in %s\n", Printable(package).c_str(), Printable(dir.parent_path().string()).c_str());
     bool ready = false;
     try {
         ready = Tasks::BlockOn(Tolva::AssetComponent::Initialize(package, key));
     } catch (std::exception const& error) {
-        std::printf("    [Error] %s\n", error.what());
+        std::printf("    [Error] %s\n", Printable(error.what(), LineBreaks::Keep).c_str());
     }
     int exitCode = 0;
     if (!ready) {

@@ -1,11 +1,14 @@
 // velmor update: the update check and download of content packages, without a game.
 
 #include "tools/commands.h"
+#include "tools/printable_log_handler.h"
+#include "tools/printable_text.h"
 
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/format/bundle_file_name.h"
 #include "content/update/update_bundle_data_info.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"
@@ -137,9 +140,12 @@ T RunFrames(Tasks::Task<T>&& task)
 int RunUpdate(UpdateOptions const& options)
 {
     using Tolva::AssetComponentConfig;
+    // The runtime's messages quote names the server sent.
+    auto& logger = Engine::Debug::logger();
+    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler);
     for (auto const& package : options.packages) {
         if (auto valid = Tolva::CheckBundleFileName(package); !valid || package.find_first_of("/\\") != std::string::npos) {
-            std::fprintf(stderr, "velmor update: %s is not a package name\n", package.c_str());
+            std::fprintf(stderr, "velmor update: %s is not a package name\n", Printable(package).c_str());
             return 2;
         }
     }
@@ -180,13 +186,13 @@ int RunUpdate(UpdateOptions const& options)
     for (auto const& package : options.packages)
         packages.TryAdd(package, options.checkCrc);
 
-    std::printf("checking %zu package(s) against %s%s\n", packages.Count(), AssetComponentConfig::BundleServerUrl.c_str(),
+    std::printf("checking %zu package(s) against %s%s\n", packages.Count(), Printable(AssetComponentConfig::BundleServerUrl).c_str(),
         options.checkCrc ? " (recomputing the CRC of every file)" : "");
     std::shared_ptr<Tolva::UpdateBundleDataInfo> record;
     try {
         record = RunFrames(Tolva::AssetComponent::CheckAllBundlePackageUpdate(std::move(packages)));
     } catch (std::exception const& failure) {
-        std::fprintf(stderr, "velmor update: the check failed: %s\n", failure.what());
+        std::fprintf(stderr, "velmor update: the check failed: %s\n", Printable(failure.what(), LineBreaks::Keep).c_str());
         return 1;
     }
 
@@ -204,7 +210,7 @@ int RunUpdate(UpdateOptions const& options)
             type ? std::string(TypeName(*type)).c_str() : "?", files ? files->Count() : size_t(0));
         if (files) {
             for (auto const& [name, size] : *files)
-                std::printf("  fetch %s (%s)\n", name.c_str(), FormatBytes(double(size)).c_str());
+                std::printf("  fetch %s (%s)\n", Printable(name).c_str(), FormatBytes(double(size)).c_str());
         }
     }
     // A package whose files all match but whose server version differs is not current until its

@@ -1,13 +1,12 @@
 #include "content/pack/pack_inputs.h"
 
 #include "content/pack/source_path.h"
+#include "platform/core/regular_file.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace Tolva::Pack {
 
@@ -46,19 +45,13 @@ Velmor::Result<std::string> ReadSecret(KeySource const& source, std::filesystem:
         secret = value;
     } else if (source.kind == KeySource::Kind::File) {
         origin = "key file " + source.value;
-        if (source.relativeToSource) {
-            auto bytes = ReadSourceFile(sourceDir, source.value, what);
-            if (!bytes)
-                return bytes.GetError();
-            secret.assign(bytes->begin(), bytes->end());
-        } else {
-            std::ifstream in(source.value, std::ios::binary);
-            if (!in)
-                return Velmor::Error { std::string(what) + ": cannot read " + origin };
-            std::ostringstream text;
-            text << in.rdbuf();
-            secret = text.str();
-        }
+        auto bytes = source.relativeToSource ? ReadSourceFile(sourceDir, source.value, what, Velmor::kKeyFileMaxBytes)
+                                             : Velmor::ReadRegularFile(source.value, Velmor::kKeyFileMaxBytes);
+        if (!bytes && source.relativeToSource)
+            return bytes.GetError();
+        if (!bytes)
+            return Velmor::Error { std::string(what) + ": " + bytes.GetError().message };
+        secret.assign(bytes->begin(), bytes->end());
         if (lineBreak == FinalLineBreak::Drop) {
             if (secret.ends_with("\r\n"))
                 secret.resize(secret.size() - 2);

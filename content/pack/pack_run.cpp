@@ -3,26 +3,33 @@
 #include "content/pack/package_writer.h"
 #include "content/pack/pack_inputs.h"
 
+#include "platform/core/regular_file.h"
+
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace Tolva::Pack {
+
+namespace {
+
+// A pack file lists paths, not contents; far larger than any real one.
+constexpr uint64_t kPackFileMaxBytes = uint64_t(64) << 20;
+
+}
 
 Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(request.sourceDir, error))
         return Velmor::Error { "source folder " + request.sourceDir.string() + " is not a directory" };
-    std::ifstream in(request.packFile, std::ios::binary);
-    if (!in)
-        return Velmor::Error { "cannot read the pack file " + request.packFile.string() };
-    std::ostringstream text;
-    text << in.rdbuf();
+    auto text = Velmor::ReadRegularFile(request.packFile.string(), kPackFileMaxBytes);
+    if (!text)
+        return Velmor::Error { "cannot read the pack file: " + text.GetError().message };
 
-    auto pack = PackFile::Parse(text.str(), request.overrides);
+    auto pack = PackFile::Parse(std::string_view(reinterpret_cast<char const*>(text->data()), text->size()), request.overrides);
     if (!pack)
         return Velmor::Error { request.packFile.string() + ": " + pack.GetError().message };
+    // Before anything else can fail, so that a package a killed run left moved aside is back.
+    RecoverPackageDirectories(request.outRoot);
     auto buildTime = ResolveBuildTime(request.buildTime, pack->buildTime, std::getenv("SOURCE_DATE_EPOCH"));
     if (!buildTime)
         return buildTime.GetError();

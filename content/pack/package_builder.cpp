@@ -60,12 +60,12 @@ public:
     {
     }
 
-    Velmor::Result<std::vector<uint8_t> const*> Read(std::string const& relative, std::string_view what)
+    Velmor::Result<std::vector<uint8_t> const*> Read(std::string const& relative, std::string_view what, uint64_t maxBytes)
     {
         auto found = _files.find(relative);
         if (found != _files.end())
             return &found->second;
-        auto bytes = ReadSourceFile(_sourceDir, relative, what);
+        auto bytes = ReadSourceFile(_sourceDir, relative, what, maxBytes);
         if (!bytes)
             return bytes.GetError();
         return &_files.emplace(relative, std::move(bytes).Value()).first->second;
@@ -85,7 +85,7 @@ Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSec
 {
     if (!secrets.aesKey)
         return Velmor::Error { "the hot assembly's AES key was not read" };
-    auto dll = reader.Read(assembly.dll, "hotAssembly.dll");
+    auto dll = reader.Read(assembly.dll, "hotAssembly.dll", Velmor::kAssemblyFileMaxBytes);
     if (!dll)
         return dll.GetError();
     if (!StartsWith(*dll.Value(), "MZ"))
@@ -159,7 +159,8 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
                 break;
             case AssetOrigin::AssemblySymbols:
             case AssetOrigin::SourceFile: {
-                auto bytes = reader.Read(asset.source, "asset \"" + asset.path + "\" source");
+                auto cap = asset.origin == AssetOrigin::AssemblySymbols ? Velmor::kAssemblyFileMaxBytes : Velmor::kSourceAssetMaxBytes;
+                auto bytes = reader.Read(asset.source, "asset \"" + asset.path + "\" source", cap);
                 if (!bytes)
                     return bytes.GetError();
                 data = asset.type == Engine::AssetType::Sprite ? SpriteEntry(asset, *bytes.Value()) : *bytes.Value();

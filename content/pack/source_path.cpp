@@ -1,28 +1,11 @@
 #include "content/pack/source_path.h"
 
 #include <algorithm>
-#include <fstream>
-#include <optional>
 #include <string>
 
 namespace Tolva::Pack {
 
 namespace {
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::nullopt;
-    auto size = in.tellg();
-    if (size < 0)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return std::nullopt;
-    return bytes;
-}
 
 bool IsControl(char c)
 {
@@ -65,7 +48,7 @@ Velmor::Result<std::filesystem::path> ResolveSourcePath(std::filesystem::path co
     return result;
 }
 
-Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what)
+Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what, uint64_t maxBytes)
 {
     auto resolved = ResolveSourcePath(sourceDir, relative, what);
     if (!resolved)
@@ -74,20 +57,23 @@ Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const&
         return Velmor::Error { std::string(what) + " \"" + std::string(relative) + "\": " + std::string(why) };
     };
     std::error_code error;
-    if (!std::filesystem::is_regular_file(resolved.Value(), error))
+    if (!std::filesystem::exists(resolved.Value(), error))
         return fail("no such file in the source folder " + sourceDir.string());
     auto root = std::filesystem::canonical(sourceDir, error);
-    auto target = error ? std::filesystem::path() : std::filesystem::canonical(resolved.Value(), error);
     if (error)
         return fail(error.message());
+    auto file = Velmor::RegularFile::Open(resolved->string(), maxBytes);
+    if (!file)
+        return fail(file.GetError().message);
+    // Checked on the open file, so a link replaced between the check and the read changes nothing.
+    std::filesystem::path target = file->ResolvedPath();
     auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (rootEnd != root.end())
+    if (target.empty() || rootEnd != root.end())
         return fail("a symbolic link leads outside the source folder");
-
-    auto bytes = ReadWholeFile(target);
+    auto bytes = file->ReadAll();
     if (!bytes)
-        return fail("cannot be read");
-    return std::move(*bytes);
+        return fail(bytes.GetError().message);
+    return std::move(bytes).Value();
 }
 
 bool IsPackageFileName(std::string_view name)

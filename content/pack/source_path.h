@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/regular_file.h"
 #include "platform/core/result.h"
 
 #include <cstdint>
@@ -15,9 +16,11 @@ namespace Tolva::Pack {
 Velmor::Result<std::filesystem::path> ResolveSourcePath(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what);
 
 // The bytes of the file `relative` names inside `sourceDir` (rules of ResolveSourcePath). Also
-// refused: a missing or unreadable file, and a file that symbolic links place outside the folder.
+// refused: a missing or unreadable file, anything but a regular file, a file larger than
+// `maxBytes` (checked before it is read), and a file that symbolic links place outside the folder.
 // Any thread.
-Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what);
+Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what,
+    uint64_t maxBytes = Velmor::kSourceAssetMaxBytes);
 
 // Whether `name` can be one file name of a package directory (a bundle file): non-empty, not "." or
 // "..", and free of "/", "\", ":", NUL, control characters and the manifest separators "<", ">" and

@@ -102,3 +102,30 @@ TEST_F(ExecCommand, ManagedFailureShowsTheInterpretedTrace)
     EXPECT_NE(run.output.find("hot RunGame"), std::string::npos) << "later entries still run";
     EXPECT_NE(run.output.find("entry not found: HotUpdateScripts.Program.Missing"), std::string::npos);
 }
+
+TEST_F(ExecCommand, RefusesFilesItCannotReadSafely)
+{
+    auto big = _dir / "big.dll";
+    std::filesystem::resize_file(_dir.Write("big.dll", ""), uint64_t(10) << 30); // sparse: no disk space
+    auto longKey = _dir.Write("long.key", std::string(5000, 'k'));
+    struct Row {
+        char const* name;
+        std::string arguments;
+        std::string error;
+    };
+    Row const rows[] = {
+        { "a key file that is a device", "--dll " + _encrypted + " --key-file /dev/zero", "cannot read /dev/zero: not a regular file" },
+        { "a key file over 4 KiB", "--dll " + _encrypted + " --key-file " + longKey.string(), "5000 bytes exceed the size cap of 4096 bytes" },
+        { "a directory as the assembly", "--dll " + _dir.Path().string(), "--dll: cannot read " + _dir.Path().string() + ": a directory, not a regular file" },
+        { "a directory as the symbols", "--dll " + _plain + " --pdb " + _dir.Path().string(), "--pdb: cannot read " + _dir.Path().string() + ": a directory" },
+        { "a 10 GB sparse assembly", "--dll " + big.string(), "10737418240 bytes exceed the size cap of 268435456 bytes" },
+        { "a missing assembly", "--dll " + (_dir / "none.dll").string(), "No such file or directory" },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto run = Exec(row.arguments + " --entry HotUpdateScripts.Program.SetupGame");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(row.error), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("hot SetupGame"), std::string::npos) << run.output;
+    }
+}

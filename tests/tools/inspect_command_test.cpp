@@ -1,10 +1,12 @@
 #include "tests/content/support/content_fixture.h"
 
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -70,6 +72,55 @@ TEST(InspectCommand, FailsWhenInitializeFails)
     EXPECT_NE(missing.output.find("初始化分包未找到GroupLogs 分包名: NoGroups"), std::string::npos) << missing.output;
     // The records read before the failure are still shown.
     EXPECT_NE(missing.output.find("a -> b"), std::string::npos) << missing.output;
+}
+
+}
+
+namespace {
+
+// Whether `text` could drive a terminal: C0 controls but the line feed, DEL, C1 controls in UTF-8,
+// or bytes that are not UTF-8 (a lone C1 byte among them).
+bool HoldsControlBytes(std::string const& text)
+{
+    if (!utf8::is_valid(text.begin(), text.end()))
+        return true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7f)
+            return true;
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+            return true;
+    }
+    return false;
+}
+
+TEST(InspectCommand, HostileInputFailsCleanlyAndPrintsNamesEscaped)
+{
+    ContentTest::PackageFixture fixture;
+    fixture.WriteManifests("Evil", "<Assets/a\x1b[2Jx.txt|bundle\x1b]0;pwned\x07\r>", "<dep\x9b" "1m|b2>", "<UI\xc2\x9b/|b3>");
+    std::filesystem::create_directories(fixture.Root() / "Main");
+    auto dir = Quoted(fixture.PackageDir("Evil"));
+    struct Row {
+        char const* name;
+        std::string arguments;
+        int exitCode;
+        std::vector<std::string> parts;
+    };
+    Row const rows[] = {
+        { "a key file that is a device", Quoted(fixture.PackageDir("Main")) + " --key-file /dev/zero", 1, { "cannot read /dev/zero: not a regular file" } },
+        { "a key file that is a directory", Quoted(fixture.PackageDir("Main")) + " --key-file " + Quoted(fixture.Root()), 1, { "a directory, not a regular file" } },
+        { "control characters in the manifests", dir, 0,
+            { "Assets/a\\x1b[2Jx.txt -> bundle\\x1b]0;pwned\\x07\\r", "dep\\x9b1m -> b2", "\"UI\\u009b/\" -> b3" } },
+        { "control characters in a path asked for", dir + " --path \"$(printf 'Assets/\\033]0;x\\007')\"", 0, { "path Assets/\\x1b]0;x\\x07" } },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto run = Velmor("inspect " + row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
+        for (auto const& part : row.parts)
+            EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+        EXPECT_FALSE(HoldsControlBytes(run.output)) << run.output;
+    }
 }
 
 }

@@ -155,3 +155,27 @@ TEST(UpdateCommand, FailsUnlessEveryPackageEndsCurrent)
 
 }
 }
+
+namespace Tools::Testing {
+namespace {
+
+TEST(UpdateCommand, PrintsNamesFromTheServerEscaped)
+{
+    TestSupport::TempDir dir;
+    std::string const evil = "evil\x1b]0;pwned\x07\x1b[2J\r.ab";
+    std::string const content = "bytes";
+    dir.Write("server/Main/" + evil, content);
+    dir.Write("server/Main/VersionLogs.txt", "t|1|false\n" + evil + "|" + std::to_string(content.size()) + "|" + std::to_string(Crc(content)));
+    for (auto name : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        dir.Write(std::string("server/Main/") + name, "<a|" + evil + ">");
+    TestSupport::TestServer server(dir / "server");
+    ChildProcess child({ "update", "--server", server.Url("/"), "--data", (dir / "data").string(), "--package", "Main" }, (dir / "out.txt").string());
+    child.Wait();
+    auto output = ReadFile(dir / "out.txt");
+    EXPECT_NE(output.find("evil\\x1b]0;pwned\\x07\\x1b[2J\\r.ab"), std::string::npos) << output;
+    for (char control : { '\x1b', '\x07', '\r' })
+        EXPECT_EQ(output.find(control), std::string::npos) << int(control) << "\n" << output;
+}
+
+}
+}

@@ -1,5 +1,6 @@
 #include "content/pack/pack_run.h"
 
+#include "content/pack/package_writer.h"
 #include "content/pack/signing_key_files.h"
 #include "tests/content/pack/pack_test_support.h"
 
@@ -8,8 +9,12 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace Tolva::Pack {
 namespace {
@@ -34,6 +39,145 @@ std::pair<int, std::string> Shell(std::string const& command)
         output.append(buffer.data(), n);
     int status = pclose(pipe);
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+}
+
+// The PID of a process that has ended.
+pid_t GonePid()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A file of `size` bytes that takes no space on the disk.
+void WriteSparse(std::filesystem::path const& path, uint64_t size)
+{
+    std::filesystem::create_directories(path.parent_path());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+// Where a run left things when it was killed: which of ROOT/Demo, ROOT/.Demo.old.PID and
+// ROOT/.Demo.new.PID exist (each holds one file naming it).
+struct KilledRun {
+    bool target = false;
+    bool retired = false;
+    bool fresh = false;
+};
+
+void LeaveKilledRun(std::filesystem::path const& root, KilledRun const& state, pid_t pid)
+{
+    auto write = [&](std::string const& dir, std::string const& what) {
+        std::filesystem::create_directories(root / dir);
+        std::ofstream(root / dir / "VersionLogs.txt") << what;
+    };
+    if (state.target)
+        write("Demo", "target");
+    if (state.retired)
+        write(".Demo.old." + std::to_string(pid), "old");
+    if (state.fresh)
+        write(".Demo.new." + std::to_string(pid), "new");
+}
+
+TEST(PackRun, NextRunRecoversWhatAKilledRunLeft)
+{
+    struct Row {
+        char const* name;
+        KilledRun state;
+        bool alive;
+        char const* expected; // ROOT/Demo/VersionLogs.txt afterwards, "" when there is none
+        size_t entries; // entries of ROOT afterwards
+    };
+    Row const rows[] = {
+        { "killed between the renames: the swap is finished", { false, true, true }, false, "new", 1 },
+        { "killed after moving the old one aside, new one gone: the old one is back", { false, true, false }, false, "old", 1 },
+        { "killed after the second rename: the old one is removed", { true, true, false }, false, "target", 1 },
+        { "killed while writing the new one", { true, false, true }, false, "target", 1 },
+        { "killed while writing the first package", { false, false, true }, false, "", 0 },
+        { "a run still alive is left alone", { false, true, true }, true, "", 2 },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestSupport::TempDir dir;
+        auto root = dir / "out";
+        LeaveKilledRun(root, row.state, row.alive ? getpid() : GonePid());
+        RecoverPackageDirectories(root);
+        EXPECT_EQ(std::filesystem::exists(root / "Demo/VersionLogs.txt") ? TestSupport::ReadFile(root / "Demo/VersionLogs.txt") : "", row.expected);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), std::ptrdiff_t(row.entries));
+    }
+
+    // Through the command line: the next run puts the package back even when it fails itself.
+    PackTest::TinySource source;
+    auto root = source.dir / "out";
+    LeaveKilledRun(root, { false, true, false }, GonePid());
+    std::filesystem::remove(source.source / "text/a.txt");
+    auto [code, output] = Shell(std::string(VELMOR_EXECUTABLE) + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + root.string());
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_EQ(TestSupport::ReadFile(root / "Demo/VersionLogs.txt"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
+}
+
+TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
+{
+    auto withField = [](std::string const& field) {
+        auto json = PackTest::kTinyPackJson;
+        json.insert(json.rfind('}'), ", " + field);
+        return json;
+    };
+    auto const withAssembly = withField(R"("hotAssembly": { "dll": "bin/H.dll", "aesKey": { "file": "keys/aes.txt" } })");
+    struct Row {
+        char const* name;
+        std::string json;
+        std::function<void(PackTest::TinySource const&)> setUp;
+        std::string options;
+        std::string error;
+    };
+    Row const rows[] = {
+        { "a version out of double range", R"({ "package": "Demo", "version": 1e400, "bundles": [] })", {}, "",
+            "bad pack file: version: the number 1e400 is out of range" },
+        { "a number out of range in an array", withField(R"("extra": [1, 2, -1e999])"), {}, "", "bad pack file: extra[2]: the number -1e999 is out of range" },
+        { "a field given twice", R"({ "package": "Demo", "package": "Other", "version": 1, "bundles": [] })", {}, "",
+            "bad pack file: pack file: field \"package\" is given twice" },
+        { "a nested field given twice", R"({ "package": "Demo", "version": 1, "bundles": [ {}, { "file": "a", "record": "file", "file": "b" } ] })", {}, "",
+            "bad pack file: bundles[1]: field \"file\" is given twice" },
+        { "an AES key file that is a device", withAssembly, {}, "--aes-key-file /dev/zero", "hot assembly AES key: cannot read /dev/zero: not a regular file" },
+        { "an AES key file in the source folder that is a pipe", withAssembly,
+            [](auto const& source) {
+                std::filesystem::remove(source.source / "keys/aes.txt");
+                ASSERT_EQ(mkfifo((source.source / "keys/aes.txt").c_str(), 0600), 0);
+            }, "",
+            "\"keys/aes.txt\": cannot read " },
+        { "an oversized key file", withAssembly, [](auto const& source) { WriteSparse(source.source / "keys/aes.txt", 5000); }, "",
+            "5000 bytes exceed the size cap of 4096 bytes" },
+        { "a 10 GB sparse assembly", withAssembly, [](auto const& source) { WriteSparse(source.source / "bin/H.dll", uint64_t(10) << 30); }, "",
+            "10737418240 bytes exceed the size cap of 268435456 bytes" },
+        { "a directory as the assembly", withAssembly, [](auto const& source) {
+                std::filesystem::remove(source.source / "bin/H.dll");
+                std::filesystem::create_directories(source.source / "bin/H.dll");
+            }, "",
+            "not a regular file" },
+        { "a 5 GB source asset", PackTest::kTinyPackJson, [](auto const& source) { WriteSparse(source.source / "text/a.txt", uint64_t(5) << 30); }, "",
+            "5368709120 bytes exceed the size cap of 2147483648 bytes" },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        PackTest::TinySource source;
+        source.dir.Write("src/bin/H.dll", "MZ assembly");
+        source.dir.Write("src/keys/aes.txt", "0123456789abcdef");
+        source.WritePack(row.json);
+        if (row.setUp)
+            row.setUp(source);
+        auto [code, output] = Shell(std::string(VELMOR_EXECUTABLE) + " pack " + source.source.string() + " " + source.packFile.string() + " --out "
+            + (source.dir / "out").string() + " " + row.options);
+        EXPECT_EQ(code, 1) << output;
+        EXPECT_NE(output.find(row.error), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(source.dir / "out/Demo"));
+    }
 }
 
 TEST(PackRun, SameInputGivesTheSameDirectoryByteForByte)

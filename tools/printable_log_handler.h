@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/engine/log_handler.h"
+
+#include <memory>
+
+namespace Tools {
+
+// Passes every message on to `next` with its control characters escaped (line breaks kept), so
+// that text from a server or a package cannot drive the terminal. Main thread.
+class PrintableLogHandler final : public Engine::ILogHandler {
+public:
+    explicit PrintableLogHandler(std::shared_ptr<Engine::ILogHandler> next);
+
+    void LogFormat(Engine::LogType type, Engine::Object* context, std::string_view format, std::span<std::string const> args) override;
+    void LogException(Engine::ExceptionInfo const& exception, Engine::Object* context) override;
+
+private:
+    std::shared_ptr<Engine::ILogHandler> _next;
+};
+
+}
