@@ -62,6 +62,11 @@ Interp::Domain* InitVelmor::Appdomain()
     return State().appdomain;
 }
 
+void InitVelmor::SetAppdomain(Interp::Domain* domain)
+{
+    State().appdomain = domain;
+}
+
 bool InitVelmor::Success()
 {
     return State().success;

@@ -50,6 +50,8 @@ public:
     static InitVelmor* Instance();
     // The domain of the last boot, or null before the first. Never disposed.
     static Interp::Domain* Appdomain();
+    // Makes `domain` the domain of the run (a tool that loads the hot assembly itself).
+    static void SetAppdomain(Interp::Domain* domain);
     // Whether the hot assembly of the last boot loaded into Appdomain.
     static bool Success();
     static void SetSuccess(bool success);

@@ -1,0 +1,293 @@
+#include "hotobjects/component_adapter.h"
+
+#include "content/runtime/time_mgr.h"
+#include "hotobjects/life_cycle_mgr.h"
+#include "host/hotcode/const_mgr.h"
+#include "host/log/managed_error.h"
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/interp/domain.h"
+#include "platform/interp/runtime.h"
+#include "platform/tasks/main_thread.h"
+
+#include <memory>
+
+#include <variant>
+
+namespace Velmor::Core {
+
+namespace {
+
+bool IsNullReference(Interp::Error const& error)
+{
+    return error.typeName == "System.NullReferenceException" || error.typeName == "Engine.MissingReferenceException";
+}
+
+// A thread the engine calls from (the audio thread) is attached before it touches managed objects.
+void AttachIfNeeded()
+{
+    if (Tasks::MainThread::IsMainThread())
+        return;
+    thread_local Interp::Runtime::ThreadAttachment attachment;
+}
+
+}
+
+std::array<ComponentAdapter::Forwarded, ComponentAdapter::kForwardedCount> const& ComponentAdapter::ForwardedNotifications()
+{
+    static std::array<Forwarded, kForwardedCount> const names { {
+        { "OnValidate", 0 }, { "OnAnimatorMove", 0 }, { "OnApplicationQuit", 0 }, { "OnBecameInvisible", 0 },
+        { "OnBecameVisible", 0 }, { "OnDrawGizmos", 0 }, { "OnMouseDown", 0 }, { "OnMouseDrag", 0 },
+        { "OnMouseEnter", 0 }, { "OnMouseExit", 0 }, { "OnMouseOver", 0 }, { "OnMouseUp", 0 },
+        { "OnParticleTrigger", 0 }, { "OnPostRender", 0 }, { "OnPreCull", 0 }, { "OnPreRender", 0 },
+        { "OnRenderObject", 0 }, { "OnServerInitialized", 0 }, { "OnCanvasGroupChanged", 0 },
+        { "OnCanvasHierarchyChanged", 0 }, { "OnConnectedToServer", 0 }, { "OnDrawGizmosSelected", 0 },
+        { "OnGUI", 0 }, { "OnParticleSystemStopped", 0 }, { "OnTransformChildrenChanged", 0 },
+        { "OnTransformParentChanged", 0 }, { "OnWillRenderObject", 0 }, { "OnBeforeTransformParentChanged", 0 },
+        { "OnDidApplyAnimationProperties", 0 }, { "OnMouseUpAsButton", 0 }, { "OnParticleUpdateJobScheduled", 0 },
+        { "OnRectTransformDimensionsChange", 0 },
+        { "OnTriggerEnter", 1 }, { "OnTriggerStay", 1 }, { "OnTriggerExit", 1 }, { "OnCollisionEnter", 1 },
+        { "OnCollisionStay", 1 }, { "OnCollisionExit", 1 }, { "OnApplicationFocus", 1 }, { "OnApplicationPause", 1 },
+        { "OnJointBreak", 1 }, { "OnParticleCollision", 1 }, { "OnAnimatorIK", 1 }, { "OnCollisionEnter2D", 1 },
+        { "OnCollisionExit2D", 1 }, { "OnCollisionStay2D", 1 }, { "OnControllerColliderHit", 1 },
+        { "OnJointBreak2D", 1 }, { "OnTriggerEnter2D", 1 }, { "OnTriggerExit2D", 1 }, { "OnTriggerStay2D", 1 },
+        { "OnRenderImage", 2 }, { "OnAudioFilterRead", 2 },
+    } };
+    return names;
+}
+
+std::unique_ptr<ComponentAdapter::Adaptor> ComponentAdapter::CreateCLRInstance(Interp::Domain& appdomain, Interp::Instance instance) const
+{
+    auto adaptor = std::make_unique<Adaptor>();
+    adaptor->SetAppDomain(&appdomain);
+    adaptor->SetILInstance(std::move(instance));
+    return adaptor;
+}
+
+Interp::Result<ComponentAdapter::Adaptor*> ComponentAdapter::AddTo(Engine::SceneObject& object, Interp::Domain& domain, Interp::Type type,
+    Activation activation, Enabled enabled)
+{
+    auto made = domain.CreateUninitialized(type);
+    if (!made)
+        return std::move(made).TakeError();
+    Engine::Ref<Adaptor> adaptor(static_cast<Adaptor*>(object.AddComponent(std::make_unique<Adaptor>())));
+    if (enabled == Enabled::No)
+        adaptor->SetEnabled(false);
+    if (!adaptor)
+        return Interp::Error::Managed("System.NullReferenceException", "the carrier was destroyed while it was added");
+    adaptor->SetAppDomain(&domain);
+    adaptor->SetILInstance(made.Value());
+    if (auto ctor = type.FindConstructor(0)) {
+        auto constructed = domain.Invoke(*ctor, Interp::Value(made.Value()));
+        if (!constructed)
+            return std::move(constructed).TakeError();
+    }
+    if (activation == Activation::Now && adaptor)
+        adaptor->Awake();
+    return adaptor.Get();
+}
+
+ComponentAdapter::Adaptor::Adaptor() = default;
+ComponentAdapter::Adaptor::~Adaptor() = default;
+
+void ComponentAdapter::Adaptor::SetILInstance(Interp::Instance value)
+{
+    instance = std::move(value);
+    if (!instance)
+        return;
+    if (!appdomain)
+        appdomain = DomainOf(instance);
+    // Components not yet on an object get their id once added; the id is fixed at construction.
+    if (appdomain)
+        (void)appdomain->BindEngineObject(GetId(), instance);
+}
+
+Interp::Method ComponentAdapter::Adaptor::Resolve(CachedMethod& cache, std::string_view name, int parameterCount)
+{
+    if (!cache.resolved) {
+        cache.resolved = true;
+        if (instance) {
+            auto found = instance.GetType().FindMethod(name, parameterCount);
+            cache.method = found ? *found : Interp::Method();
+        }
+    }
+    return cache.method;
+}
+
+void ComponentAdapter::Adaptor::InvokeLogged(Interp::Method method, std::span<Interp::Value const> arguments)
+{
+    if (method.IsNone() || !instance || !appdomain)
+        return;
+    auto called = appdomain->Invoke(method, Interp::Value(instance), arguments);
+    if (!called)
+        Engine::Debug::LogException(ToExceptionInfo(called.GetError()), this);
+}
+
+void ComponentAdapter::Adaptor::Awake()
+{
+    if (awaked || instance.IsNone() || isAwaking)
+        return;
+    Tasks::Adopt(Activation());
+}
+
+Tasks::Task<> ComponentAdapter::Adaptor::Activation()
+{
+    isAwaking = true;
+    Engine::Ref<Adaptor> self(this);
+    while (Engine::Application::isPlaying() && !_destoryed && !gameObject()->activeInHierarchy()) {
+        co_await TimeMgr::Delay(1);
+        // The component or its scene object went away while waiting.
+        if (!self)
+            co_return;
+    }
+    if (_destoryed || !Engine::Application::isPlaying())
+        co_return;
+    Interp::Instance held = instance;
+    if (!held || !appdomain)
+        co_return;
+    Interp::Type type = held.GetType();
+    if (auto awake = type.FindMethod("Awake", 0)) {
+        auto called = appdomain->Invoke(*awake, Interp::Value(held), ConstMgr::NullObjects());
+        if (!called) {
+            if (!IsNullReference(called.GetError()))
+                Engine::Debug::LogException(ToExceptionInfo(called.GetError()), self.Get());
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+    auto* scheduler = LifeCycleMgr::Instance();
+    // A missing scheduler is the null reference of the activation: it stays unactivated.
+    if (!scheduler)
+        co_return;
+    auto method = [&](std::string_view name) {
+        auto found = type.FindMethod(name, 0);
+        return found ? *found : Interp::Method();
+    };
+    scheduler->AddAwakeItem(held, {});
+    if (enabled())
+        scheduler->AddOnEnableItem(held, method("OnEnable"));
+    scheduler->AddStartItem(held, method("Start"));
+    scheduler->AddFixedUpdateItem(held, method("FixedUpdate"), gameObject());
+    scheduler->AddUpdateItem(held, method("Update"), gameObject());
+    scheduler->AddLateUpdateItem(held, method("LateUpdate"), gameObject());
+    awaked = true;
+    isAwaking = false;
+}
+
+void ComponentAdapter::Adaptor::OnEnable()
+{
+    if (!instance || !awaked)
+        return;
+    if (!_onEnable.resolved) {
+        Resolve(_onEnable, "OnEnable", 0);
+        return;
+    }
+    InvokeLogged(_onEnable.method);
+}
+
+void ComponentAdapter::Adaptor::OnDisable()
+{
+    if (!instance)
+        return;
+    InvokeLogged(Resolve(_onDisable, "OnDisable", 0));
+}
+
+void ComponentAdapter::Adaptor::OnDestroy()
+{
+    _destoryed = true;
+    if (auto* scheduler = LifeCycleMgr::Instance(); scheduler && instance) {
+        auto obj = LifeCycleMgr::ItemObject::Of(instance);
+        scheduler->RemoveUpdateItem(obj);
+        scheduler->RemoveFixedUpdateItem(obj);
+        scheduler->RemoveLateUpdateItem(obj);
+    }
+    if (instance)
+        InvokeLogged(Resolve(_onDestroy, "OnDestroy", 0));
+    instance = {};
+}
+
+void ComponentAdapter::Adaptor::OnNotification(std::string_view name, Engine::NotificationArgs const& args)
+{
+    auto const& table = ForwardedNotifications();
+    size_t index = 0;
+    while (index < table.size() && table[index].name != name)
+        index++;
+    if (index == table.size() || !instance || !appdomain)
+        return;
+    AttachIfNeeded();
+    Interp::Method method = Resolve(_forwarded[index], table[index].name, table[index].parameterCount);
+    if (name == "OnRenderImage" && !_cameraChecked) {
+        _cameraChecked = true;
+        _hasCamera = gameObject()->GetComponent("Engine.Camera") != nullptr;
+    }
+    // Without an animator in this engine there is no built-in root motion to apply.
+    if (method.IsNone())
+        return;
+    std::vector<Interp::Value> values;
+    std::span<float> samples;
+    for (auto const& arg : args.values) {
+        std::visit([&](auto const& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                values.emplace_back();
+            else if constexpr (std::is_same_v<V, Engine::Ref<Engine::Object>>)
+                values.emplace_back(v.GetId());
+            else if constexpr (std::is_same_v<V, Engine::Vector2> || std::is_same_v<V, Engine::Vector3>)
+                values.push_back(Interp::Value::FromStruct(v));
+            else if constexpr (std::is_same_v<V, std::span<float>>) {
+                samples = v;
+                std::vector<Interp::Value> floats(v.begin(), v.end());
+                auto array = appdomain->CreateArray(appdomain->FindType("System.Single"), floats);
+                values.push_back(array ? Interp::Value(std::move(array).Value()) : Interp::Value());
+            } else
+                values.emplace_back(v);
+        },
+            arg);
+    }
+    if (int(values.size()) != table[index].parameterCount)
+        return;
+    Interp::Instance keep = instance;
+    auto called = appdomain->Invoke(method, Interp::Value(keep), values);
+    if (!called) {
+        Engine::Debug::LogException(ToExceptionInfo(called.GetError()), Tasks::MainThread::IsMainThread() ? this : nullptr);
+        return;
+    }
+    // The audio filter writes its samples back into the engine's buffer.
+    if (!samples.empty()) {
+        for (auto const& value : values) {
+            if (!value.AsInstance())
+                continue;
+            auto written = appdomain->ArrayElements(value);
+            if (written) {
+                for (size_t i = 0; i < samples.size() && i < written.Value().size(); i++)
+                    samples[i] = written.Value()[i].AsNumber<float>().value_or(samples[i]);
+            }
+        }
+    }
+}
+
+void ComponentAdapter::Adaptor::Reset()
+{
+    instance = {};
+    appdomain = nullptr;
+    _destoryed = false;
+    awaked = false;
+    isAwaking = false;
+    _onEnable = {};
+    _onDisable = {};
+    _onDestroy = {};
+    _forwarded = {};
+    _cameraChecked = false;
+    _hasCamera = false;
+}
+
+std::string ComponentAdapter::Adaptor::ToString() const
+{
+    if (instance)
+        return instance.GetType().FullName();
+    return (gameObject() ? gameObject()->name : name) + " (" + std::string(TypeName()) + ")";
+}
+
+}

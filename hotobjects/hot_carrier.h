@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/interp/fwd.h"
+#include "platform/interp/instance.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace Velmor::Core {
+
+// What every carrier of an interpreted object offers (the component carrier, the non-component
+// carrier, and any other cross-binding adaptor component): the instance it holds, possibly none.
+class IHotCarrier {
+public:
+    virtual ~IHotCarrier() = default;
+    virtual Interp::Instance const& HotInstance() const = 0;
+    virtual Interp::Domain* HotDomain() const = 0;
+};
+
+// The domain a managed object lives in, or null for none. Main thread.
+Interp::Domain* DomainOf(Interp::Instance const& instance);
+// A hash of the object that stays the same when the collector moves it; 0 for none.
+int32_t StableHash(Interp::Instance const& instance);
+// The full name of the instance's class; empty for none.
+std::string HotTypeName(Interp::Instance const& instance);
+
+// A set of managed objects by identity (the collector moves objects, so they are keyed by their
+// stable hash and compared by reference). Main thread.
+class InstanceSet {
+public:
+    void Add(Interp::Instance const& instance, int32_t hash);
+    bool Contains(Interp::Instance const& instance, int32_t hash) const;
+    void Remove(Interp::Instance const& instance, int32_t hash);
+    bool empty() const { return _items.empty(); }
+    size_t size() const { return _items.size(); }
+    void clear() { _items.clear(); }
+
+private:
+    std::unordered_multimap<int32_t, Interp::Instance> _items;
+};
+
+}

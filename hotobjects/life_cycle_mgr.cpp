@@ -1,0 +1,431 @@
+#include "hotobjects/life_cycle_mgr.h"
+
+#include "hotobjects/tools.h"
+#include "host/log/managed_error.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/log_handler.h"
+#include "platform/engine/scene_object.h"
+#include "platform/interp/domain.h"
+
+#include <algorithm>
+
+namespace Velmor::Core {
+
+namespace {
+
+struct SchedulerState {
+    Engine::Ref<LifeCycleMgr> instance;
+    LifeCycleMgr::IgnorePredicate ignoreWithoutInInstances = nullptr;
+    LifeCycleMgr::IgnorePredicate ignoreWithInInstances = nullptr;
+};
+
+SchedulerState& State()
+{
+    static SchedulerState state;
+    return state;
+}
+
+// Holds a list's monitor and pass depth for one pass; drops the marked items once no pass walks it.
+class PassScope {
+public:
+    explicit PassScope(LifeCycleMgr::ItemList& list)
+        : _list(list)
+        , _lock(list.monitor)
+    {
+        _list.passDepth++;
+    }
+    ~PassScope()
+    {
+        if (--_list.passDepth == 0 && _list.hasRemoved)
+            _list.Compact();
+    }
+    PassScope(PassScope const&) = delete;
+    PassScope& operator=(PassScope const&) = delete;
+
+private:
+    LifeCycleMgr::ItemList& _list;
+    std::lock_guard<std::recursive_mutex> _lock;
+};
+
+}
+
+LifeCycleMgr::ItemObject LifeCycleMgr::ItemObject::Of(Interp::Instance instance)
+{
+    ItemObject obj;
+    obj.hash = StableHash(instance);
+    obj.instance = std::move(instance);
+    return obj;
+}
+
+LifeCycleMgr::ItemObject LifeCycleMgr::ItemObject::Task(Uuid id)
+{
+    ItemObject obj;
+    obj.taskId = id;
+    return obj;
+}
+
+bool LifeCycleMgr::ItemObject::Matches(ItemObject const& other) const
+{
+    if (taskId || other.taskId)
+        return taskId && other.taskId && *taskId == *other.taskId;
+    return hash == other.hash && instance == other.instance && !instance.IsNone();
+}
+
+static constexpr bool kUseThunk = true;
+Interp::Result<void> LifeCycleMgr::MethodCall::Invoke()
+{
+    if (method.IsNone())
+        return {};
+    if (kUseThunk && bound.IsNone() && !bindFailed) {
+        auto made = Interp::BoundCall::Create(*domain, target, method);
+        if (made)
+            bound = std::move(made).Value();
+        else
+            bindFailed = true;
+    }
+    if (!bound.IsNone())
+        return bound.Invoke();
+    auto called = domain->Invoke(method, target);
+    if (!called)
+        return std::move(called).TakeError();
+    return {};
+}
+
+LifeCycleMgr::LifeCycleItem::LifeCycleItem(ItemObject itemInstance, std::function<void()> action, std::function<bool()> cond)
+    : ItemInstance(std::move(itemInstance))
+    , Action(std::move(action))
+    , ExecuteCondition(std::move(cond))
+{
+}
+
+bool LifeCycleMgr::LifeCycleItem::Condition() const
+{
+    switch (conditionKind) {
+    case ConditionKind::Always:
+        return true;
+    case ConditionKind::Owner: {
+        auto* object = owner.Get();
+        return object && object->activeInHierarchy();
+    }
+    case ConditionKind::InstanceObject:
+    case ConditionKind::Custom:
+        break;
+    }
+    return ExecuteCondition ? ExecuteCondition() : true;
+}
+
+template<typename F>
+void LifeCycleMgr::ItemList::RemoveIf(F&& remove)
+{
+    if (passDepth > 0) {
+        for (auto& item : items) {
+            if (!item->removed && remove(*item)) {
+                item->removed = true;
+                hasRemoved = true;
+            }
+        }
+        return;
+    }
+    std::erase_if(items, [&](auto const& item) { return remove(*item); });
+}
+
+void LifeCycleMgr::ItemList::Clear()
+{
+    RemoveIf([](LifeCycleItem const&) { return true; });
+}
+
+void LifeCycleMgr::ItemList::Compact()
+{
+    std::erase_if(items, [](auto const& item) { return item->removed; });
+    hasRemoved = false;
+}
+
+LifeCycleMgr::LifeCycleMgr()
+{
+    _instances.reserve(100);
+    for (ItemList* list : { &_awakeItems, &_enableItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems })
+        list->items.reserve(100);
+}
+
+LifeCycleMgr::~LifeCycleMgr() = default;
+
+void LifeCycleMgr::Initialize()
+{
+    if (Instance())
+        return;
+    auto* object = Engine::SceneObject::Create("LifeCycleMgr");
+    auto* scheduler = object->AddComponent<LifeCycleMgr>();
+    State().instance = scheduler;
+    Engine::Object::DontDestroyOnLoad(object);
+}
+
+LifeCycleMgr* LifeCycleMgr::Instance()
+{
+    return State().instance.Get();
+}
+
+void LifeCycleMgr::Awake()
+{
+    if (auto* existing = Instance(); existing && existing != this) {
+        Engine::Object::DestroyImmediate(this);
+        return;
+    }
+    State().instance = this;
+    State().ignoreWithoutInInstances = &LifeCycleMgr::IgnoreWithoutInInstances;
+    State().ignoreWithInInstances = &LifeCycleMgr::IgnoreWithInInstances;
+}
+
+void LifeCycleMgr::OnDestroy()
+{
+    if (State().instance.Get() == this)
+        State().instance = nullptr;
+}
+
+std::unique_ptr<LifeCycleMgr::LifeCycleItem> LifeCycleMgr::MethodItem(Interp::Instance const& instance, Interp::Method method, ConditionKind kind, Engine::SceneObject* owner)
+{
+    auto call = std::make_shared<MethodCall>();
+    call->domain = DomainOf(instance);
+    call->target = instance;
+    call->method = method;
+    std::function<void()> action = [call]() {
+        if (!call->domain)
+            return;
+        if (auto done = call->Invoke(); !done)
+            throw Engine::ExceptionCarrier(ToExceptionInfo(done.GetError()));
+    };
+    std::function<bool()> condition;
+    if (kind == ConditionKind::InstanceObject) {
+        condition = [target = instance]() {
+            auto* object = Tools::GetSceneObject(Interp::Value(target));
+            return object && object->activeInHierarchy();
+        };
+    } else if (kind == ConditionKind::Owner) {
+        condition = [owner = Engine::Ref<Engine::SceneObject>(owner)]() {
+            auto* object = owner.Get();
+            return object && object->activeInHierarchy();
+        };
+    } else {
+        condition = [] { return true; };
+    }
+    auto item = std::make_unique<LifeCycleItem>(ItemObject::Of(instance), std::move(action), std::move(condition));
+    item->call = std::move(call);
+    item->conditionKind = kind;
+    item->owner = owner;
+    return item;
+}
+
+void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method method)
+{
+    auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
+    _awakeObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    _awakeItems.Append(std::move(item));
+}
+
+void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Method method)
+{
+    auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
+    _enableObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    _enableItems.Append(std::move(item));
+}
+
+void LifeCycleMgr::AddStartItem(Interp::Instance const& instance, Interp::Method method)
+{
+    auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
+    _startObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    _startItems.Append(std::move(item));
+}
+
+void LifeCycleMgr::AddUpdateItem(Interp::Instance const& instance, Interp::Method method)
+{
+    _updateItems.Append(MethodItem(instance, method, ConditionKind::InstanceObject, nullptr));
+}
+
+void LifeCycleMgr::AddUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent)
+{
+    _updateItems.Append(MethodItem(instance, method, ConditionKind::Owner, parent));
+}
+
+void LifeCycleMgr::AddLateUpdateItem(Interp::Instance const& instance, Interp::Method method)
+{
+    _lateUpdateItems.Append(MethodItem(instance, method, ConditionKind::InstanceObject, nullptr));
+}
+
+void LifeCycleMgr::AddLateUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent)
+{
+    _lateUpdateItems.Append(MethodItem(instance, method, ConditionKind::Owner, parent));
+}
+
+void LifeCycleMgr::AddFixedUpdateItem(Interp::Instance const& instance, Interp::Method method)
+{
+    _fixedUpdateItems.Append(MethodItem(instance, method, ConditionKind::InstanceObject, nullptr));
+}
+
+void LifeCycleMgr::AddFixedUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent)
+{
+    _fixedUpdateItems.Append(MethodItem(instance, method, ConditionKind::Owner, parent));
+}
+
+Uuid LifeCycleMgr::AddUpdateTask(std::function<void()> action)
+{
+    Uuid id = Uuid::NewRandom();
+    auto item = std::make_unique<LifeCycleItem>(ItemObject::Task(id), std::move(action), [] { return true; });
+    item->conditionKind = ConditionKind::Always;
+    _updateItems.Append(std::move(item));
+    return id;
+}
+
+Uuid LifeCycleMgr::AddUpdateTask(std::function<void()> action, std::function<bool()> condition)
+{
+    Uuid id;
+    bool taken = true;
+    while (taken) {
+        id = Uuid::NewRandom();
+        taken = std::any_of(_updateItems.items.begin(), _updateItems.items.end(), [&](auto const& item) {
+            return !item->removed && item->ItemInstance.taskId && *item->ItemInstance.taskId == id;
+        });
+    }
+    auto item = std::make_unique<LifeCycleItem>(ItemObject::Task(id), std::move(action), std::move(condition));
+    item->conditionKind = ConditionKind::Custom;
+    _updateItems.Append(std::move(item));
+    return id;
+}
+
+void LifeCycleMgr::RemoveUpdateItem(ItemObject const& instance)
+{
+    _updateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+}
+
+void LifeCycleMgr::RemoveLateUpdateItem(ItemObject const& instance)
+{
+    _lateUpdateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+}
+
+void LifeCycleMgr::RemoveFixedUpdateItem(ItemObject const& instance)
+{
+    _fixedUpdateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+}
+
+void LifeCycleMgr::Reset()
+{
+    _instances.clear();
+    _instancesSet.clear();
+    for (ItemList* list : { &_awakeItems, &_enableItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems })
+        list->Clear();
+    _awakeObjs.clear();
+    _enableObjs.clear();
+    _startObjs.clear();
+}
+
+bool LifeCycleMgr::IgnoreWithInInstances(LifeCycleMgr& self, ItemObject const& obj)
+{
+    if (obj.instance.IsNone())
+        return false;
+    return self._awakeObjs.Contains(obj.instance, obj.hash) || self._startObjs.Contains(obj.instance, obj.hash)
+        || self._enableObjs.Contains(obj.instance, obj.hash);
+}
+
+bool LifeCycleMgr::IgnoreWithoutInInstances(LifeCycleMgr& self, ItemObject const& obj)
+{
+    return InInstances(self, obj) || IgnoreWithInInstances(self, obj);
+}
+
+bool LifeCycleMgr::InInstances(LifeCycleMgr& self, ItemObject const& obj)
+{
+    return !obj.instance.IsNone() && self._instancesSet.Contains(obj.instance, obj.hash);
+}
+
+LifeCycleMgr::IgnorePredicate LifeCycleMgr::CurrentIgnore() const
+{
+    return _instances.empty() ? State().ignoreWithInInstances : State().ignoreWithoutInInstances;
+}
+
+void LifeCycleMgr::AddInstance(ItemObject const& obj, bool unique)
+{
+    if (unique && InInstances(*this, obj))
+        return;
+    _instances.push_back(obj);
+    if (!obj.instance.IsNone())
+        _instancesSet.Add(obj.instance, obj.hash);
+}
+
+void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePredicate ignoreCondition)
+{
+    PassScope pass(list);
+    size_t count = list.items.size();
+    for (size_t index = 0; index < count && index < list.items.size(); index++) {
+        // Items live behind stable pointers, so appends made by the call leave this one in place.
+        LifeCycleItem* item = list.items[index].get();
+        if (item->removed)
+            continue;
+        if (ignoreCondition && ignoreCondition(*this, item->ItemInstance))
+            continue;
+        if (!item->Condition())
+            continue;
+        if (item->ItemInstance.IsPresent() && item->Action) {
+            try {
+                item->Action();
+            } catch (...) {
+                Engine::Debug::LogException(std::current_exception());
+            }
+        }
+        if (removeAfterInvoke && !item->removed) {
+            item->removed = true;
+            list.hasRemoved = true;
+        }
+    }
+}
+
+void LifeCycleMgr::ClearPending(InstanceSet& set, std::recursive_mutex& monitor)
+{
+    std::lock_guard<std::recursive_mutex> lock(monitor);
+    for (auto const& obj : _instances) {
+        if (!obj.instance.IsNone())
+            set.Remove(obj.instance, obj.hash);
+    }
+}
+
+void LifeCycleMgr::FixedUpdate()
+{
+    ExecuteItems(_fixedUpdateItems, false, CurrentIgnore());
+}
+
+void LifeCycleMgr::Update()
+{
+    ExecuteItems(_updateItems, false, CurrentIgnore());
+    _instances.clear();
+    _instancesSet.clear();
+}
+
+void LifeCycleMgr::LateUpdate()
+{
+    if (!_awakeItems.empty()) {
+        for (auto const& item : _awakeItems.items) {
+            if (!item->removed)
+                AddInstance(item->ItemInstance, false);
+        }
+        ExecuteItems(_awakeItems, true, nullptr);
+        ClearPending(_awakeObjs, _awakeObjsMonitor);
+    }
+    if (!_enableItems.empty()) {
+        for (auto const& item : _enableItems.items) {
+            if (!item->removed)
+                AddInstance(item->ItemInstance, true);
+        }
+        ExecuteItems(_enableItems, true, nullptr);
+        ClearPending(_enableObjs, _enableObjsMonitor);
+    }
+    if (!_startItems.empty()) {
+        if (_instances.empty())
+            ExecuteItems(_startItems, true, nullptr);
+        else
+            ExecuteItems(_startItems, true, &LifeCycleMgr::InInstances);
+        for (auto const& item : _startItems.items) {
+            if (!item->removed)
+                AddInstance(item->ItemInstance, true);
+        }
+        ClearPending(_startObjs, _startObjsMonitor);
+    }
+    ExecuteItems(_lateUpdateItems, false, CurrentIgnore());
+}
+
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "hotobjects/hot_carrier.h"
+#include "hotobjects/uuid.h"
+#include "platform/engine/object.h"
+#include "platform/engine/script_component.h"
+#include "platform/interp/bound_call.h"
+#include "platform/interp/instance.h"
+#include "platform/interp/type.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Velmor::Core {
+
+// The lifecycle scheduler: the one script component that receives the engine's fixed-step,
+// per-frame and late-frame callbacks and, from them, makes the interpreted objects' deferred
+// "OnEnable" and "Start" calls and their "FixedUpdate", "Update" and "LateUpdate" calls, and runs
+// plain per-frame tasks. Main thread only; other threads go through Loom.
+//
+// While a pass walks a list, the list is only appended to (new items wait for the next pass) and
+// removals only mark items; marked items are dropped once no pass walks the list. So a called
+// method that removes items never makes the pass skip or repeat an item, nor read past the end.
+class LifeCycleMgr final : public Engine::ScriptComponent {
+public:
+    // The object an item belongs to: an interpreted instance, or a task's identifier.
+    struct ItemObject {
+        Interp::Instance instance;
+        std::optional<Uuid> taskId;
+        int32_t hash = 0;
+
+        static ItemObject Of(Interp::Instance instance);
+        static ItemObject Task(Uuid id);
+        bool IsPresent() const { return taskId || !instance.IsNone(); }
+        // The same object, or a task of the same identifier.
+        bool Matches(ItemObject const& other) const;
+    };
+
+    // A parameterless interpreted method bound to its instance; binding happens at the first call.
+    struct MethodCall {
+        Interp::Domain* domain = nullptr;
+        Interp::Instance target;
+        Interp::Method method;
+        Interp::BoundCall bound;
+        bool bindFailed = false;
+        // Calls it; a managed error comes back as the error.
+        Interp::Result<void> Invoke();
+    };
+
+    enum class ConditionKind : uint8_t { Always, Owner, InstanceObject, Custom };
+
+    struct LifeCycleItem {
+        LifeCycleItem(ItemObject itemInstance, std::function<void()> action, std::function<bool()> cond);
+
+        ItemObject ItemInstance;
+        std::function<void()> Action;
+        std::function<bool()> ExecuteCondition;
+        // What a pass evaluates without going through the callables: the method of a method item
+        // and the kind of its condition (the owner of an Owner condition).
+        std::shared_ptr<MethodCall> call;
+        ConditionKind conditionKind = ConditionKind::Custom;
+        Engine::Ref<Engine::SceneObject> owner;
+        // Removed while a pass walked the list; dropped after the pass.
+        bool removed = false;
+
+        bool Condition() const;
+    };
+
+    // A list of items with its monitor.
+    struct ItemList {
+        std::vector<std::unique_ptr<LifeCycleItem>> items;
+        std::recursive_mutex monitor;
+        int passDepth = 0;
+        bool hasRemoved = false;
+
+        size_t size() const { return items.size(); }
+        bool empty() const { return items.empty(); }
+        void Append(std::unique_ptr<LifeCycleItem> item) { items.push_back(std::move(item)); }
+        // Removes (or, during a pass, marks) every item that `remove` selects.
+        template<typename F>
+        void RemoveIf(F&& remove);
+        void Clear();
+        void Compact();
+    };
+
+    using IgnorePredicate = bool (*)(LifeCycleMgr&, ItemObject const&);
+
+    // Creates the scheduler's scene object "LifeCycleMgr" (surviving scene changes) unless a
+    // scheduler exists. The boot calls it before the hot code's set-up entry. Main thread.
+    static void Initialize();
+    // The one scheduler, or null.
+    static LifeCycleMgr* Instance();
+
+    // Method items: `method` is a parameterless interpreted method of the instance's class, or none
+    // (the item then calls nothing). Adding twice gives two items. Main thread.
+    void AddAwakeItem(Interp::Instance const& instance, Interp::Method method);
+    void AddOnEnableItem(Interp::Instance const& instance, Interp::Method method);
+    void AddStartItem(Interp::Instance const& instance, Interp::Method method);
+    // Per-step items; without `parent` their condition is the instance's own scene object being
+    // active in the hierarchy, with it that owner's.
+    void AddUpdateItem(Interp::Instance const& instance, Interp::Method method);
+    void AddUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent);
+    void AddLateUpdateItem(Interp::Instance const& instance, Interp::Method method);
+    void AddLateUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent);
+    void AddFixedUpdateItem(Interp::Instance const& instance, Interp::Method method);
+    void AddFixedUpdateItem(Interp::Instance const& instance, Interp::Method method, Engine::SceneObject* parent);
+    // A per-frame task: always run, or while `condition` yields true. The identifier is a fresh
+    // version-4 UUID (with a condition, one no task of the list holds). Main thread.
+    Uuid AddUpdateTask(std::function<void()> action);
+    Uuid AddUpdateTask(std::function<void()> action, std::function<bool()> condition);
+    // Remove every item of the instance (or the task of that identifier) from the list.
+    void RemoveUpdateItem(ItemObject const& instance);
+    void RemoveUpdateItem(Interp::Instance const& instance) { RemoveUpdateItem(ItemObject::Of(instance)); }
+    void RemoveUpdateItem(Uuid const& taskId) { RemoveUpdateItem(ItemObject::Task(taskId)); }
+    void RemoveLateUpdateItem(ItemObject const& instance);
+    void RemoveLateUpdateItem(Interp::Instance const& instance) { RemoveLateUpdateItem(ItemObject::Of(instance)); }
+    void RemoveFixedUpdateItem(ItemObject const& instance);
+    void RemoveFixedUpdateItem(Interp::Instance const& instance) { RemoveFixedUpdateItem(ItemObject::Of(instance)); }
+    // Empties every list and pending set; the scheduler keeps running (hot reload). Main thread.
+    void Reset();
+
+    // Engine callbacks.
+    void Awake() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+    std::string_view TypeName() const override { return "Velmor.Core.LifeCycleMgr"; }
+
+    // What the lists hold (tests and benchmarks).
+    size_t AwakeItemCount() const { return _awakeItems.size(); }
+    size_t EnableItemCount() const { return _enableItems.size(); }
+    size_t StartItemCount() const { return _startItems.size(); }
+    size_t UpdateItemCount() const { return _updateItems.size(); }
+    size_t LateUpdateItemCount() const { return _lateUpdateItems.size(); }
+    size_t FixedUpdateItemCount() const { return _fixedUpdateItems.size(); }
+    size_t PendingCount() const { return _awakeObjs.size() + _enableObjs.size() + _startObjs.size(); }
+
+    LifeCycleMgr();
+    ~LifeCycleMgr() override;
+
+private:
+    static std::unique_ptr<LifeCycleItem> MethodItem(Interp::Instance const& instance, Interp::Method method, ConditionKind kind, Engine::SceneObject* owner);
+    void ExecuteItems(ItemList& items, bool removeAfterInvoke, IgnorePredicate ignoreCondition);
+    static bool IgnoreWithoutInInstances(LifeCycleMgr& self, ItemObject const& obj);
+    static bool IgnoreWithInInstances(LifeCycleMgr& self, ItemObject const& obj);
+    static bool InInstances(LifeCycleMgr& self, ItemObject const& obj);
+    IgnorePredicate CurrentIgnore() const;
+    void AddInstance(ItemObject const& obj, bool unique);
+    void ClearPending(InstanceSet& set, std::recursive_mutex& monitor);
+
+    std::vector<ItemObject> _instances;
+    InstanceSet _instancesSet;
+    ItemList _awakeItems;
+    ItemList _enableItems;
+    ItemList _startItems;
+    ItemList _fixedUpdateItems;
+    ItemList _updateItems;
+    ItemList _lateUpdateItems;
+    InstanceSet _awakeObjs;
+    InstanceSet _enableObjs;
+    InstanceSet _startObjs;
+    std::recursive_mutex _awakeObjsMonitor;
+    std::recursive_mutex _enableObjsMonitor;
+    std::recursive_mutex _startObjsMonitor;
+};
+
+}

@@ -1,0 +1,96 @@
+#include "hotobjects/component_adapter.h"
+
+#include "tests/hotobjects/hot_fixture.h"
+
+#include "hotobjects/life_cycle_mgr.h"
+#include "platform/engine/log_capture.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_object.h"
+
+#include <vector>
+
+using namespace Velmor::Core;
+using namespace HotTest;
+
+namespace {
+
+class ComponentAdapterTest : public HotObjectsTest { };
+
+TEST_F(ComponentAdapterTest, ForwardsNotificationsThroughTheEnginesGenericPath)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* other = Engine::SceneObject::Create("wall");
+    auto* adaptor = AddHot(*object, "Receiver");
+    TakeTrace();
+    struct Row {
+        std::string_view name;
+        Engine::NotificationArgs args;
+        std::string expected;
+    };
+    std::vector<Row> rows {
+        { "OnApplicationPause", { true }, "pause True" },
+        { "OnTriggerEnter2D", { Engine::Ref<Engine::Object>(other->transform()) }, "trigger wall" },
+        { "OnMouseDown", {}, "mouse down" },
+        // The class has no such method: nothing is called.
+        { "OnBecameVisible", {}, "" },
+        // Not a forwarded notification.
+        { "OnSomethingElse", {}, "" },
+    };
+    for (auto const& row : rows) {
+        object->SendMessage(row.name, row.args);
+        EXPECT_EQ(TakeTrace(), row.expected) << row.name;
+    }
+    float samples[] = { 1, 2, 3 };
+    adaptor->OnNotification("OnAudioFilterRead", { std::span<float>(samples), int64_t(2) });
+    EXPECT_EQ(TakeTrace(), "audio 2");
+    EXPECT_EQ(samples[2], 6.0f);
+}
+
+TEST_F(ComponentAdapterTest, UnboundCarrierIgnoresNotifications)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* adaptor = AddHot(*object, "Receiver");
+    Engine::Object::DestroyImmediate(adaptor);
+    TakeTrace();
+    auto* bare = object->AddComponent<ComponentAdapter::Adaptor>();
+    object->SendMessage("OnTriggerEnter2D", { Engine::Ref<Engine::Object>(object) });
+    EXPECT_EQ(TakeTrace(), "");
+    EXPECT_EQ(bare->ToString(), "hot (ComponentAdapter.Adaptor)");
+}
+
+TEST_F(ComponentAdapterTest, TextFormIsTheInterpretedTypeName)
+{
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* adaptor = AddHot(*object, "Probe");
+    EXPECT_EQ(adaptor->ToString(), "HotUpdateScripts.Probe");
+    adaptor->Reset();
+    EXPECT_FALSE(adaptor->IsAwaked());
+    EXPECT_TRUE(adaptor->ILInstance().IsNone());
+}
+
+TEST_F(ComponentAdapterTest, DisableAndEnableAfterActivation)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* adaptor = AddHot(*object, "Probe", "a");
+    for (int i = 0; i < 3; i++)
+        StepFrame();
+    TakeTrace();
+    adaptor->SetEnabled(false);
+    EXPECT_EQ(TakeTrace(), "a.OnDisable");
+    // The first enable after activation only resolves the method; later ones call it.
+    adaptor->SetEnabled(true);
+    EXPECT_EQ(TakeTrace(), "");
+    adaptor->SetEnabled(false);
+    adaptor->SetEnabled(true);
+    EXPECT_EQ(TakeTrace(), "a.OnDisable;a.OnEnable");
+    // A disabled carrier on an active object still gets its per-frame calls.
+    adaptor->SetEnabled(false);
+    TakeTrace();
+    StepFrame();
+    EXPECT_EQ(TakeTrace(), "a.FixedUpdate;a.Update;a.LateUpdate");
+}
+
+}

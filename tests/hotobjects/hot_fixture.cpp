@@ -1,0 +1,89 @@
+#include "tests/hotobjects/hot_fixture.h"
+
+#include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/tools.h"
+#include "host/boot/init_velmor.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/time.h"
+#include "platform/interp/memory_stream.h"
+#include "platform/interp/runtime.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace HotTest {
+
+Interp::Domain& FixtureDomain()
+{
+    static Interp::Domain* domain = [] {
+        EXPECT_TRUE(Interp::Runtime::Start());
+        auto created = Interp::Domain::Create();
+        EXPECT_TRUE(created);
+        std::filesystem::path dir = VELMOR_HOTOBJECTS_FIXTURES;
+        std::ifstream file(dir / "HotObjects.dll", std::ios::binary);
+        std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), {} };
+        std::ifstream symbolFile(dir / "HotObjects.dll.mdb", std::ios::binary);
+        std::vector<uint8_t> symbols { std::istreambuf_iterator<char>(symbolFile), {} };
+        auto code = Interp::MemoryStream::FromBytes(bytes);
+        auto pdb = Interp::MemoryStream::FromBytes(symbols);
+        auto loaded = created.Value()->LoadAssembly(code, &pdb);
+        EXPECT_TRUE(loaded) << (loaded ? "" : loaded.GetError().FullText());
+        return created.Value();
+    }();
+    return *domain;
+}
+
+Interp::Type HotType(std::string_view fullName)
+{
+    return FixtureDomain().FindHotType(fullName);
+}
+
+std::string TakeTrace()
+{
+    auto taken = FixtureDomain().InvokeStatic("HotUpdateScripts.Trace", "Take");
+    if (!taken || !taken.Value().AsString())
+        return "<no trace>";
+    return *taken.Value().AsString();
+}
+
+Velmor::Core::ComponentAdapter::Adaptor* AddHot(Engine::SceneObject& object, std::string_view typeName, std::string_view tag)
+{
+    using Velmor::Core::ComponentAdapter;
+    auto& domain = FixtureDomain();
+    auto type = HotType(std::string("HotUpdateScripts.") + std::string(typeName));
+    EXPECT_TRUE(type) << typeName;
+    auto made = ComponentAdapter::AddTo(object, domain, type, ComponentAdapter::Activation::Later);
+    EXPECT_TRUE(made) << (made ? "" : made.GetError().FullText());
+    if (!made)
+        return nullptr;
+    auto* adaptor = made.Value();
+    if (!tag.empty()) {
+        EXPECT_TRUE(domain.SetMember(Interp::Value(adaptor->ILInstance()), "tag", Interp::Value(tag)));
+    }
+    adaptor->Awake();
+    return adaptor;
+}
+
+void StepFrame()
+{
+    Engine::Runtime::Step(0.0201f);
+}
+
+void HotObjectsTest::SetUp()
+{
+    Engine::Runtime::Reset();
+    Engine::Time::SetFixedDeltaTime(0.02f);
+    InitVelmor::ResetStatics();
+    InitVelmor::SetAppdomain(&FixtureDomain());
+    Velmor::Core::LifeCycleMgr::Initialize();
+    TakeTrace();
+}
+
+void HotObjectsTest::TearDown()
+{
+    Engine::Runtime::Reset();
+    InitVelmor::ResetStatics();
+    TakeTrace();
+}
+
+}
