@@ -1,6 +1,6 @@
 # Warnings as errors on our own code only.
 function(velmor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic -Werror -Wno-missing-field-initializers)
   # Sanitizer builds make GCC 12 report false uninitialised reads inside the standard library.
   if(VELMOR_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)

@@ -207,18 +207,18 @@ Tasks::Task<Engine::Ref<Engine::Asset>> AssetComponent::LoadSharedAsync(std::str
     co_await handler->LoadAsync();
     if (SameLife(*handler, id)) {
         handler->_assetRequestRunning = true;
-        Tasks::Adopt([](std::shared_ptr<LoadHandler> handler, uint32_t id, Engine::AssetType type) -> Tasks::Task<> {
-            auto asset = co_await LoadAssetLater(handler, type, true);
+        Tasks::Adopt([](std::shared_ptr<LoadHandler> owner, uint32_t ownerId, Engine::AssetType assetType) -> Tasks::Task<> {
+            auto asset = co_await LoadAssetLater(owner, assetType, true);
             // Unloaded meanwhile: its waiters were woken with none by the unload.
-            if (!SameLife(*handler, id))
+            if (!SameLife(*owner, ownerId))
                 co_return;
-            handler->_assetRequestRunning = false;
-            handler->Asset = asset;
-            for (size_t i = 0; i < handler->AwaitEtTasks.size(); ++i) {
-                auto waiter = handler->AwaitEtTasks[i];
+            owner->_assetRequestRunning = false;
+            owner->Asset = asset;
+            for (size_t i = 0; i < owner->AwaitEtTasks.size(); ++i) {
+                auto waiter = owner->AwaitEtTasks[i];
                 waiter.TrySetResult();
             }
-            handler->AwaitEtTasks.clear();
+            owner->AwaitEtTasks.clear();
         }(handler, id, type));
     }
     co_await signal;

@@ -12,8 +12,8 @@
 
 namespace Tolva {
 
-LoadHandler::LoadHandler(bool isPool)
-    : isPool(isPool)
+LoadHandler::LoadHandler(bool pooled)
+    : isPool(pooled)
 {
 }
 

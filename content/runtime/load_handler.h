@@ -17,7 +17,7 @@ class LoadHandler final : public LoadHandlerBase {
 public:
     using CompletedCallback = std::function<void(std::shared_ptr<LoadHandler> const&)>;
 
-    explicit LoadHandler(bool isPool);
+    explicit LoadHandler(bool pooled);
 
     CallbackList<std::shared_ptr<LoadHandler> const&> CompleteCallback; // listeners of Completed
     bool const isPool;

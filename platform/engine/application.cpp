@@ -42,6 +42,6 @@ void Application::OpenURL(std::string_view url)
     Debug::Log("OpenURL: " + std::string(url));
 }
 
-Event<>& Application::quitting() { return Ctx().application.quitting; }
+Velmor::Event<>& Application::quitting() { return Ctx().application.quitting; }
 
 }

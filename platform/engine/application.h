@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/event.h"
+#include "platform/core/event.h"
 
 #include <string>
 #include <string_view>
@@ -38,7 +38,7 @@ public:
     static void OpenURL(std::string_view url);
 
     // Raised by Runtime::Shutdown before the scenes close.
-    static Event<>& quitting();
+    static Velmor::Event<>& quitting();
 };
 
 }

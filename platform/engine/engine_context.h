@@ -3,7 +3,7 @@
 // Internal to the engine core: the one resettable context behind the static facades (Time,
 // SceneManager, Debug, PlayerPrefs, Application, Runtime). Not for use outside platform/engine.
 
-#include "platform/engine/event.h"
+#include "platform/core/event.h"
 #include "platform/engine/logger.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
@@ -93,7 +93,7 @@ struct ApplicationState {
     std::string cultureName;
     bool isPlaying = true;
     bool quitRequested = false;
-    Event<> quitting;
+    Velmor::Event<> quitting;
 };
 
 struct PrefsState {
@@ -120,9 +120,9 @@ struct EngineContext {
     uint32_t survivorScene = 0;
     std::vector<std::string> buildList;
     std::vector<std::shared_ptr<PendingSceneOperation>> sceneOperations;
-    Event<Scene, LoadSceneMode> sceneLoaded;
-    Event<Scene> sceneUnloaded;
-    Event<Scene, Scene> activeSceneChanged;
+    Velmor::Event<Scene, LoadSceneMode> sceneLoaded;
+    Velmor::Event<Scene> sceneUnloaded;
+    Velmor::Event<Scene, Scene> activeSceneChanged;
 
     // Script components in the order they were attached. Slots of destroyed ones hold null until
     // the list is compacted, which happens only between passes: passes walk it by index up to the

@@ -42,8 +42,8 @@ struct ExceptionInfo {
 // managed exception passing through native frames).
 class ExceptionCarrier : public std::exception {
 public:
-    explicit ExceptionCarrier(ExceptionInfo info)
-        : info(std::move(info))
+    explicit ExceptionCarrier(ExceptionInfo carried)
+        : info(std::move(carried))
         , _what(this->info.typeName + ": " + this->info.message)
     {
     }

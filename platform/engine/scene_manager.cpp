@@ -441,8 +441,8 @@ void SceneManager::MoveGameObjectToScene(SceneObject* object, Scene scene)
         Lifecycle::RefreshHierarchy(*object);
 }
 
-Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return Ctx().sceneLoaded; }
-Event<Scene>& SceneManager::sceneUnloaded() { return Ctx().sceneUnloaded; }
-Event<Scene, Scene>& SceneManager::activeSceneChanged() { return Ctx().activeSceneChanged; }
+Velmor::Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return Ctx().sceneLoaded; }
+Velmor::Event<Scene>& SceneManager::sceneUnloaded() { return Ctx().sceneUnloaded; }
+Velmor::Event<Scene, Scene>& SceneManager::activeSceneChanged() { return Ctx().activeSceneChanged; }
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/async_operation.h"
-#include "platform/engine/event.h"
+#include "platform/core/event.h"
 #include "platform/engine/scene.h"
 #include "platform/core/result.h"
 
@@ -62,10 +62,10 @@ public:
     // Moves a root object to another open scene.
     static void MoveGameObjectToScene(SceneObject* object, Scene scene);
 
-    static Event<Scene, LoadSceneMode>& sceneLoaded();
-    static Event<Scene>& sceneUnloaded();
+    static Velmor::Event<Scene, LoadSceneMode>& sceneLoaded();
+    static Velmor::Event<Scene>& sceneUnloaded();
     // (previous active scene, new active scene)
-    static Event<Scene, Scene>& activeSceneChanged();
+    static Velmor::Event<Scene, Scene>& activeSceneChanged();
 };
 
 }

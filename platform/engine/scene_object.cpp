@@ -53,9 +53,9 @@ void Lifecycle::Place(std::unique_ptr<SceneObject> object, Transform* parent)
 
 }
 
-SceneObject::SceneObject(std::string name, TransformKind kind)
+SceneObject::SceneObject(std::string objectName, TransformKind kind)
 {
-    this->name = std::move(name);
+    this->name = std::move(objectName);
     std::unique_ptr<Transform> transform;
     if (kind == TransformKind::Rect)
         transform = std::make_unique<RectTransform>();
@@ -203,7 +203,7 @@ std::vector<Component*> SceneObject::GetAllComponents() const
     return all;
 }
 
-void SceneObject::SendMessage(std::string_view name, NotificationArgs const& args)
+void SceneObject::SendMessage(std::string_view methodName, NotificationArgs const& args)
 {
     if (!activeInHierarchy())
         return;
@@ -213,26 +213,26 @@ void SceneObject::SendMessage(std::string_view name, NotificationArgs const& arg
     for (auto& ref : components)
         if (auto* component = ref.Get(); component && component->_gameObject == this)
             if (auto* script = component->AsScript())
-                Lifecycle::Notify(*script, name, args);
+                Lifecycle::Notify(*script, methodName, args);
 }
 
-void SceneObject::SendMessageUpwards(std::string_view name, NotificationArgs const& args)
+void SceneObject::SendMessageUpwards(std::string_view methodName, NotificationArgs const& args)
 {
     std::vector<Ref<SceneObject>> chain;
     for (auto* object = this; object; object = object->_parent)
         chain.emplace_back(object);
     for (auto& ref : chain)
         if (auto* object = ref.Get())
-            object->SendMessage(name, args);
+            object->SendMessage(methodName, args);
 }
 
-void SceneObject::BroadcastMessage(std::string_view name, NotificationArgs const& args)
+void SceneObject::BroadcastMessage(std::string_view methodName, NotificationArgs const& args)
 {
     std::vector<Ref<SceneObject>> all;
     ForEachInHierarchy([&](SceneObject* object) { all.emplace_back(object); }, FindInactive::Exclude);
     for (auto& ref : all)
         if (auto* object = ref.Get())
-            object->SendMessage(name, args);
+            object->SendMessage(methodName, args);
 }
 
 }

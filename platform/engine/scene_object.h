@@ -73,11 +73,11 @@ public:
 
     // Delivers OnNotification(name, args) to every script component of this object (disabled ones
     // included) when the object is active in the hierarchy.
-    void SendMessage(std::string_view name, NotificationArgs const& args = {});
+    void SendMessage(std::string_view methodName, NotificationArgs const& args = {});
     // The same for this object, then each parent up to the root.
-    void SendMessageUpwards(std::string_view name, NotificationArgs const& args = {});
+    void SendMessageUpwards(std::string_view methodName, NotificationArgs const& args = {});
     // The same for this object and every active descendant.
-    void BroadcastMessage(std::string_view name, NotificationArgs const& args = {});
+    void BroadcastMessage(std::string_view methodName, NotificationArgs const& args = {});
 
     // Hierarchy, depth-first, this object first.
     template<typename F>
@@ -91,7 +91,7 @@ private:
     friend struct Detail::SceneData;
     friend struct Detail::SceneBuilder;
     friend struct Detail::Lifecycle;
-    SceneObject(std::string name, TransformKind kind);
+    SceneObject(std::string objectName, TransformKind kind);
 
     Component* Attach(std::unique_ptr<Component> component);
     SceneObject* Root() const;

@@ -36,9 +36,9 @@ public:
     virtual void OnDestroy() { }
     // Any other notification, by name (e.g. "OnApplicationPause" with one bool, "OnTriggerEnter2D"
     // with the other collider).
-    virtual void OnNotification(std::string_view name, NotificationArgs const& args)
+    virtual void OnNotification(std::string_view notification, NotificationArgs const& args)
     {
-        (void)name;
+        (void)notification;
         (void)args;
     }
 

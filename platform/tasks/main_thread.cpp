@@ -102,9 +102,9 @@ size_t MainThread::Drain()
         due.push_back(std::move(const_cast<Timer&>(ctx.timers.top()).work));
         ctx.timers.pop();
     }
-    for (auto& item : due) {
+    for (auto& timerWork : due) {
         ++ran;
-        item();
+        timerWork();
     }
     return ran;
 }

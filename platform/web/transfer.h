@@ -12,9 +12,9 @@ namespace Web::Detail {
 // One GET as the I/O thread (or a file reader) sees it. The starter keeps a reference for progress
 // and abort; the finishing thread calls onDone exactly once, unless the transfer was cancelled first.
 struct Transfer {
-    Transfer(std::string url, RequestOptions options)
-        : url(std::move(url))
-        , options(std::move(options))
+    Transfer(std::string requestUrl, RequestOptions requestOptions)
+        : url(std::move(requestUrl))
+        , options(std::move(requestOptions))
     {
     }
 

@@ -30,7 +30,7 @@ struct Recorder : ScriptComponent {
     void LateUpdate() override { Note("Late"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
-    void OnNotification(std::string_view name, NotificationArgs const&) override { Journal().push_back(gameObject()->name + ":" + std::string(name)); }
+    void OnNotification(std::string_view notification, NotificationArgs const&) override { Journal().push_back(gameObject()->name + ":" + std::string(notification)); }
 };
 
 using LifecycleTest = EngineTest::Fixture;

@@ -163,9 +163,9 @@ TEST_F(RoutineTest, ScaledWaitHeldWhileTimeScaleIsZero)
 }
 
 struct Invoked : ScriptComponent {
-    void OnNotification(std::string_view name, NotificationArgs const&) override
+    void OnNotification(std::string_view notification, NotificationArgs const&) override
     {
-        Journal().push_back(std::string(name) + "@" + std::to_string(Time::frameCount()));
+        Journal().push_back(std::string(notification) + "@" + std::to_string(Time::frameCount()));
     }
 };
 

@@ -77,7 +77,7 @@ protected:
 
     TestSupport::TempDir _dir;
     std::filesystem::path _first, _second;
-    std::vector<Connection> _connections;
+    std::vector<Velmor::Connection> _connections;
 };
 
 TEST_F(SceneTest, ReplacingAndAdditiveOpeningWithEventsInOrder)

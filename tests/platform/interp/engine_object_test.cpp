@@ -60,9 +60,9 @@ namespace {
 class Recorder final : public Engine::ScriptComponent {
 public:
     std::vector<std::string> got;
-    void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override
+    void OnNotification(std::string_view notification, Engine::NotificationArgs const& args) override
     {
-        std::string entry(name);
+        std::string entry(notification);
         if (!args.empty()) {
             if (auto const* n = std::get_if<int64_t>(&args[0]))
                 entry += " " + std::to_string(*n);
