@@ -103,12 +103,12 @@ void ComponentAdapter::Adaptor::SetILInstance(Interp::Instance value)
         (void)appdomain->BindEngineObject(GetId(), instance);
 }
 
-Interp::Method ComponentAdapter::Adaptor::Resolve(CachedMethod& cache, std::string_view name, int parameterCount)
+Interp::Method ComponentAdapter::Adaptor::Resolve(CachedMethod& cache, std::string_view methodName, int parameterCount)
 {
     if (!cache.resolved) {
         cache.resolved = true;
         if (instance) {
-            auto found = instance.GetType().FindMethod(name, parameterCount);
+            auto found = instance.GetType().FindMethod(methodName, parameterCount);
             cache.method = found ? *found : Interp::Method();
         }
     }
@@ -161,8 +161,8 @@ Tasks::Task<> ComponentAdapter::Adaptor::Activation()
     // A missing scheduler is the null reference of the activation: it stays unactivated.
     if (!scheduler)
         co_return;
-    auto method = [&](std::string_view name) {
-        auto found = type.FindMethod(name, 0);
+    auto method = [&](std::string_view methodName) {
+        auto found = type.FindMethod(methodName, 0);
         return found ? *found : Interp::Method();
     };
     scheduler->AddAwakeItem(held, {});
@@ -208,17 +208,17 @@ void ComponentAdapter::Adaptor::OnDestroy()
     instance = {};
 }
 
-void ComponentAdapter::Adaptor::OnNotification(std::string_view name, Engine::NotificationArgs const& args)
+void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, Engine::NotificationArgs const& args)
 {
     auto const& table = ForwardedNotifications();
     size_t index = 0;
-    while (index < table.size() && table[index].name != name)
+    while (index < table.size() && table[index].name != notification)
         index++;
     if (index == table.size() || !instance || !appdomain)
         return;
     AttachIfNeeded();
     Interp::Method method = Resolve(_forwarded[index], table[index].name, table[index].parameterCount);
-    if (name == "OnRenderImage" && !_cameraChecked) {
+    if (notification == "OnRenderImage" && !_cameraChecked) {
         _cameraChecked = true;
         _hasCamera = gameObject()->GetComponent("Engine.Camera") != nullptr;
     }

@@ -72,11 +72,11 @@ void InitTapTapSDK::Awake()
         SetVisible(switchAccountBtn.Get(), false);
 }
 
-void InitTapTapSDK::OnNotification(std::string_view name, Engine::NotificationArgs const&)
+void InitTapTapSDK::OnNotification(std::string_view notification, Engine::NotificationArgs const&)
 {
-    if (name == "Init")
+    if (notification == "Init")
         Init();
-    else if (name == "SwitchAccount")
+    else if (notification == "SwitchAccount")
         SwitchAccount();
 }
 

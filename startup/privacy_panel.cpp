@@ -40,13 +40,13 @@ void PrivacyPanel::Quit()
     Engine::Debug::Log("Quit Game");
 }
 
-void PrivacyPanel::OnNotification(std::string_view name, Engine::NotificationArgs const& args)
+void PrivacyPanel::OnNotification(std::string_view notification, Engine::NotificationArgs const& args)
 {
-    if (name == "AgreeInvoke") {
+    if (notification == "AgreeInvoke") {
         AgreeInvoke();
-    } else if (name == "Quit") {
+    } else if (notification == "Quit") {
         Quit();
-    } else if (name == "OpenURL") {
+    } else if (notification == "OpenURL") {
         auto const* url = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
         if (url)
             OpenURL(*url);

@@ -29,9 +29,9 @@ void UpdateScreen::Start()
     Velmor::Widgets::SetText(version.Get(), appVersion.empty() ? std::string("初始版本") : "资源版本号: v" + appVersion);
 }
 
-void UpdateScreen::OnNotification(std::string_view name, Engine::NotificationArgs const&)
+void UpdateScreen::OnNotification(std::string_view notification, Engine::NotificationArgs const&)
 {
-    if (name == "OnStart")
+    if (notification == "OnStart")
         OnStart();
 }
 

@@ -165,11 +165,11 @@ void Updater::OnDestroy()
         InstanceRef() = nullptr;
 }
 
-void Updater::OnNotification(std::string_view name, Engine::NotificationArgs const& args)
+void Updater::OnNotification(std::string_view notification, Engine::NotificationArgs const& args)
 {
-    if (name == "StartUpdate") {
+    if (notification == "StartUpdate") {
         StartUpdate();
-    } else if (name == "ClearPackageForButton") {
+    } else if (notification == "ClearPackageForButton") {
         auto const* package = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
         ClearPackageForButton(package ? *package : mainPackageName);
     }

@@ -22,10 +22,10 @@ std::map<std::string, int> const kLayerRank = {
     { "content", 1 },
     { "host", 2 },
     { "hotobjects", 3 },
-    { "startup", 4 },
-    { "game", 4 },
     { "util", 4 },
-    { "tools", 5 },
+    { "game", 5 },
+    { "startup", 6 },
+    { "tools", 7 },
 };
 
 // Platform subsystems and the ones each may use. One not listed may use the core only.

@@ -239,16 +239,16 @@ TEST_F(UpdaterTest, ANewServerVersionWithMatchingFilesStillReplacesTheLogs)
     ASSERT_TRUE(FramesUntil([&] { return first.Has("UpdateFinish:true"); }));
 
     // Same files, version 2: only the logs move on, without a question.
-    auto log = TestSupport::ReadFile(dir / "server/Main/VersionLogs.txt");
-    auto bar = log.find('|');
-    auto bar2 = log.find('|', bar + 1);
-    dir.Write("server/Main/VersionLogs.txt", log.substr(0, bar + 1) + "2" + log.substr(bar2));
+    auto versionLog = TestSupport::ReadFile(dir / "server/Main/VersionLogs.txt");
+    auto bar = versionLog.find('|');
+    auto bar2 = versionLog.find('|', bar + 1);
+    dir.Write("server/Main/VersionLogs.txt", versionLog.substr(0, bar + 1) + "2" + versionLog.substr(bar2));
     Heard second;
     Updater::UpdatePackage("Main", second.Listener(), false, "", "");
     ASSERT_TRUE(FramesUntil([&] { return second.Has("UpdateFinish:true"); }));
     EXPECT_EQ(ShownDialog(), nullptr);
     auto device = TestSupport::ReadFile(dir / "Main/VersionLogs.txt");
-    EXPECT_EQ(device.substr(0, device.find('\n')), log.substr(0, bar + 1) + "2" + log.substr(bar2, log.find('\n') - bar2));
+    EXPECT_EQ(device.substr(0, device.find('\n')), versionLog.substr(0, bar + 1) + "2" + versionLog.substr(bar2, versionLog.find('\n') - bar2));
 }
 
 TEST_F(UpdaterTest, OutsideBuildModeTheVersionIndexIsIgnored)
