@@ -1,11 +1,13 @@
 #include "hotobjects/life_cycle_mgr.h"
 
+#include "hotobjects/hot_object_calls.h"
 #include "hotobjects/tools.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/runtime.h"
 
 #include <algorithm>
 
@@ -151,6 +153,8 @@ LifeCycleMgr::~LifeCycleMgr() = default;
 
 void LifeCycleMgr::Initialize()
 {
+    if (Interp::Runtime::IsStarted())
+        RegisterHotObjectCalls();
     if (Instance())
         return;
     auto* object = Engine::SceneObject::Create("LifeCycleMgr");

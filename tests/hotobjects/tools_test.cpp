@@ -32,6 +32,16 @@ TEST_F(ToolsTest, GetHotComponentMatchesBaseClassAndSubclassInComponentOrder)
     EXPECT_FALSE(Tools::CanAssignTo(base->ILInstance(), HotType("HotUpdateScripts.SubHot")));
 }
 
+TEST_F(ToolsTest, InterpretedCodeFindsItsComponents)
+{
+    auto* object = Engine::SceneObject::Create("hot");
+    AddHot(*object, "BaseHot");
+    AddHot(*object, "SubHot");
+    auto text = FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "Assignable", std::vector<Interp::Value> { Interp::Value(object->GetId()) });
+    ASSERT_TRUE(text) << text.GetError().FullText();
+    EXPECT_EQ(text.Value(), Interp::Value("2 False True 1.50KB"));
+}
+
 TEST_F(ToolsTest, GetInstanceFromGOFindsTransformsAndInterpretedComponents)
 {
     auto* plain = Engine::SceneObject::Create("plain");

@@ -54,6 +54,42 @@ namespace HotUpdateScripts
         }
     }
 
+    // What interpreted code calls on the host directly.
+    public static class HostCalls
+    {
+        public static string QueueWork()
+        {
+            Velmor.Core.Loom.QueueOnMainThread(() => Trace.Add("now"));
+            Velmor.Core.Loom.QueueOnMainThread(p => Trace.Add("with " + p), 7);
+            var worker = new System.Threading.Thread(() => Velmor.Core.Loom.QueueOnMainThread(() => Trace.Add("from worker"), 0f));
+            worker.Start();
+            worker.Join();
+            var id = Velmor.Core.LifeCycleMgr.Instance.AddUpdateTask(() => Trace.Add("task"), () => true);
+            return id.ToString();
+        }
+
+        public static void RemoveTask(string id)
+        {
+            Velmor.Core.LifeCycleMgr.Instance.RemoveUpdateItem(new Guid(id));
+        }
+
+        public static async void AwaitDelay()
+        {
+            Trace.Add("before");
+            await Velmor.Core.TimeMgr.Delay(1);
+            Trace.Add("after");
+        }
+
+        public static string Assignable(SceneObject go)
+        {
+            object[] found = Velmor.Core.Tools.GetHotComponent(go, "HotUpdateScripts.BaseHot");
+            string text = found.Length.ToString();
+            foreach (object o in found)
+                text += " " + Velmor.Core.Tools.CanAssignTo(o, typeof(SubHot));
+            return text + " " + Velmor.Core.Tools.GetDisplaySize(1536);
+        }
+    }
+
     public class BaseHot : ScriptComponent { }
     public class SubHot : BaseHot { }
 

@@ -1,0 +1,252 @@
+#include "hotobjects/hot_object_calls.h"
+
+#include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/loom.h"
+#include "hotobjects/tools.h"
+#include "host/log/managed_error.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/log_handler.h"
+#include "platform/interp/domain.h"
+#include "platform/tasks/main_thread.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace Velmor::Core {
+
+namespace {
+
+Interp::Domain* CallerDomain()
+{
+    return Interp::Domain::FromRaw(mono_domain_get());
+}
+
+std::string Utf8(MonoString* text)
+{
+    if (!text)
+        return {};
+    char* raw = mono_string_to_utf8(text);
+    std::string result = raw ? raw : "";
+    mono_free(raw);
+    return result;
+}
+
+MonoString* NewString(std::string_view text)
+{
+    return mono_string_new_len(mono_domain_get(), text.data(), unsigned(text.size()));
+}
+
+// The managed object of a value, for an internal call's result; null for none.
+MonoObject* ResultObject(Interp::Domain& domain, Interp::Value const& value)
+{
+    if (value.IsNone())
+        return nullptr;
+    auto instance = domain.ToInstance(value);
+    return instance ? instance.Value().Get() : nullptr;
+}
+
+Engine::SceneObject* SceneObjectOf(Interp::Domain& domain, MonoObject* proxy)
+{
+    if (!proxy)
+        return nullptr;
+    auto id = domain.EngineIdOf(Interp::Instance(proxy));
+    return id ? Tools::GetSceneObject(Engine::Object::Find(*id)) : nullptr;
+}
+
+void RaiseInvalidOperation(std::string const& message)
+{
+    mono_runtime_set_pending_exception(mono_get_exception_invalid_operation(message.c_str()), true);
+}
+
+// Invokes a managed delegate with no arguments; a managed error comes back as a C++ exception the
+// scheduler's and the queue's passes log.
+std::function<void()> DelegateAction(Interp::Domain* domain, MonoObject* action)
+{
+    if (!action || !domain)
+        return {};
+    return [domain, held = Interp::Instance(action)]() {
+        auto called = domain->Invoke(Interp::Value(held), "Invoke");
+        if (!called)
+            throw Engine::ExceptionCarrier(ToExceptionInfo(called.GetError()));
+    };
+}
+
+MonoObject* LifeCycleInstance()
+{
+    auto* domain = CallerDomain();
+    auto* scheduler = LifeCycleMgr::Instance();
+    if (!domain || !scheduler)
+        return nullptr;
+    return ResultObject(*domain, Interp::Value(scheduler->GetId()));
+}
+
+MonoString* LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded)
+{
+    auto* domain = CallerDomain();
+    auto* scheduler = LifeCycleMgr::Instance();
+    if (!scheduler || !domain) {
+        RaiseInvalidOperation("the lifecycle scheduler does not exist");
+        return nullptr;
+    }
+    auto run = DelegateAction(domain, action);
+    Uuid id;
+    if (!guarded) {
+        id = scheduler->AddUpdateTask(std::move(run));
+    } else {
+        std::function<bool()> test;
+        if (condition) {
+            test = [domain, held = Interp::Instance(condition)]() {
+                auto called = domain->Invoke(Interp::Value(held), "Invoke");
+                if (!called)
+                    throw Engine::ExceptionCarrier(ToExceptionInfo(called.GetError()));
+                return called.Value().AsBool().value_or(false);
+            };
+        }
+        id = scheduler->AddUpdateTask(std::move(run), std::move(test));
+    }
+    return NewString(id.ToString());
+}
+
+void LifeCycleRemoveTask(MonoString* idText)
+{
+    auto* scheduler = LifeCycleMgr::Instance();
+    std::string text = Utf8(idText);
+    Uuid id;
+    size_t at = 0;
+    for (char c : text) {
+        if (c == '-')
+            continue;
+        if (at >= 32)
+            return;
+        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        if (digit < 0 || digit > 15)
+            return;
+        id.bytes[at / 2] = uint8_t(id.bytes[at / 2] | (digit << ((at % 2) ? 0 : 4)));
+        at++;
+    }
+    if (scheduler && at == 32)
+        scheduler->RemoveUpdateItem(id);
+}
+
+void LoomQueue(MonoObject* action, float time)
+{
+    Loom::QueueOnMainThread(DelegateAction(CallerDomain(), action), time);
+}
+
+void TimeMgrDelay(int32_t delayInMs, MonoObject* done)
+{
+    auto run = DelegateAction(CallerDomain(), done);
+    Tasks::MainThread::AddTimer(Tasks::Clock::now() + std::chrono::milliseconds(delayInMs), [run = std::move(run)]() {
+        if (!run)
+            return;
+        try {
+            run();
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+        }
+    });
+}
+
+bool ToolsCanAssignTo(MonoObject* instance, MonoString* typeName)
+{
+    auto* domain = CallerDomain();
+    if (!domain || !instance)
+        return false;
+    return Tools::CanAssignTo(Interp::Instance(instance), domain->FindType(Utf8(typeName)));
+}
+
+void ToolsDestroyHotComponent(MonoObject* gameObject, MonoObject* instance)
+{
+    auto* domain = CallerDomain();
+    if (!domain)
+        return;
+    Tools::DestroyHotComponent(SceneObjectOf(*domain, gameObject), Interp::Instance(instance));
+}
+
+MonoObject* ToolsGetHotComponent(MonoObject* gameObject, MonoString* typeName, bool inChildren)
+{
+    auto* domain = CallerDomain();
+    if (!domain)
+        return nullptr;
+    auto* object = SceneObjectOf(*domain, gameObject);
+    std::string name = Utf8(typeName);
+    auto found = inChildren ? Tools::GetHotComponentInChildren(object, name) : Tools::GetHotComponent(object, name);
+    std::vector<Interp::Value> values(found.begin(), found.end());
+    auto array = domain->CreateArray(domain->FindType("System.Object"), values);
+    return array ? array.Value().Get() : nullptr;
+}
+
+MonoObject* ToolsFindGO(MonoObject* instance)
+{
+    auto* domain = CallerDomain();
+    if (!domain || !instance)
+        return nullptr;
+    auto* object = Tools::FindGOForHotClass(Interp::Instance(instance));
+    return object ? ResultObject(*domain, Interp::Value(object->GetId())) : nullptr;
+}
+
+MonoObject* ToolsInvokeHotMethod(MonoString* typeName, MonoString* methodName, MonoObject* instance, MonoObject* args)
+{
+    auto* domain = CallerDomain();
+    if (!domain)
+        return nullptr;
+    std::vector<Interp::Value> arguments;
+    if (args) {
+        auto elements = domain->ArrayElements(Interp::Value(Interp::Instance(args)));
+        if (elements)
+            arguments = std::move(elements).Value();
+    }
+    Interp::Value target = instance ? Interp::Value(Interp::Instance(instance)) : Interp::Value();
+    auto result = instance || !arguments.empty()
+        ? Tools::InvokeHotMethod(Utf8(typeName), Utf8(methodName), target, arguments)
+        : Tools::InvokeHotMethod(Utf8(typeName), Utf8(methodName));
+    if (!result) {
+        RaiseInvalidOperation(result.GetError().FullText());
+        return nullptr;
+    }
+    return ResultObject(*domain, result.Value());
+}
+
+int64_t ToolsTimeStamp()
+{
+    return Tools::TimeStamp();
+}
+
+MonoString* ToolsDisplaySize(float speed)
+{
+    return NewString(Tools::GetDisplaySize(speed));
+}
+
+void Add(char const* name, void const* function)
+{
+    mono_add_internal_call(name, function);
+}
+
+}
+
+void RegisterHotObjectCalls()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    Add("Velmor.Core.LifeCycleMgr::GetInstanceNative", reinterpret_cast<void const*>(&LifeCycleInstance));
+    Add("Velmor.Core.LifeCycleMgr::AddUpdateTaskNative", reinterpret_cast<void const*>(&LifeCycleAddTask));
+    Add("Velmor.Core.LifeCycleMgr::RemoveUpdateTaskNative", reinterpret_cast<void const*>(&LifeCycleRemoveTask));
+    Add("Velmor.Core.Loom::QueueNative", reinterpret_cast<void const*>(&LoomQueue));
+    Add("Velmor.Core.TimeMgr::DelayNative", reinterpret_cast<void const*>(&TimeMgrDelay));
+    Add("Velmor.Core.Tools::CanAssignToNative", reinterpret_cast<void const*>(&ToolsCanAssignTo));
+    Add("Velmor.Core.Tools::DestroyHotComponentNative", reinterpret_cast<void const*>(&ToolsDestroyHotComponent));
+    Add("Velmor.Core.Tools::GetHotComponentNative", reinterpret_cast<void const*>(&ToolsGetHotComponent));
+    Add("Velmor.Core.Tools::FindGOForHotClassNative", reinterpret_cast<void const*>(&ToolsFindGO));
+    Add("Velmor.Core.Tools::InvokeHotMethodNative", reinterpret_cast<void const*>(&ToolsInvokeHotMethod));
+    Add("Velmor.Core.Tools::TimeStampNative", reinterpret_cast<void const*>(&ToolsTimeStamp));
+    Add("Velmor.Core.Tools::GetDisplaySizeNative", reinterpret_cast<void const*>(&ToolsDisplaySize));
+}
+
+}
