@@ -2,9 +2,10 @@
 // (nginx, a CDN) serves the same directory.
 
 #include "tools/commands.h"
+#include "tools/content_server.h"
+#include "tools/printable_text.h"
 
 #include <CLI/CLI.hpp>
-#include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,7 +26,24 @@ struct ServeOptions {
     std::string host = "127.0.0.1";
     int port = 7888;
     std::string prefix = "DLC/";
+    double headerTimeout = 10;
+    double idleTimeout = 5;
 };
+
+std::chrono::milliseconds Milliseconds(double seconds)
+{
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+// Every waiting connection holds a descriptor: allow as many as the system lets this process have.
+void RaiseDescriptorLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 // "DLC/" and "/DLC" both mount at "/DLC/"; an empty prefix serves from the root.
 std::string MountPoint(std::string prefix)
@@ -45,28 +64,21 @@ int RunServe(ServeOptions const& options)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    httplib::Server server;
+    auto mount = MountPoint(options.prefix);
+    ServeLimits limits;
+    limits.headerTimeout = Milliseconds(options.headerTimeout);
+    limits.idleTimeout = Milliseconds(options.idleTimeout);
+    RaiseDescriptorLimit();
+    ContentServer server(options.directory, mount, limits);
     // Without it a response's header and body wait on the peer's delayed acknowledgement.
     server.set_tcp_nodelay(true);
-    auto mount = MountPoint(options.prefix);
-    auto directory = std::filesystem::absolute(options.directory).lexically_normal().string();
-    if (!server.set_mount_point(mount, directory)) {
-        std::fprintf(stderr, "velmor serve: %s is not a directory\n", directory.c_str());
-        return 1;
-    }
+    auto const& directory = server.Directory();
     server.set_logger([](httplib::Request const& request, httplib::Response const& response) {
         if (response.status >= 400)
-            std::fprintf(stderr, "%d %s %s\n", response.status, request.method.c_str(), request.path.c_str());
+            std::fprintf(stderr, "%d %s %s\n", response.status, Printable(request.method).c_str(), Printable(request.path).c_str());
     });
 
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options.host);
-        if (port < 0)
-            port = 0;
-    } else if (!server.bind_to_port(options.host, port)) {
-        port = 0;
-    }
+    int port = server.Bind(options.host, options.port);
     if (port <= 0) {
         std::fprintf(stderr, "velmor serve: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;
@@ -83,6 +95,7 @@ int RunServe(ServeOptions const& options)
     sigwait(&signals, &received);
     server.stop();
     listener.join();
+    server.Shutdown();
     return 0;
 }
 
@@ -96,6 +109,8 @@ void AddServeCommand(CLI::App& app, CommandContext& context)
     command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
     command->add_option("--port", options->port, "Port to listen on (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
     command->add_option("--prefix", options->prefix, "URL path under which DIR is served")->capture_default_str();
+    command->add_option("--header-timeout", options->headerTimeout, "Seconds a client may take to send a request's header lines")->capture_default_str()->check(CLI::Range(0.001, 3600.0));
+    command->add_option("--idle-timeout", options->idleTimeout, "Seconds a connection may wait without a request")->capture_default_str()->check(CLI::Range(0.001, 3600.0));
     command->callback([options, &context] { context.exitCode = RunServe(*options); });
 }
 

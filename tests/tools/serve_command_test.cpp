@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <netinet/in.h>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace Tools::Testing {
 namespace {
@@ -17,6 +26,152 @@ using TestSupport::ReadFile;
 std::string Body(Web::Response const& response)
 {
     return { response.body.begin(), response.body.end() };
+}
+
+// A running `velmor serve` and the base URL its banner names.
+struct Serving {
+    Serving(TestSupport::TempDir const& dir, std::vector<std::string> options)
+        : output((dir / "serve.txt").string())
+        , child(Arguments((dir / "content").string(), std::move(options)), output)
+    {
+        std::smatch match;
+        std::string banner;
+        bool up = WaitFor([&] {
+            banner = ReadFile(output);
+            return std::regex_search(banner, match, std::regex("at (http://127\\.0\\.0\\.1:([0-9]+)/DLC/)\n"));
+        });
+        EXPECT_TRUE(up) << banner;
+        if (up) {
+            base = match[1];
+            port = std::stoi(match[2]);
+        }
+    }
+    ~Serving()
+    {
+        child.Signal(SIGTERM);
+        EXPECT_EQ(child.ExitCode(), 0) << ReadFile(output);
+    }
+
+    static std::vector<std::string> Arguments(std::string directory, std::vector<std::string> options)
+    {
+        std::vector<std::string> arguments { "serve", std::move(directory), "--port", "0" };
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return arguments;
+    }
+
+    std::string output;
+    ChildProcess child;
+    std::string base;
+    int port = 0;
+};
+
+// A TCP connection to 127.0.0.1:`port`; its reads give up after 20 s.
+int Connect(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval limit { 20, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+// Whether the server ended the connection (end of stream or reset) before the read gave up.
+bool ClosedByServer(int fd)
+{
+    char byte;
+    ssize_t got;
+    do {
+        got = ::recv(fd, &byte, 1, 0);
+    } while (got > 0 || (got < 0 && errno == EINTR));
+    return got == 0 || errno == ECONNRESET;
+}
+
+TEST(ServeCommand, RefusesPathsThatLeaveItsDirectory)
+{
+    TestSupport::TempDir dir;
+    dir.Write("content/Main/a.ab", "inside");
+    dir.Write("secret.txt", "outside");
+    std::filesystem::create_symlink("/etc/passwd", dir / "content/Main/passwd");
+    std::filesystem::create_directory_symlink("/", dir / "content/rootlink");
+    std::filesystem::create_directory_symlink(dir.Path(), dir / "content/up");
+    std::filesystem::create_symlink(dir / "secret.txt", dir / "content/Main/secret.ab");
+    std::filesystem::create_symlink("a.ab", dir / "content/Main/alias.ab");
+    Serving serve(dir, {});
+    struct Row {
+        char const* path;
+        int status;
+        std::string body;
+    };
+    Row const rows[] = {
+        { "Main/a.ab", 200, "inside" },
+        { "Main/alias.ab", 200, "inside" }, // a link that stays inside
+        { "Main/passwd", 404, "" },
+        { "rootlink/etc/passwd", 404, "" },
+        { "up/secret.txt", 404, "" },
+        { "Main/secret.ab", 404, "" },
+        { "%2E%2E/secret.txt", 404, "" },
+        { "Main/..%2F..%2Fsecret.txt", 404, "" },
+        { "Main", 404, "" },
+        { "Main/a.ab%00.txt", 404, "" },
+    };
+    for (auto const& row : rows) {
+        auto response = Web::WebRequest::GetSync(serve.base + row.path);
+        EXPECT_EQ(response.status, row.status) << row.path;
+        EXPECT_EQ(Body(response), row.body) << row.path;
+    }
+}
+
+TEST(ServeCommand, SlowAndIdleClientsNeitherStarveOthersNorStay)
+{
+    TestSupport::TempDir dir;
+    dir.Write("content/Main/a.ab", "inside");
+    Serving serve(dir, { "--header-timeout", "0.5", "--idle-timeout", "0.5" });
+    ASSERT_GT(serve.port, 0);
+
+    // Slow clients: a request line, then a header line now and then, never the end of the head.
+    std::vector<int> slow, idle;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(Connect(serve.port));
+        ASSERT_GE(slow.back(), 0);
+        std::string line = "GET /DLC/Main/a.ab HTTP/1.1\r\n";
+        ASSERT_EQ(::send(slow.back(), line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
+    }
+    for (int i = 0; i < 500; ++i) {
+        idle.push_back(Connect(serve.port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    std::atomic<bool> done { false };
+    std::thread trickle([&] {
+        while (!done) {
+            for (int fd : slow)
+                ::send(fd, "X: 1\r\n", 6, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    Web::RequestOptions options;
+    options.stallTimeout = std::chrono::seconds(10);
+    auto response = Web::WebRequest::GetSync(serve.base + "Main/a.ab", options);
+    EXPECT_EQ(Body(response), "inside") << response.error;
+
+    // Each is ended by the server once its deadline passes.
+    for (int fd : slow)
+        EXPECT_TRUE(ClosedByServer(fd));
+    for (int fd : idle)
+        EXPECT_TRUE(ClosedByServer(fd));
+    done = true;
+    trickle.join();
+    for (auto const* fds : { &slow, &idle }) {
+        for (int fd : *fds)
+            ::close(fd);
+    }
 }
 
 TEST(ServeCommand, ServesPackagesForTheUpdater)
