@@ -86,5 +86,6 @@ MonoDomain* HelperDomain();
 // Internal call registrations, made once at the runtime's start.
 void RegisterRedirectionCalls();
 void RegisterEngineCalls();
+void RegisterRoutineCalls();
 
 }

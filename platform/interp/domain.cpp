@@ -198,6 +198,8 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
         symbolBytes = std::move(read).Value();
     }
 
+    // Symbols are asked for to see where code failed: no frame may be inlined away.
+    Runtime::SetInlining(symbols == nullptr);
     Internal::DomainScope scope(_domain);
     // Mono keeps opened images by name and hands an earlier image back for a known name, so every
     // load gets a name of its own (a new boot loads a new build under the same assembly name).

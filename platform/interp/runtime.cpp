@@ -14,6 +14,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -39,6 +40,7 @@ struct RuntimeState {
     Internal::BridgeMethods bridge;
     std::mutex hotImagesMutex;
     std::unordered_set<MonoImage*> hotImages;
+    bool inlining = true;
 };
 
 RuntimeState& State()
@@ -101,6 +103,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
 
     Internal::RegisterRedirectionCalls();
     Internal::RegisterEngineCalls();
+    Internal::RegisterRoutineCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();
     MonoAssembly* interop = mono_domain_assembly_open(state.root, interopPath.c_str());
@@ -167,6 +170,24 @@ std::filesystem::path const& Runtime::BindingDirectory()
 std::vector<std::string> const& Runtime::BindingAssemblies()
 {
     return State().bindingAssemblies;
+}
+
+void Runtime::SetInlining(bool enabled)
+{
+    RuntimeState& state = State();
+    if (state.inlining == enabled)
+        return;
+    state.inlining = enabled;
+    // Applies to every method compiled from now on; the hot code compiles lazily after its load.
+    char option[32];
+    std::snprintf(option, sizeof option, "--optimize=%sinline", enabled ? "" : "-");
+    char* argv[] = { option };
+    mono_jit_parse_options(1, argv);
+}
+
+bool Runtime::Inlining()
+{
+    return State().inlining;
 }
 
 void Runtime::CollectGarbage()

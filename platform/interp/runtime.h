@@ -37,6 +37,12 @@ public:
     static std::filesystem::path const& BindingDirectory();
     // Binding assembly file names, in load order.
     static std::vector<std::string> const& BindingAssemblies();
+    // Whether the JIT inlines small methods into their callers (on by default). Off keeps every
+    // managed frame in stack traces, so that each shows its file and line; a domain that loads an
+    // assembly with symbols turns it off, one without turns it back on. Takes effect for methods
+    // compiled afterwards. Main thread.
+    static void SetInlining(bool enabled);
+    static bool Inlining();
     // Collects garbage now (tests: objects move and weak references clear).
     static void CollectGarbage();
 

@@ -176,7 +176,7 @@ public class Behaviour : Component {
 
 // The script component base: interpreted components derive from it and are carried by a native
 // script component, whose handle this object holds.
-public class ScriptComponent : Behaviour {
+public partial class ScriptComponent : Behaviour {
     static readonly int s_invoke = Redirection.Declare("Engine.ScriptComponent::Invoke(System.String,System.Single)");
     static readonly int s_invokeRepeating = Redirection.Declare("Engine.ScriptComponent::InvokeRepeating(System.String,System.Single,System.Single)");
     static readonly int s_cancelAll = Redirection.Declare("Engine.ScriptComponent::CancelInvoke()");

@@ -1,0 +1,86 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+
+namespace Engine {
+
+// What a managed iterator routine may yield besides null (wait one frame) and another iterator (run
+// it as a nested routine and wait until it ends).
+public class YieldInstruction {
+}
+
+// Waits for scaled game time; a time scale of 0 holds the routine.
+public sealed class WaitForSeconds : YieldInstruction {
+    internal float m_Seconds;
+
+    public WaitForSeconds(float seconds)
+    {
+        m_Seconds = seconds;
+    }
+}
+
+// Waits for real time.
+public sealed class WaitForSecondsRealtime : YieldInstruction {
+    internal float m_Seconds;
+
+    public WaitForSecondsRealtime(float time)
+    {
+        m_Seconds = time;
+    }
+}
+
+// Resumes after the frame's late callbacks.
+public sealed class WaitForEndOfFrame : YieldInstruction {
+}
+
+// A running routine as StartCoroutine returns it; yielding it waits until it ends.
+public sealed class Coroutine : YieldInstruction {
+    internal long m_Routine;
+
+    internal Coroutine(long routine)
+    {
+        m_Routine = routine;
+    }
+}
+
+public partial class ScriptComponent {
+    // Starts the routine on the engine's frame loop (this component's native script component owns
+    // it); 0 when nothing started.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern long StartRoutineNative(long id, IEnumerator routine);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void StopRoutineNative(long id, long routine);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void StopRoutineByEnumeratorNative(long id, IEnumerator routine);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void StopAllRoutinesNative(long id);
+
+    // Runs the iterator up to its first yield now, then on from the frame loop. Null when nothing
+    // started (an inactive object, a null routine).
+    public Coroutine StartCoroutine(IEnumerator routine)
+    {
+        if (routine == null)
+            throw new ArgumentNullException("routine");
+        long started = StartRoutineNative(CheckedId(), routine);
+        return started == 0 ? null : new Coroutine(started);
+    }
+
+    public void StopCoroutine(Coroutine routine)
+    {
+        if (routine != null)
+            StopRoutineNative(CheckedId(), routine.m_Routine);
+    }
+
+    public void StopCoroutine(IEnumerator routine)
+    {
+        if (routine != null)
+            StopRoutineByEnumeratorNative(CheckedId(), routine);
+    }
+
+    public void StopAllCoroutines()
+    {
+        StopAllRoutinesNative(CheckedId());
+    }
+}
+
+}

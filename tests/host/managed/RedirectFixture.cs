@@ -1,0 +1,107 @@
+// Interpreted code for the registrations, redirections and routines: components carried by a test
+// carrier, a trace each test reads back. Small methods without attributes, so that stack traces show
+// what the JIT did with them.
+using System.Collections;
+using Engine;
+using Velmor.Core;
+
+namespace HotUpdateScripts
+{
+    public static class Trace
+    {
+        public static string Text = "";
+        public static void Add(string item) { Text += item + ";"; }
+        public static string Take() { string t = Text; Text = ""; return t; }
+    }
+
+    public static class Program
+    {
+        public static void SetupGame() { Trace.Add("SetupGame"); }
+        public static void RunGame() { Trace.Add("RunGame"); }
+        public static void Boom() { Inner(); }
+        static void Inner() { throw new System.InvalidOperationException("deep"); }
+        public static void LogSomething() { Debug.Log("logged " + 7); }
+        public static void PrintSomething() { Log.PrintWarning(12); }
+        public static System.Action Clicker() { return () => Trace.Add("clicked"); }
+    }
+
+    public class Walker : ScriptComponent
+    {
+        public int Hits;
+
+        public void Ping() { Trace.Add(gameObject.name + ".Ping"); }
+        public void Ping(object value) { Trace.Add(gameObject.name + ".Ping(" + value + ")"); }
+        public void Tick() { Hits++; Trace.Add(gameObject.name + ".Tick" + Hits); }
+
+        public void SendTo(SceneObject target, string how)
+        {
+            if (how == "self") target.SendMessage("Ping", 5);
+            else if (how == "up") target.SendMessageUpwards("Ping");
+            else target.BroadcastMessage("Ping");
+        }
+
+        public void Later(float delay) { Invoke("Tick", delay); }
+        public void Repeat(float delay, float interval) { InvokeRepeating("Tick", delay, interval); }
+        public void Cancel() { CancelInvoke("Tick"); }
+        public void CancelAll() { CancelInvoke(); }
+        public bool Pending() { return IsInvoking("Tick"); }
+        public bool AnyPending() { return IsInvoking(); }
+
+        public Coroutine Run() { return StartCoroutine(Steps()); }
+        public void Stop(Coroutine c) { StopCoroutine(c); }
+        public void StopEverything() { StopAllCoroutines(); }
+
+        IEnumerator Steps()
+        {
+            Trace.Add("start");
+            yield return null;
+            Trace.Add("frame");
+            yield return new WaitForSeconds(1f);
+            Trace.Add("waited");
+            yield return Nested();
+            Trace.Add("after nested");
+            yield return new WaitForEndOfFrame();
+            Trace.Add("end of frame");
+        }
+
+        IEnumerator Nested()
+        {
+            Trace.Add("nested");
+            yield return null;
+            Trace.Add("nested done");
+        }
+    }
+
+    public static class Bindables
+    {
+        public static string Scenario()
+        {
+            string seen = "";
+            var number = new BindableProperty<int>(3);
+            number.OnChange += v => seen += "change " + v + ";";
+            number.OnChangeWithOldVal += (o, n) => seen += "old " + o + " new " + n + ";";
+            number.Value = 5;
+            number.Value = 5;
+            number.Clear();
+            number.Value = 0;
+            var amount = new BindableProperty<decimal>(1.0m);
+            amount.OnChange += v => seen += "decimal;";
+            amount.Value = 1.00m;
+            var ratio = new BindableProperty<float>(float.NaN);
+            ratio.OnChange += v => seen += "nan;";
+            ratio.Value = float.NaN;
+            var nested = new BindableProperty<int>(1);
+            nested.OnChange += v => { seen += "n" + v + ";"; if (v == 2) nested.Value = 3; };
+            nested.OnChangeWithOldVal += (o, n) => seen += "o" + o + "n" + n + ";";
+            nested.Value = 2;
+            seen += new BindableProperty<object>().ToString() + ";";
+            seen += new BindableProperty<bool>(true).ToString() + ";";
+            int held = nested;
+            seen += held;
+            return seen;
+        }
+
+        public static BindableProperty<int> FortyTwo() { return new BindableProperty<int>(42); }
+        public static int ValueOf(BindableProperty<int> p) { return p.Value; }
+    }
+}
