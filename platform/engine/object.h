@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
+#include "platform/core/object_id.h"
 #include "platform/core/result.h"
 
 #include <cstdint>
@@ -14,18 +15,7 @@ namespace Engine {
 class SceneObject;
 class Transform;
 
-// Identity of an engine object: a slot index and the slot's generation when the object was made.
-// Once the object is gone the slot's generation moves on and every id of it reads as none. Managed
-// code holds these (packed into 64 bits), never C++ pointers.
-struct ObjectId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-
-    bool IsNone() const { return index == 0; }
-    uint64_t Packed() const { return (uint64_t(generation) << 32) | index; }
-    static ObjectId FromPacked(uint64_t packed) { return { uint32_t(packed), uint32_t(packed >> 32) }; }
-    friend bool operator==(ObjectId, ObjectId) = default;
-};
+using ObjectId = Velmor::ObjectId;
 
 // Base of every engine object (scene objects, components, assets). Created and destroyed on the main
 // thread only. Whoever owns an object (a scene its scene objects, a scene object its components, a

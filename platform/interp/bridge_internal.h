@@ -2,6 +2,7 @@
 
 // The bridge's internals, shared by its sources; not for use outside platform/interp.
 
+#include "platform/core/object_id.h"
 #include "platform/interp/fwd.h"
 #include "platform/interp/result.h"
 
@@ -87,5 +88,12 @@ MonoDomain* HelperDomain();
 void RegisterRedirectionCalls();
 void RegisterEngineCalls();
 void RegisterRoutineCalls();
+
+// The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
+// The binders of the engine's value types (Vector2, ...), registered in every new domain.
+Result<void> RegisterEngineValueTypes(Domain& domain);
+bool EngineObjectExists(Velmor::ObjectId id);
+// The proxy class of a live engine object, or null when no object has this id.
+MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id);
 
 }

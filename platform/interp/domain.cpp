@@ -1,7 +1,5 @@
 #include "platform/interp/domain.h"
 
-#include "platform/engine/math_types.h"
-
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/image_check.h"
 #include "platform/interp/marshal.h"
@@ -131,21 +129,8 @@ Result<Domain*> Domain::Create(int jitFlags)
     auto loaded = domain->LoadBindings();
     if (!loaded)
         return std::move(loaded).TakeError();
-    // The engine value types cross the bridge as their C++ structs in every domain.
-    Result<void> bound[] = {
-        domain->RegisterValueTypeBinder<Engine::Vector2>("Engine.Vector2"),
-        domain->RegisterValueTypeBinder<Engine::Vector3>("Engine.Vector3"),
-        domain->RegisterValueTypeBinder<Engine::Vector4>("Engine.Vector4"),
-        domain->RegisterValueTypeBinder<Engine::Quaternion>("Engine.Quaternion"),
-        domain->RegisterValueTypeBinder<Engine::Color>("Engine.Color"),
-        domain->RegisterValueTypeBinder<Engine::Rect>("Engine.Rect"),
-        domain->RegisterValueTypeBinder<Engine::Matrix4x4>("Engine.Matrix4x4"),
-        domain->RegisterValueTypeBinder<Engine::LayerMask>("Engine.LayerMask"),
-    };
-    for (auto& result : bound) {
-        if (!result)
-            return std::move(result).TakeError();
-    }
+    if (auto bound = Internal::RegisterEngineValueTypes(*domain); !bound)
+        return std::move(bound).TakeError();
     domain->MakeCurrent();
     return domain;
 }
@@ -637,7 +622,7 @@ Result<Instance> Domain::ToInstance(Value const& value)
     return Instance(object.Value());
 }
 
-std::optional<Engine::ObjectId> Domain::EngineIdOf(Instance const& instance) const
+std::optional<Velmor::ObjectId> Domain::EngineIdOf(Instance const& instance) const
 {
     auto id = Marshal::EngineId(instance.Get());
     if (id && id->IsNone())
@@ -645,7 +630,7 @@ std::optional<Engine::ObjectId> Domain::EngineIdOf(Instance const& instance) con
     return id;
 }
 
-Result<void> Domain::BindEngineObject(Engine::ObjectId id, Instance const& instance)
+Result<void> Domain::BindEngineObject(Velmor::ObjectId id, Instance const& instance)
 {
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     MonoObject* object = instance.Get();
@@ -754,7 +739,7 @@ bool Fits(Domain const& domain, std::type_index cpp, Type managed)
     }
     if (cpp == std::type_index(typeid(std::string)))
         return kind == MONO_TYPE_STRING;
-    if (cpp == std::type_index(typeid(Value)) || cpp == std::type_index(typeid(Instance)) || cpp == std::type_index(typeid(Engine::ObjectId)))
+    if (cpp == std::type_index(typeid(Value)) || cpp == std::type_index(typeid(Instance)) || cpp == std::type_index(typeid(Velmor::ObjectId)))
         return !managed.IsValueType() || cpp == std::type_index(typeid(Value));
     if (Type bound = domain.BoundValueType(cpp))
         return bound == managed;

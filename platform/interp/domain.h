@@ -111,10 +111,10 @@ public:
     Result<Instance> ToInstance(Value const& value);
     // The engine object a managed engine proxy (or an interpreted component) stands for; none when the
     // instance is no engine object.
-    std::optional<Engine::ObjectId> EngineIdOf(Instance const& instance) const;
+    std::optional<Velmor::ObjectId> EngineIdOf(Instance const& instance) const;
     // Makes `instance` the managed object of an engine object (a carrier's interpreted component):
     // writes the id into it and returns it for that id from now on.
-    Result<void> BindEngineObject(Engine::ObjectId id, Instance const& instance);
+    Result<void> BindEngineObject(Velmor::ObjectId id, Instance const& instance);
 
     // The managed call stack of the current managed caller (inside an internal call), as text.
     std::string StackText();

@@ -10,7 +10,7 @@
 #include "platform/engine/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/exception_info.h"
+#include "platform/interp/engine_exception_info.h"
 #include "platform/interp/framework_log.h"
 #include "platform/interp/marshal.h"
 

@@ -1,8 +1,5 @@
 #include "platform/interp/marshal.h"
 
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
-#include "platform/engine/transform.h"
 #include "platform/interp/bridge_internal.h"
 
 #include <mono/metadata/appdomain.h>
@@ -161,37 +158,16 @@ Result<MonoClass*> StructClass(Domain& domain, StructValue const& s)
     return Error::Managed("System.ArgumentException", "struct value of unknown type");
 }
 
-// The proxy class of an engine object: a binding class named as the object's type when there is one
-// (a game component bound later), else the class of the nearest engine kind.
-MonoClass* ProxyClass(Domain& domain, Engine::Object& object)
-{
-    Internal::BridgeMethods const& bridge = Internal::Bridge();
-    Type named = domain.FindType(object.TypeName());
-    if (named && !named.IsHot() && mono_class_is_subclass_of(named.Raw(), bridge.engineObject, false) && !named.IsAbstract())
-        return named.Raw();
-    if (dynamic_cast<Engine::SceneObject*>(&object))
-        return bridge.engineSceneObject;
-    if (dynamic_cast<Engine::Transform*>(&object))
-        return bridge.engineTransform;
-    if (dynamic_cast<Engine::ScriptComponent*>(&object))
-        return bridge.engineScriptComponent;
-    if (dynamic_cast<Engine::Behaviour*>(&object))
-        return bridge.engineBehaviour;
-    if (dynamic_cast<Engine::Component*>(&object))
-        return bridge.engineComponent;
-    return bridge.engineObject;
 }
 
-}
-
-std::optional<Engine::ObjectId> Marshal::EngineId(MonoObject* object)
+std::optional<Velmor::ObjectId> Marshal::EngineId(MonoObject* object)
 {
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     if (!object || !bridge.engineObject || !mono_object_isinst(object, bridge.engineObject))
         return std::nullopt;
     int64_t packed = 0;
     mono_field_get_value(object, bridge.engineId, &packed);
-    return Engine::ObjectId::FromPacked(uint64_t(packed));
+    return Velmor::ObjectId::FromPacked(uint64_t(packed));
 }
 
 Value Marshal::FromObject(Domain& domain, MonoObject* object)
@@ -223,10 +199,9 @@ Value Marshal::FromObject(Domain& domain, MonoObject* object)
     return Value(Instance(object));
 }
 
-Result<MonoObject*> Marshal::Proxy(Domain& domain, Engine::ObjectId id)
+Result<MonoObject*> Marshal::Proxy(Domain& domain, Velmor::ObjectId id)
 {
-    Engine::Object* object = Engine::Object::Find(id);
-    if (!object)
+    if (!Internal::EngineObjectExists(id))
         return static_cast<MonoObject*>(nullptr);
     auto it = domain._proxies.find(id.Packed());
     if (it != domain._proxies.end()) {
@@ -236,7 +211,9 @@ Result<MonoObject*> Marshal::Proxy(Domain& domain, Engine::ObjectId id)
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     if (!bridge.engineObject)
         return Error::Bridge("the engine binding assembly is not loaded");
-    MonoClass* klass = ProxyClass(domain, *object);
+    MonoClass* klass = Internal::EngineProxyClass(domain, id);
+    if (!klass)
+        return static_cast<MonoObject*>(nullptr);
     MonoObject* proxy = mono_object_new(domain.Raw(), klass);
     if (!proxy)
         return Error::Managed("System.TypeLoadException", "cannot create a proxy of " + Type(klass).FullName());

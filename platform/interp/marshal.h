@@ -32,8 +32,8 @@ public:
     // The target object of an instance call: an Instance's object or an engine object's proxy.
     static Result<MonoObject*> TargetObject(Domain& domain, Value const& target);
     // The engine proxy of an id, made when the domain has none alive; null for a gone object.
-    static Result<MonoObject*> Proxy(Domain& domain, Engine::ObjectId id);
-    static std::optional<Engine::ObjectId> EngineId(MonoObject* object);
+    static Result<MonoObject*> Proxy(Domain& domain, Velmor::ObjectId id);
+    static std::optional<Velmor::ObjectId> EngineId(MonoObject* object);
 };
 
 }

@@ -10,7 +10,7 @@ Value::Value(Instance v)
         _storage = std::move(v);
 }
 
-Value::Value(Engine::ObjectId v)
+Value::Value(Velmor::ObjectId v)
 {
     if (!v.IsNone())
         _storage = EngineHandle { v };
@@ -23,7 +23,7 @@ std::optional<bool> Value::AsBool() const
     return std::nullopt;
 }
 
-std::optional<Engine::ObjectId> Value::AsEngineObject() const
+std::optional<Velmor::ObjectId> Value::AsEngineObject() const
 {
     if (EngineHandle const* h = std::get_if<EngineHandle>(&_storage))
         return h->id;

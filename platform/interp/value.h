@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/engine/object.h"
+#include "platform/core/object_id.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"
 
+#include <concepts>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -114,10 +115,12 @@ public:
     {
     }
     Value(Instance v);
-    Value(Engine::ObjectId v);
-    template<typename T>
-    Value(Engine::Ref<T> const& ref)
-        : Value(ref.GetId())
+    Value(Velmor::ObjectId v);
+    // An engine handle (anything with GetId()), as its object id.
+    template<typename Handle>
+        requires requires(Handle const& h) { { h.GetId() } -> std::convertible_to<Velmor::ObjectId>; }
+    Value(Handle const& handle)
+        : Value(handle.GetId())
     {
     }
     Value(StructValue v)
@@ -159,7 +162,7 @@ public:
     }
     std::string const* AsString() const { return std::get_if<std::string>(&_storage); }
     Instance const* AsInstance() const { return std::get_if<Instance>(&_storage); }
-    std::optional<Engine::ObjectId> AsEngineObject() const;
+    std::optional<Velmor::ObjectId> AsEngineObject() const;
     StructValue const* AsStruct() const { return std::get_if<StructValue>(&_storage); }
     // The struct as T when a binder bound T to its managed type (or it was made from a T).
     template<typename T>
@@ -181,7 +184,7 @@ public:
 
 private:
     struct EngineHandle {
-        Engine::ObjectId id;
+        Velmor::ObjectId id;
         friend bool operator==(EngineHandle, EngineHandle) = default;
     };
     // Order matches ValueKind.
@@ -198,7 +201,7 @@ struct ValueTraits {
         if constexpr (std::is_same_v<T, Value>)
             return value;
         else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, Instance>
-            || std::is_same_v<T, Engine::ObjectId>)
+            || std::is_same_v<T, Velmor::ObjectId>)
             return Value(value);
         else
             return Value::FromStruct(value);
@@ -215,8 +218,8 @@ struct ValueTraits {
             return value.IsNone() ? std::optional<std::string>(std::string()) : value.AsString() ? std::optional<std::string>(*value.AsString()) : std::nullopt;
         else if constexpr (std::is_same_v<T, Instance>)
             return value.IsNone() ? std::optional<Instance>(Instance()) : value.AsInstance() ? std::optional<Instance>(*value.AsInstance()) : std::nullopt;
-        else if constexpr (std::is_same_v<T, Engine::ObjectId>)
-            return value.IsNone() ? std::optional<Engine::ObjectId>(Engine::ObjectId {}) : value.AsEngineObject();
+        else if constexpr (std::is_same_v<T, Velmor::ObjectId>)
+            return value.IsNone() ? std::optional<Velmor::ObjectId>(Velmor::ObjectId {}) : value.AsEngineObject();
         else
             return value.AsStruct<T>();
     }

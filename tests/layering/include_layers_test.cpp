@@ -40,7 +40,7 @@ std::map<std::string, std::set<std::string>> const kPlatformUses = {
     { "render", { "core", "tasks", "engine" } },
     { "taptap", { "core", "tasks", "web", "crypto" } },
     // The bridge's core: files of platform/interp named engine_* bind the engine and may use it.
-    { "interp", { "core", "tasks", "engine" } },
+    { "interp", { "core", "tasks" } },
     { "interp/engine_*", { "core", "tasks", "engine", "interp" } },
 };
 
@@ -147,6 +147,7 @@ TEST(Layering, TheRuleSeparatesLayersAndSubsystems)
         { "host/boot/a.h", "content/runtime/b.h", true },
         { "platform/tasks/a.h", "platform/engine/b.h", false },
         { "platform/engine/a.h", "platform/tasks/b.h", true },
+        { "platform/interp/domain.cpp", "platform/engine/object.h", false },
         { "platform/interp/engine_calls.cpp", "platform/engine/object.h", true },
         { "platform/interp/engine_calls.cpp", "platform/interp/domain.h", true },
         { "platform/engine/a.h", "platform/interp/engine_binding.h", false },

@@ -1,0 +1,64 @@
+#include "platform/engine/math_types.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/script_component.h"
+#include "platform/engine/transform.h"
+#include "platform/interp/bridge_internal.h"
+#include "platform/interp/domain.h"
+#include "platform/interp/type.h"
+
+#include <mono/metadata/class.h>
+
+namespace Interp::Internal {
+
+Result<void> RegisterEngineValueTypes(Domain& domain)
+{
+    // The engine value types cross the bridge as their C++ structs in every domain.
+    Result<void> bound[] = {
+        domain.RegisterValueTypeBinder<Engine::Vector2>("Engine.Vector2"),
+        domain.RegisterValueTypeBinder<Engine::Vector3>("Engine.Vector3"),
+        domain.RegisterValueTypeBinder<Engine::Vector4>("Engine.Vector4"),
+        domain.RegisterValueTypeBinder<Engine::Quaternion>("Engine.Quaternion"),
+        domain.RegisterValueTypeBinder<Engine::Color>("Engine.Color"),
+        domain.RegisterValueTypeBinder<Engine::Rect>("Engine.Rect"),
+        domain.RegisterValueTypeBinder<Engine::Matrix4x4>("Engine.Matrix4x4"),
+        domain.RegisterValueTypeBinder<Engine::LayerMask>("Engine.LayerMask"),
+    };
+    for (auto& result : bound) {
+        if (!result)
+            return std::move(result).TakeError();
+    }
+    return {};
+}
+
+bool EngineObjectExists(Velmor::ObjectId id)
+{
+    return Engine::Object::Find(id) != nullptr;
+}
+
+// The proxy class of an engine object: a binding class named as the object's type when there is one
+// (a game component bound later), else the class of the nearest engine kind; null when the object
+// is gone.
+MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id)
+{
+    Engine::Object* found = Engine::Object::Find(id);
+    if (!found)
+        return nullptr;
+    Engine::Object& object = *found;
+    Internal::BridgeMethods const& bridge = Internal::Bridge();
+    Type named = domain.FindType(object.TypeName());
+    if (named && !named.IsHot() && mono_class_is_subclass_of(named.Raw(), bridge.engineObject, false) && !named.IsAbstract())
+        return named.Raw();
+    if (dynamic_cast<Engine::SceneObject*>(&object))
+        return bridge.engineSceneObject;
+    if (dynamic_cast<Engine::Transform*>(&object))
+        return bridge.engineTransform;
+    if (dynamic_cast<Engine::ScriptComponent*>(&object))
+        return bridge.engineScriptComponent;
+    if (dynamic_cast<Engine::Behaviour*>(&object))
+        return bridge.engineBehaviour;
+    if (dynamic_cast<Engine::Component*>(&object))
+        return bridge.engineComponent;
+    return bridge.engineObject;
+}
+
+}
