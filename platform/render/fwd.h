@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Engine {
+class SpriteRenderer;
+class Camera;
+}
+
+namespace Engine::Render {
+class Renderer;
+class FontLibrary;
+class SdlInput;
+struct RecordedCall;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/core/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine::Render {
+
+// 8-bit RGBA pixels, rows top to bottom.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Writes a PNG file (through a temporary file renamed into place).
+Velmor::Result<void> WritePng(std::string const& path, Pixels const& pixels);
+Velmor::Result<Pixels> ReadPng(std::string const& path);
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/engine/ui/input.h"
+
+#include <functional>
+
+namespace Engine::Render {
+
+class Renderer;
+
+// The window's mouse, touch and keyboard as an input source of UI::Input; closing the window asks
+// the application to quit. Lives as long as it is attached. Main thread.
+class SdlInput {
+public:
+    explicit SdlInput(Renderer& renderer);
+    ~SdlInput();
+    SdlInput(SdlInput const&) = delete;
+    SdlInput& operator=(SdlInput const&) = delete;
+
+private:
+    void Poll();
+    Renderer& _renderer;
+    UI::Input::SourceId _source = 0;
+};
+
+// Runs frames in real time, drawing and presenting each one, until Application::Quit (then the
+// engine's shutdown runs) or `until` returns true. With vsync the window paces the frames; without
+// it the loop sleeps to `framesPerSecond`.
+enum class LoopStop { Quit, Until };
+LoopStop RunWindowed(Renderer& renderer, std::function<bool()> until = {}, int framesPerSecond = 60);
+
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/ui/scripted_input.h"
+#include "platform/engine/ui/toolkit.h"
+#include "platform/render/png_file.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace RenderTest {
+
+inline std::filesystem::path SceneDir() { return std::filesystem::path(VELMOR_RENDER_TEST_DIR) / "scenes"; }
+inline std::filesystem::path ReferenceDir() { return std::filesystem::path(VELMOR_RENDER_TEST_DIR) / "reference"; }
+
+// Every render test starts with a fresh engine and toolkit and the UI types registered.
+class Fixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Engine::Runtime::Reset();
+        Engine::UI::Toolkit::Reset();
+        Engine::UI::Toolkit::RegisterComponents();
+        Engine::RegisterRenderComponents();
+    }
+    void TearDown() override
+    {
+        Engine::Runtime::Reset();
+        Engine::UI::Toolkit::Reset();
+    }
+
+    // Opens a scene file, plays the scripted input (when given) and steps `frames` frames of 1/60 s.
+    void Play(std::string const& scene, int frames, std::string const& input = {})
+    {
+        auto text = TestSupport::ReadFile(SceneDir() / scene);
+        auto loaded = Engine::SceneManager::LoadSceneFromText(text, scene);
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+        std::unique_ptr<Engine::UI::ScriptedInput> script;
+        if (!input.empty()) {
+            auto parsed = Engine::UI::ScriptedInput::Load((SceneDir() / input).string());
+            ASSERT_TRUE(parsed) << parsed.GetError().message;
+            script = std::move(parsed.Value());
+            script->Start();
+        }
+        for (int i = 0; i < frames; ++i)
+            Engine::Runtime::Step(1.f / 60.f);
+    }
+};
+
+struct Difference {
+    int mismatched = 0; // pixels with a channel off by more than the tolerance
+    double share = 0; // of all pixels
+};
+
+inline Difference Compare(Engine::Render::Pixels const& a, Engine::Render::Pixels const& b, int tolerance)
+{
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.mismatched = a.width * a.height;
+        d.share = 1;
+        return d;
+    }
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        d.mismatched += worst > tolerance;
+    }
+    d.share = double(d.mismatched) / double(a.width * a.height);
+    return d;
+}
+
+// Checks a frame against the reference PNG `name`; VELMOR_UPDATE_REFERENCES=1 writes it instead.
+// A failing frame is kept beside the build for a look.
+inline void ExpectMatchesReference(Engine::Render::Pixels const& frame, std::string const& name, double allowedShare)
+{
+    auto reference = ReferenceDir() / name;
+    if (char const* update = std::getenv("VELMOR_UPDATE_REFERENCES"); update && std::string(update) == "1") {
+        auto written = Engine::Render::WritePng(reference.string(), frame);
+        ASSERT_TRUE(written) << written.GetError().message;
+        return;
+    }
+    auto expected = Engine::Render::ReadPng(reference.string());
+    ASSERT_TRUE(expected) << expected.GetError().message;
+    auto difference = Compare(frame, expected.Value(), 48);
+    if (difference.share > allowedShare) {
+        auto kept = std::filesystem::current_path() / ("actual_" + name);
+        (void)Engine::Render::WritePng(kept.string(), frame);
+        ADD_FAILURE() << name << ": " << difference.mismatched << " pixels differ (" << difference.share * 100 << "%, allowed "
+                      << allowedShare * 100 << "%); this frame is in " << kept;
+    }
+}
+
+}
