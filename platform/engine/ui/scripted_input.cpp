@@ -272,7 +272,7 @@ void ScriptedInput::Poll()
     // Steps start in list order once due; their events go out at their frames.
     while (_next < _steps.size()) {
         auto const& step = _steps[_next];
-        bool due = step.frame ? now - _startFrame >= *step.frame : elapsed + 1e-9 >= *step.time;
+        bool due = step.frame ? now - _startFrame >= *step.frame : elapsed + 1e-4 >= *step.time;
         if (!due)
             break;
         size_t index = _next++;
