@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Screenshot,
         SceneCase { "chinese_label.json", "", 1, "chinese_label.png", 0.03 },
         SceneCase { "progress_bar.json", "", 1, "progress_bar.png", 0.001 },
         SceneCase { "dropdown_open.json", "dropdown_click.input.json", 3, "dropdown_open.png", 0.03 }),
-    [](testing::TestParamInfo<SceneCase> const& info) {
-        std::string name = info.param.reference;
+    [](testing::TestParamInfo<SceneCase> const& param) {
+        std::string name = param.param.reference;
         return name.substr(0, name.find('.'));
     });
 

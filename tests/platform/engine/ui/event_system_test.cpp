@@ -72,17 +72,17 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Overlap,
                 label->AddComponent<Image>();
             },
             At(0, 0), "Upper" }),
-    [](testing::TestParamInfo<OverlapCase> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<OverlapCase> const& param) { return std::string(param.param.name); });
 
 // Records the notifications a script component gets for the kinds it declares.
 struct NotificationLog final : ScriptComponent, IEventHandler {
     std::vector<std::string> names;
     EventMask HandledEvents() const override { return kAllEvents; }
-    void OnNotification(std::string_view name, NotificationArgs const&) override
+    void OnNotification(std::string_view method, NotificationArgs const&) override
     {
         // The selected object gets UpdateSelected every frame; the first one is enough.
-        if (name != "OnUpdateSelected" || std::find(names.begin(), names.end(), name) == names.end())
-            names.emplace_back(name);
+        if (method != "OnUpdateSelected" || std::find(names.begin(), names.end(), method) == names.end())
+            names.emplace_back(method);
     }
 };
 

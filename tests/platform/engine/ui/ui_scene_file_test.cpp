@@ -18,9 +18,9 @@ using UITest::Fixture;
 
 struct Updater final : ScriptComponent {
     std::vector<std::string> calls;
-    void OnNotification(std::string_view name, NotificationArgs const& args) override
+    void OnNotification(std::string_view method, NotificationArgs const& args) override
     {
-        std::string call(name);
+        std::string call(method);
         if (!args.empty())
             if (auto* text = std::get_if<std::string>(&args[0]))
                 call += "(" + *text + ")";
