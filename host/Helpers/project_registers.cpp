@@ -1,6 +1,7 @@
 #include "host/Helpers/project_registers.h"
 
 #include "platform/engine/math_types.h"
+#include "platform/engine/object.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Helper {

@@ -6,7 +6,7 @@
 #include "platform/engine/script_component.h"
 #include "platform/engine/time.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/exception_info.h"
+#include "platform/interp/engine_exception_info.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"

@@ -5,7 +5,7 @@
 #include "platform/engine/notification_args.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/exception_info.h"
+#include "platform/interp/engine_exception_info.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "host/registration/registrations.h"
 
+#include "platform/engine/object.h"
 #include "platform/interp/domain.h"
 
 #include <array>

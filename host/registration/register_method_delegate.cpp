@@ -1,6 +1,7 @@
 #include "host/registration/registrations.h"
 
 #include "platform/engine/math_types.h"
+#include "platform/engine/object.h"
 #include "platform/interp/domain.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "platform/engine/script_component.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/exception_info.h"
+#include "platform/interp/engine_exception_info.h"
 #include "platform/interp/marshal.h"
 
 #include <mono/metadata/appdomain.h>
