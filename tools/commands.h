@@ -21,5 +21,9 @@ void AddUpdateCommand(CLI::App& app, CommandContext& context);
 void AddInspectCommand(CLI::App& app, CommandContext& context);
 // velmor exec --dll FILE [--key K] [--pdb FILE] [--entry Type.Method]...
 void AddExecCommand(CLI::App& app, CommandContext& context);
+// velmor demo: the sample game from a cold start to the running game.
+void AddDemoCommand(CLI::App& app, CommandContext& context);
+// velmor run APP_DIR: an application folder in real time.
+void AddRunCommand(CLI::App& app, CommandContext& context);
 
 }

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     Tools::AddUpdateCommand(app, context);
     Tools::AddInspectCommand(app, context);
     Tools::AddExecCommand(app, context);
+    Tools::AddDemoCommand(app, context);
+    Tools::AddRunCommand(app, context);
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {

@@ -1,0 +1,210 @@
+#include "tools/app_host.h"
+
+#include "content/runtime/asset_component.h"
+#include "content/runtime/asset_component_config.h"
+#include "game/game_component_types.h"
+#include "host/boot/host_component_types.h"
+#include "platform/engine/application.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
+#include "platform/taptap/local_tap_client.h"
+#include "startup/message_box.h"
+#include "startup/startup_component_types.h"
+#include "startup/update_screen.h"
+#include "startup/updater.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace Tools {
+
+namespace {
+
+constexpr uintmax_t kMaxAppFileBytes = 4u << 20;
+
+Velmor::Result<std::string> ReadSmallFile(std::filesystem::path const& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return Velmor::Error { path.string() + " is not a file" };
+    if (std::filesystem::file_size(path, error) > kMaxAppFileBytes)
+        return Velmor::Error { path.string() + " is larger than 4 MiB" };
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof())
+        return Velmor::Error { "cannot read " + path.string() };
+    return text.str();
+}
+
+// A path of the app folder: relative, without "..", inside the folder.
+Velmor::Result<std::filesystem::path> Inside(std::filesystem::path const& dir, std::string const& relative, char const* what)
+{
+    std::filesystem::path path(relative);
+    if (relative.empty() || path.is_absolute())
+        return Velmor::Error { std::string("app.json: \"") + what + "\" must be a path inside the folder" };
+    for (auto const& part : path) {
+        if (part == "..")
+            return Velmor::Error { std::string("app.json: \"") + what + "\" must be a path inside the folder" };
+    }
+    return dir / path;
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+}
+
+Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
+{
+    auto text = ReadSmallFile(dir / "app.json");
+    if (!text)
+        return Velmor::Error { text.GetError().message };
+    auto json = nlohmann::json::parse(text.Value(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return Velmor::Error { (dir / "app.json").string() + " is not a JSON object" };
+    AppConfig config;
+    config.dir = dir;
+    try {
+        config.version = json.value("version", config.version);
+        config.contentServer = json.value("contentServer", config.contentServer);
+        struct Field {
+            char const* name;
+            char const* fallback;
+            std::filesystem::path* target;
+        } const fields[] = {
+            { "firstScene", "FirstScene.scene", &config.firstScene },
+            { "messageBox", "Resources/MessageBox.json", &config.messageBox },
+            { "taptap", "taptap.json", &config.taptap },
+            { "input", "demo-input.json", &config.input },
+        };
+        for (auto const& field : fields) {
+            auto path = Inside(dir, json.value(field.name, std::string(field.fallback)), field.name);
+            if (!path)
+                return Velmor::Error { path.GetError().message };
+            *field.target = path.Value();
+        }
+    } catch (nlohmann::json::exception const&) {
+        return Velmor::Error { (dir / "app.json").string() + ": a setting has the wrong type" };
+    }
+    return config;
+}
+
+AppSecrets AppSecrets::ReadFrom(std::filesystem::path const& dir)
+{
+    AppSecrets secrets;
+    auto read = [&dir](char const* name) {
+        auto text = ReadSmallFile(dir / name);
+        return text ? Trimmed(text.Value()) : std::string();
+    };
+    secrets.hotKey = read("aes.txt");
+    secrets.publicKey = read("release.pub");
+    secrets.clientToken = read("taptap_token.txt");
+    return secrets;
+}
+
+Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& serverUrl, AppSecrets const& secrets)
+{
+    auto scene = nlohmann::json::parse(sceneText, nullptr, false);
+    if (scene.is_discarded() || !scene.contains("objects") || !scene["objects"].is_array())
+        return Velmor::Error { "the first scene is not a scene file" };
+    for (auto& object : scene["objects"]) {
+        if (!object.contains("components"))
+            continue;
+        for (auto& component : object["components"]) {
+            auto type = component.value("type", std::string());
+            auto& fields = component["fields"];
+            if (type == "Updater" && !serverUrl.empty())
+                fields["baseURL"] = serverUrl;
+            else if (type == "InitVelmor") {
+                if (!secrets.hotKey.empty())
+                    fields["key"] = secrets.hotKey;
+                if (!secrets.publicKey.empty())
+                    fields["publicKey"] = secrets.publicKey;
+            } else if (type == "Game.TapTapSDK.InitTapTapSDK" && !secrets.clientToken.empty())
+                fields["ClientToken"] = secrets.clientToken;
+        }
+    }
+    return scene.dump();
+}
+
+Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir)
+{
+    Engine::Runtime::Reset();
+    Tolva::AssetComponent::Reset();
+    Tolva::AssetComponentConfig::Reset();
+    Updater::ResetStatics();
+    MessageBox::ResetStatics();
+    UpdateScreen::ResetStatics();
+
+    std::error_code error;
+    auto device = dataDir / "device";
+    auto shipped = config.dir / "StreamingAssets";
+    std::filesystem::create_directories(device, error);
+    if (error)
+        return Velmor::Error { "cannot create " + device.string() + ": " + error.message() };
+    Engine::Application::SetVersion(config.version);
+    Engine::Application::SetPersistentDataPath(device.string());
+    Engine::Application::SetStreamingAssetsPath(shipped.string());
+    Tolva::AssetComponentConfig::HotfixPath = device.string();
+    Tolva::AssetComponentConfig::LocalBundlePath = shipped.string();
+
+    Velmor::Core::RegisterHostComponentTypes();
+    Velmor::Startup::RegisterStartupComponentTypes();
+    Game::RegisterGameComponentTypes();
+
+    auto dialog = ReadSmallFile(config.messageBox);
+    if (!dialog)
+        return Velmor::Error { dialog.GetError().message };
+    MessageBox::SetTemplate(dialog.Value());
+
+    auto settings = TapTap::LocalTapClient::ReadSettings(config.taptap.string());
+    if (!settings)
+        return Velmor::Error { settings.GetError().message };
+    TapTap::SetClient(std::make_unique<TapTap::LocalTapClient>(settings.Value(), (dataDir / "taptap_session.json").string()));
+
+    auto sceneText = ReadSmallFile(config.firstScene);
+    if (!sceneText)
+        return Velmor::Error { sceneText.GetError().message };
+    auto patched = PatchFirstScene(sceneText.Value(), serverUrl.empty() ? config.contentServer : serverUrl, secrets);
+    if (!patched)
+        return Velmor::Error { patched.GetError().message };
+    auto scene = Engine::SceneManager::LoadSceneFromText(patched.Value(), config.firstScene.string());
+    if (!scene)
+        return Velmor::Error { scene.GetError().message };
+    return std::unique_ptr<AppHost>(new AppHost());
+}
+
+AppHost::~AppHost()
+{
+    MessageBox::Dispose();
+    Engine::Runtime::Reset();
+    Tolva::AssetComponent::Reset();
+    TapTap::ResetClient();
+}
+
+void AppHost::Step(float deltaTime)
+{
+    Engine::Runtime::Step(deltaTime);
+}
+
+Engine::SceneObject* AppHost::FindVisible(std::string const& path)
+{
+    auto slash = path.find('/');
+    auto* root = Engine::SceneObject::Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos)
+        return root;
+    auto* child = root->transform()->Find(path.substr(slash + 1));
+    if (!child || !child->gameObject()->activeInHierarchy())
+        return nullptr;
+    return child->gameObject();
+}
+
+}

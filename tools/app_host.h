@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/core/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class SceneObject;
+}
+
+namespace Tools {
+
+// An application folder: "app.json" names the first scene, the dialog template, the TapTap
+// stand-in's settings and the content server:
+//   {"version": "1.0.0", "firstScene": "FirstScene.scene", "messageBox": "Resources/MessageBox.json",
+//    "taptap": "taptap.json", "contentServer": "http://127.0.0.1:7888/DLC/", "input": "demo-input.json"}
+// Paths are inside the folder.
+struct AppConfig {
+    std::filesystem::path dir;
+    std::string version = "1.0.0";
+    std::filesystem::path firstScene;
+    std::filesystem::path messageBox;
+    std::filesystem::path taptap;
+    std::string contentServer = "http://127.0.0.1:7888/DLC/";
+    std::filesystem::path input;
+
+    static Velmor::Result<AppConfig> Read(std::filesystem::path const& dir);
+};
+
+// The secrets of a build, each read from a file (never from the command line, never logged): the
+// hot assembly's AES key, the public key its signature is checked with, the TapTap client token.
+struct AppSecrets {
+    std::string hotKey;
+    std::string publicKey;
+    std::string clientToken;
+
+    // Reads "aes.txt", "release.pub" and "taptap_token.txt" of `dir`; a missing file leaves its
+    // value empty.
+    static AppSecrets ReadFrom(std::filesystem::path const& dir);
+};
+
+// Runs an application: a fresh engine with every component type registered, the data directory,
+// the TapTap stand-in, the dialog template and the first scene with the run's settings.
+class AppHost {
+public:
+    // `dataDir` holds the device's files ("device/": downloads and settings) and the TapTap
+    // stand-in's session; `serverUrl` replaces the content server of the first scene.
+    static Velmor::Result<std::unique_ptr<AppHost>> Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir);
+    ~AppHost();
+
+    // One frame of `deltaTime` seconds.
+    void Step(float deltaTime);
+
+    // The first object active in the hierarchy at "Root/child/..." (the root by name), or null.
+    static Engine::SceneObject* FindVisible(std::string const& path);
+
+private:
+    AppHost() = default;
+};
+
+// Writes the first scene's text with the run's settings in the components that hold them.
+Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& serverUrl, AppSecrets const& secrets);
+
+}

@@ -1,0 +1,75 @@
+#include "tools/click_script.h"
+
+#include "startup/widgets.h"
+#include "tools/app_host.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace Tools {
+
+Velmor::Result<ClickScript> ClickScript::Read(std::filesystem::path const& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > 64 * 1024)
+        return Velmor::Error { path.string() + ": not a file of at most 64 KiB" };
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto script = Parse(text.str());
+    if (!script)
+        return Velmor::Error { path.string() + ": " + script.GetError().message };
+    return script;
+}
+
+Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
+{
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("steps") || !json["steps"].is_array())
+        return Velmor::Error { "not a click script ({\"steps\": [...]})" };
+    if (json["steps"].size() > 64)
+        return Velmor::Error { "more than 64 steps" };
+    ClickScript script;
+    size_t index = 0;
+    for (auto const& entry : json["steps"]) {
+        try {
+            Step step;
+            step.phase = entry.value("phase", std::string());
+            step.click = entry.at("click").get<std::string>();
+            step.after = entry.value("after", step.after);
+            if (step.click.empty() || !(step.after >= 0 && step.after <= 600))
+                return Velmor::Error { "step " + std::to_string(index) + ": an empty \"click\" or an \"after\" outside 0..600" };
+            script._steps.push_back(std::move(step));
+        } catch (nlohmann::json::exception const&) {
+            return Velmor::Error { "step " + std::to_string(index) + ": needs \"click\" (text) and optional \"phase\" (text), \"after\" (seconds)" };
+        }
+        ++index;
+    }
+    return script;
+}
+
+void ClickScript::SetWaits(float seconds)
+{
+    for (auto& step : _steps)
+        step.after = seconds;
+}
+
+bool IsOnScreen(std::string const& path)
+{
+    auto* object = AppHost::FindVisible(path);
+    return object && Velmor::Widgets::WidgetOn(object);
+}
+
+bool PressButton(std::string const& path)
+{
+    auto* object = AppHost::FindVisible(path);
+    auto* button = object ? Velmor::Widgets::WidgetOn(object) : nullptr;
+    if (!button)
+        return false;
+    Velmor::Widgets::Click(button);
+    return true;
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/core/result.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+// A scripted player: a list of buttons to press, each named by its object path (the root by name,
+// then children) with the phase it answers:
+//   {"steps": [{"phase": "consent", "click": "Canvas/PrivacyPanel/Agree", "after": 0.3}, ...]}
+// ("after": seconds of game time the button stays on screen before the press; default 0.25). Each
+// frame the first step from the current one whose button is on screen is pressed after its wait,
+// and the script goes on after it; steps whose button never shows (a warm start asks no consent)
+// are passed over that way. At most 64 steps, a file of at most 64 KiB. Main thread.
+class ClickScript {
+public:
+    struct Step {
+        std::string phase;
+        std::string click;
+        float after = 0.25f;
+    };
+
+    static Velmor::Result<ClickScript> Read(std::filesystem::path const& path);
+    static Velmor::Result<ClickScript> Parse(std::string const& text);
+
+    // One frame of `deltaTime` game seconds. `onShown` runs once for a step when its button first
+    // shows, `onPress` just before the press. True while steps remain.
+    template<typename Shown, typename Press>
+    bool Tick(float deltaTime, Shown&& onShown, Press&& onPress);
+
+    // Sets every step's wait (the benchmarks press at once).
+    void SetWaits(float seconds);
+    std::vector<Step> const& steps() const { return _steps; }
+
+private:
+    std::vector<Step> _steps;
+    size_t _next = 0;
+    int _shownStep = -1;
+    float _shownFor = 0;
+};
+
+// Presses the button on the object at `path` as a player does; false when it is not on screen.
+bool PressButton(std::string const& path);
+// Whether the object at `path` is on screen.
+bool IsOnScreen(std::string const& path);
+
+template<typename Shown, typename Press>
+bool ClickScript::Tick(float deltaTime, Shown&& onShown, Press&& onPress)
+{
+    for (size_t i = _next; i < _steps.size(); ++i) {
+        if (!IsOnScreen(_steps[i].click))
+            continue;
+        if (_shownStep != int(i)) {
+            _shownStep = int(i);
+            _shownFor = 0;
+            onShown(_steps[i]);
+        } else {
+            _shownFor += deltaTime;
+        }
+        if (_shownFor >= _steps[i].after) {
+            onPress(_steps[i]);
+            PressButton(_steps[i].click);
+            _next = i + 1;
+            _shownStep = -1;
+        }
+        break;
+    }
+    return _next < _steps.size();
+}
+
+}

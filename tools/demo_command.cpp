@@ -1,0 +1,404 @@
+// velmor demo: the sample game from a cold start to the running game. Packs the sample content,
+// serves it on 127.0.0.1, runs the first scene with scripted answers (consent, sign-in, start, the
+// download dialog), shows the download's progress, opens the game scene, plays a few seconds of
+// game time and prints what happened. velmor run: an application folder in real time.
+
+#include "tools/commands.h"
+
+#include "tools/app_host.h"
+#include "tools/click_script.h"
+#include "tools/demo_server.h"
+
+#include "content/pack/pack_run.h"
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/log_handler.h"
+#include "platform/engine/logger.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/time.h"
+#include "platform/tasks/main_thread.h"
+#include "platform/web/web_request.h"
+#include "startup/message_box.h"
+#include "startup/update_screen.h"
+#include "startup/widgets.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Tools {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct DemoOptions {
+    std::string data;
+    bool fresh = false;
+    int port = 7888;
+    std::string server;
+    std::string input;
+    std::string screenshots;
+    float play = 3;
+    float timeout = 120;
+    std::vector<std::string> damage;
+    bool figures = false;
+};
+
+std::filesystem::path DefaultDataDir()
+{
+    if (auto const* dir = std::getenv("VELMOR_DEMO_DIR"); dir && *dir)
+        return dir;
+    if (auto const* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "velmor-demo";
+    if (auto const* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/velmor-demo";
+    return std::filesystem::temp_directory_path() / "velmor-demo";
+}
+
+std::string Bytes(double bytes)
+{
+    char text[32];
+    if (bytes >= 1048576)
+        std::snprintf(text, sizeof text, "%.2f MiB", bytes / 1048576);
+    else if (bytes >= 1024)
+        std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024);
+    else
+        std::snprintf(text, sizeof text, "%.0f B", bytes);
+    return text;
+}
+
+// The log on stdout, one line per message in the order written, and the moments of the lines the
+// demo waits for.
+class DemoLog final : public Engine::ILogHandler {
+public:
+    explicit DemoLog(Clock::time_point start)
+        : _start(start)
+    {
+    }
+    void LogFormat(Engine::LogType type, Engine::Object*, std::string_view format, std::span<std::string const> args) override
+    {
+        auto text = Engine::FormatLogMessage(format, args);
+        char const* level = type == Engine::LogType::Log ? "log" : type == Engine::LogType::Warning ? "warning" : "error";
+        Line("[" + std::string(level) + "] " + text);
+        _lines.push_back({ Seconds(), std::move(text) });
+    }
+    void LogException(Engine::ExceptionInfo const& exception, Engine::Object*) override
+    {
+        Line("[exception] " + exception.ToString());
+        _lines.push_back({ Seconds(), exception.ToString() });
+    }
+    // When a line containing `part` was first written, in seconds since the start.
+    std::optional<double> When(std::string_view part) const
+    {
+        for (auto const& [at, text] : _lines) {
+            if (text.find(part) != std::string::npos)
+                return at;
+        }
+        return std::nullopt;
+    }
+    double Seconds() const { return std::chrono::duration<double>(Clock::now() - _start).count(); }
+    // Ends a progress bar drawn in place before a line is printed.
+    static void Line(std::string const& text)
+    {
+        if (s_barDrawn) {
+            std::printf("\n");
+            s_barDrawn = false;
+        }
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    static inline bool s_barDrawn = false;
+
+private:
+    Clock::time_point _start;
+    std::vector<std::pair<double, std::string>> _lines;
+};
+
+// The update screen's progress as a terminal bar (in place on a terminal, a line per tenth
+// otherwise).
+class ProgressPrinter {
+public:
+    void Show(float value, std::string const& text)
+    {
+        int percent = std::clamp(int(std::lround(value * 100)), 0, 100);
+        if (isatty(STDOUT_FILENO) == 1) {
+            constexpr int kWidth = 30;
+            int filled = percent * kWidth / 100;
+            std::printf("\r[%s%s] %3d%%  %s   ", std::string(size_t(filled), '#').c_str(), std::string(size_t(kWidth - filled), '.').c_str(), percent, text.c_str());
+            std::fflush(stdout);
+            DemoLog::s_barDrawn = true;
+            return;
+        }
+        if (percent / 10 > _lastTenth) {
+            _lastTenth = percent / 10;
+            DemoLog::Line("[progress] " + std::string(size_t(_lastTenth), '#') + std::string(size_t(10 - _lastTenth), '.') + " " + text);
+        }
+    }
+
+private:
+    int _lastTenth = -1;
+};
+
+std::optional<std::filesystem::path> ShotPath(DemoOptions const& options, std::string phase)
+{
+    if (options.screenshots.empty())
+        return std::nullopt;
+    for (auto& c : phase)
+        c = c == ' ' ? '-' : c;
+    return std::filesystem::path(options.screenshots) / (phase + ".png");
+}
+
+int RunDemo(DemoOptions const& options)
+{
+    auto dataDir = options.data.empty() ? DefaultDataDir() : std::filesystem::path(options.data);
+    std::error_code error;
+    if (options.fresh) {
+        std::filesystem::remove_all(dataDir, error);
+        if (error) {
+            std::fprintf(stderr, "velmor demo: cannot empty %s: %s\n", dataDir.c_str(), error.message().c_str());
+            return 2;
+        }
+    }
+    std::filesystem::create_directories(dataDir, error);
+    if (error) {
+        std::fprintf(stderr, "velmor demo: cannot create %s: %s\n", dataDir.c_str(), error.message().c_str());
+        return 2;
+    }
+    auto app = AppConfig::Read(VELMOR_SAMPLE_APP_DIR);
+    if (!app) {
+        std::fprintf(stderr, "velmor demo: %s\n", app.GetError().message.c_str());
+        return 2;
+    }
+    std::filesystem::path stage = VELMOR_SAMPLE_STAGE_DIR;
+    if (!std::filesystem::exists(stage / "Dll/HotUpdateScripts.dll") || !std::filesystem::exists(stage / "Font/wqy-microhei.ttc")) {
+        std::fprintf(stderr, "velmor demo: the sample is not staged in %s (build the target velmor_sample; the font comes from the Debian package fonts-wqy-microhei)\n", stage.c_str());
+        return 2;
+    }
+    auto script = ClickScript::Read(options.input.empty() ? app.Value().input : std::filesystem::path(options.input));
+    if (!script) {
+        std::fprintf(stderr, "velmor demo: %s\n", script.GetError().message.c_str());
+        return 2;
+    }
+    if (options.figures)
+        script.Value().SetWaits(0);
+
+    // The content server: the sample packed into the data directory and served from there, unless
+    // another server is named.
+    std::unique_ptr<DemoServer> server;
+    std::string serverUrl = options.server;
+    if (serverUrl.empty()) {
+        Tolva::Pack::PackRequest request { stage, stage / "Main.pack.json", dataDir / "server", {}, std::nullopt };
+        auto packed = Tolva::Pack::RunPack(request);
+        if (!packed) {
+            std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", packed.GetError().message.c_str());
+            return 2;
+        }
+        auto started = DemoServer::Start(dataDir / "server", uint16_t(options.port));
+        if (!started) {
+            std::fprintf(stderr, "velmor demo: %s\n", started.GetError().message.c_str());
+            return 2;
+        }
+        server = std::move(started.Value());
+        for (auto const& file : options.damage)
+            server->DamageOnce(file);
+        serverUrl = server->BaseUrl();
+        std::printf("velmor demo: packed the sample into %s, serving it at %s\n", (dataDir / "server").c_str(), serverUrl.c_str());
+    } else {
+        std::printf("velmor demo: content server %s\n", serverUrl.c_str());
+    }
+    std::printf("velmor demo: data directory %s%s\n", dataDir.c_str(), options.fresh ? " (emptied)" : "");
+    std::fflush(stdout);
+
+    auto start = Clock::now();
+    auto log = std::make_shared<DemoLog>(start);
+    auto secrets = AppSecrets::ReadFrom(stage / "keys");
+    auto host = AppHost::Start(app.Value(), secrets, serverUrl, dataDir);
+    if (!host) {
+        std::fprintf(stderr, "velmor demo: %s\n", host.GetError().message.c_str());
+        return 2;
+    }
+    auto previousHandler = Engine::Debug::logger().logHandler;
+    Engine::Debug::logger().logHandler = log;
+
+    bool bootAvailable = false;
+    std::map<std::string, double> marks;
+    auto mark = [&](std::string const& name) {
+        if (!marks.contains(name))
+            marks[name] = log->Seconds();
+    };
+    bool screenshotsNoted = false;
+    auto shoot = [&](std::string const& phase) {
+        auto path = ShotPath(options, phase);
+        if (!path || screenshotsNoted)
+            return;
+        screenshotsNoted = true;
+        DemoLog::Line("[demo] screenshots: no renderer in this build; " + path->parent_path().string() + " stays empty");
+    };
+
+    ProgressPrinter progress;
+    std::string lastText;
+    bool errorDialog = false;
+    std::optional<double> playUntil;
+    constexpr float kFrame = 1.f / 60;
+    int exitCode = 0;
+    while (true) {
+        Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+        host.Value()->Step(kFrame);
+
+        script.Value().Tick(
+            kFrame,
+            [&](ClickScript::Step const& step) {
+                mark(step.phase + " shown");
+                shoot(step.phase);
+            },
+            [&](ClickScript::Step const& step) {
+                mark(step.phase + " pressed");
+                DemoLog::Line("[demo] press " + step.click + " (" + step.phase + ")");
+            });
+
+        if (auto* screen = Engine::Object::FindObjectOfType<UpdateScreen>()) {
+            auto text = Velmor::Widgets::GetText(screen->progressText.Get());
+            float value = Velmor::Widgets::GetValue(screen->progressBar.Get());
+            if (text != lastText) {
+                lastText = text;
+                if (text.starts_with("需要更新"))
+                    mark("check done");
+                if (text.starts_with("下载中")) {
+                    progress.Show(value, text);
+                    if (value >= 0.3f && !marks.contains("progress")) {
+                        mark("progress");
+                        shoot("progress");
+                    }
+                }
+                if (text == "下载完成") {
+                    mark("check done");
+                    mark("downloaded");
+                    progress.Show(1, text);
+                }
+                if (text == "加载场景")
+                    mark("initialised");
+            }
+        }
+        for (auto const& dialog : MessageBox::Dialogs()) {
+            if (dialog->visible() && Velmor::Widgets::GetText(dialog->title()) == "错误" && !errorDialog) {
+                errorDialog = true;
+                mark("error dialog");
+                shoot("error");
+                DemoLog::Line("[demo] the content server cannot be reached: " + Velmor::Widgets::GetText(dialog->content()));
+            }
+        }
+        if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil) {
+            mark("scene open");
+            if (!bootAvailable)
+                DemoLog::Line("[demo] the hot code is not started: this build's boot controller has no hand-over yet, so the game scene opens without its scripts");
+            playUntil = Engine::Time::time() + options.play;
+        }
+        if (playUntil && Engine::Time::time() >= *playUntil) {
+            shoot("game");
+            break;
+        }
+        if (errorDialog && marks.contains("download dialog pressed")) {
+            exitCode = 1;
+            break;
+        }
+        if (Engine::Application::quitRequested()) {
+            DemoLog::Line("[demo] the application quit");
+            exitCode = 1;
+            break;
+        }
+        if (log->Seconds() > options.timeout) {
+            DemoLog::Line("[demo] timed out");
+            exitCode = 2;
+            break;
+        }
+    }
+    Engine::Debug::logger().logHandler = previousHandler;
+
+    // Summary.
+    std::printf("\nsummary\n");
+    if (server) {
+        uint64_t bytes = 0;
+        size_t files = 0;
+        std::vector<std::string> names;
+        for (auto const& sent : server->SentFiles()) {
+            if (sent.path.ends_with("VersionLogs.txt") && !marks.contains("downloaded"))
+                continue;
+            bytes += sent.bytes;
+            ++files;
+            names.push_back(sent.path + " (" + Bytes(double(sent.bytes)) + ")");
+        }
+        bool downloaded = marks.contains("download dialog pressed");
+        if (!downloaded)
+            std::printf("  downloaded: nothing (the content was current)\n");
+        else {
+            std::printf("  downloaded: %zu file(s), %s\n", files, Bytes(double(bytes)).c_str());
+            for (auto const& name : names)
+                std::printf("    %s\n", name.c_str());
+        }
+    }
+    auto span = [&](char const* name, std::string const& from, std::string const& to) {
+        if (marks.contains(from) && marks.contains(to))
+            std::printf("  %-12s %7.3f s\n", name, marks[to] - marks[from]);
+    };
+    span("consent", "consent shown", "consent pressed");
+    span("sign-in", "sign-in shown", "sign-in pressed");
+    span("check", "start pressed", "check done");
+    span("download", "download dialog pressed", "downloaded");
+    span("initialise", "downloaded", "initialised");
+    span("scene", "initialised", "scene open");
+    if (marks.contains("scene open"))
+        std::printf("  %-12s %7.3f s\n", "to the game", marks["scene open"]);
+    std::printf("  result: %s\n", exitCode == 0 ? "the game scene is running" : errorDialog ? "the content server could not be reached" : "stopped early");
+    if (options.figures && exitCode == 0 && marks.contains("start pressed")) {
+        bool cold = marks.contains("download dialog pressed");
+        double total = marks["scene open"] - marks["start pressed"];
+        auto share = [&](std::string const& from, std::string const& to) {
+            return marks.contains(from) && marks.contains(to) && total > 0 ? 100 * (marks[to] - marks[from]) / total : 0.0;
+        };
+        std::printf("%s: ours %.3f s, peer n/a, ratio n/a (report; check %.0f%%, download %.0f%%, initialise %.0f%%, scene %.0f%%, boot %s)\n",
+            cold ? "cold-start" : "warm-start", total, share("start pressed", "check done"),
+            share("download dialog pressed", "downloaded"), share(cold ? "downloaded" : "check done", "initialised"), share("initialised", "scene open"),
+            bootAvailable ? "0%" : "not started");
+    }
+    std::fflush(stdout);
+    host.Value().reset();
+    // The server's workers wait out a kept-alive connection; closing ours lets it stop at once.
+    Web::WebRequest::CloseIdleConnections();
+    if (server)
+        server->Stop();
+    return exitCode;
+}
+
+}
+
+void AddDemoCommand(CLI::App& app, CommandContext& context)
+{
+    auto options = std::make_shared<DemoOptions>();
+    auto* command = app.add_subcommand("demo", "Run the sample game from a cold start: pack and serve its content, answer the start-up screens, download, play");
+    command->add_option("--data", options->data, "Data directory of the demo, kept between runs (default $VELMOR_DEMO_DIR, else ~/.local/share/velmor-demo)");
+    command->add_flag("--fresh", options->fresh, "Empty the data directory first: a cold start that downloads everything");
+    command->add_option("--port", options->port, "Port of the content server on 127.0.0.1 (another free one when taken)")->check(CLI::Range(0, 65535));
+    command->add_option("--server", options->server, "Use this content server instead of packing and serving the sample");
+    command->add_option("--input", options->input, "Click script answering the start-up screens (default: the sample's demo-input.json)");
+    command->add_option("--screenshots", options->screenshots, "Write one PNG per phase into this directory");
+    command->add_option("--play", options->play, "Seconds of game time to play once the game scene is open")->check(CLI::Range(0.f, 600.f));
+    command->add_option("--timeout", options->timeout, "Give up after this many real seconds")->check(CLI::Range(1.f, 3600.f));
+    command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
+    command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure");
+    command->callback([options, &context] { context.exitCode = RunDemo(*options); });
+}
+
+}

@@ -1,0 +1,118 @@
+#include "tools/demo_server.h"
+
+#include "tools/content_server.h"
+
+#include <fstream>
+
+namespace Tools {
+
+namespace {
+
+// The file a request path names below the root, or none: no empty, "." or ".." segment, no
+// backslash or NUL.
+std::optional<std::filesystem::path> Resolve(std::filesystem::path const& root, std::string const& relative)
+{
+    if (relative.empty() || relative.find('\\') != std::string::npos || relative.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::filesystem::path path = root;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        auto end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        auto segment = relative.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return std::nullopt;
+        path /= segment;
+        start = end + 1;
+    }
+    return path;
+}
+
+}
+
+Velmor::Result<std::unique_ptr<DemoServer>> DemoServer::Start(std::filesystem::path const& root, uint16_t port)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error))
+        return Velmor::Error { root.string() + " is not a directory" };
+    std::unique_ptr<DemoServer> self(new DemoServer());
+    self->_root = std::filesystem::absolute(root).lexically_normal();
+    self->_server = std::make_unique<ContentServer>(self->_root.string(), kMount, ServeLimits {});
+    auto* raw = self.get();
+    self->_server->set_pre_routing_handler([raw](httplib::Request const& request, httplib::Response& response) {
+        std::string_view path = request.path;
+        if (!path.starts_with(kMount))
+            return httplib::Server::HandlerResponse::Unhandled;
+        std::string relative(path.substr(sizeof kMount - 1));
+        {
+            std::lock_guard lock(raw->_mutex);
+            if (!raw->_damage.erase(relative))
+                return httplib::Server::HandlerResponse::Unhandled;
+        }
+        auto file = Resolve(raw->_root, relative);
+        std::error_code fileError;
+        if (!file || !std::filesystem::is_regular_file(*file, fileError) || std::filesystem::file_size(*file, fileError) > kMaxDamagedBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
+        std::ifstream in(*file, std::ios::binary);
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!body.empty())
+            body[body.size() / 2] = char(~body[body.size() / 2]);
+        response.set_content(std::move(body), "application/octet-stream");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    self->_server->set_logger([raw](httplib::Request const& request, httplib::Response const& response) {
+        std::string_view path = request.path;
+        if (response.status != 200 || !path.starts_with(kMount))
+            return;
+        uint64_t bytes = response.body.size();
+        if (response.has_header("Content-Length"))
+            bytes = std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10);
+        std::lock_guard lock(raw->_mutex);
+        raw->_sent.push_back({ std::string(path.substr(sizeof kMount - 1)), bytes });
+    });
+
+    int bound = port != 0 ? self->_server->Bind("127.0.0.1", port) : -1;
+    if (bound <= 0)
+        bound = self->_server->Bind("127.0.0.1", 0);
+    if (bound <= 0)
+        return Velmor::Error { "cannot listen on 127.0.0.1" };
+    self->_port = uint16_t(bound);
+    self->_thread = std::thread([raw] { raw->_server->listen_after_bind(); });
+    return self;
+}
+
+DemoServer::~DemoServer()
+{
+    Stop();
+}
+
+void DemoServer::Stop()
+{
+    if (_stopped || !_server)
+        return;
+    _stopped = true;
+    _server->stop();
+    if (_thread.joinable())
+        _thread.join();
+    _server->Shutdown();
+}
+
+std::string DemoServer::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(_port) + kMount;
+}
+
+void DemoServer::DamageOnce(std::string path)
+{
+    std::lock_guard lock(_mutex);
+    _damage.insert(std::move(path));
+}
+
+std::vector<DemoServer::Sent> DemoServer::SentFiles() const
+{
+    std::lock_guard lock(_mutex);
+    return _sent;
+}
+
+}

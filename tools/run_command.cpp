@@ -1,0 +1,88 @@
+// velmor run APP_DIR: runs an application folder (first scene, dialog template, TapTap stand-in
+// settings, content server) in real time until it quits.
+
+#include "tools/commands.h"
+
+#include "tools/app_host.h"
+#include "tools/click_script.h"
+
+#include "platform/engine/application.h"
+#include "platform/engine/runtime.h"
+#include "platform/tasks/main_thread.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace Tools {
+
+namespace {
+
+struct RunOptions {
+    std::string app;
+    std::string data;
+    std::string server;
+    std::string input;
+    std::string secrets = VELMOR_SAMPLE_STAGE_DIR "/keys";
+};
+
+int RunApp(RunOptions const& options)
+{
+    auto app = AppConfig::Read(options.app);
+    if (!app) {
+        std::fprintf(stderr, "velmor run: %s\n", app.GetError().message.c_str());
+        return 2;
+    }
+    std::optional<ClickScript> script;
+    if (!options.input.empty()) {
+        auto read = ClickScript::Read(options.input);
+        if (!read) {
+            std::fprintf(stderr, "velmor run: %s\n", read.GetError().message.c_str());
+            return 2;
+        }
+        script = std::move(read.Value());
+    }
+    auto dataDir = options.data.empty() ? std::filesystem::path(options.app) / "data" : std::filesystem::path(options.data);
+    auto host = AppHost::Start(app.Value(), AppSecrets::ReadFrom(options.secrets), options.server, dataDir);
+    if (!host) {
+        std::fprintf(stderr, "velmor run: %s\n", host.GetError().message.c_str());
+        return 2;
+    }
+    std::printf("velmor run: %s (no window in this build: headless, real time; quit from the game's quit buttons or Ctrl-C)\n", options.app.c_str());
+    std::fflush(stdout);
+    auto frame = std::chrono::microseconds(16667);
+    auto last = std::chrono::steady_clock::now();
+    while (!Engine::Application::quitRequested()) {
+        auto next = last + frame;
+        Tasks::MainThread::WaitForWork(next - std::chrono::steady_clock::now());
+        auto now = std::chrono::steady_clock::now();
+        if (now < next)
+            continue;
+        float deltaTime = std::chrono::duration<float>(now - last).count();
+        last = now;
+        host.Value()->Step(deltaTime);
+        if (script)
+            script->Tick(deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) { std::printf("press %s\n", step.click.c_str()); });
+    }
+    Engine::Runtime::Shutdown();
+    return 0;
+}
+
+}
+
+void AddRunCommand(CLI::App& app, CommandContext& context)
+{
+    auto options = std::make_shared<RunOptions>();
+    auto* command = app.add_subcommand("run", "Run an application folder (first scene, settings, content server) in real time");
+    command->add_option("APP_DIR", options->app, "The application folder (app.json and what it names)")->required()->check(CLI::ExistingDirectory);
+    command->add_option("--data", options->data, "Data directory (default APP_DIR/data)");
+    command->add_option("--server", options->server, "Content server URL instead of the one in app.json");
+    command->add_option("--input", options->input, "Click script pressing the buttons");
+    command->add_option("--secrets", options->secrets, "Directory of aes.txt, release.pub and taptap_token.txt");
+    command->callback([options, &context] { context.exitCode = RunApp(*options); });
+}
+
+}
