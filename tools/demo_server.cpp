@@ -2,7 +2,9 @@
 
 #include "tools/content_server.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace Tools {
 
