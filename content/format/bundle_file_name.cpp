@@ -8,6 +8,17 @@
 
 namespace Tolva {
 
+bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(word[i])))
+            return false;
+    }
+    return true;
+}
+
 Velmor::Result<void> CheckBundleFileName(std::string_view name)
 {
     auto refuse = [&](std::string_view why) {
@@ -31,7 +42,14 @@ Velmor::Result<void> CheckBundleFileName(std::string_view name)
             return refuse("it has an empty segment");
         if (segment == "." || segment == "..")
             return refuse("it has a \"" + std::string(segment) + "\" segment");
+        if (segment.starts_with(kReservedFilePrefix))
+            return refuse("names starting with \"" + std::string(kReservedFilePrefix) + "\" are the update's own temporary files");
         start = end + 1;
+    }
+    // Case is ignored: on a file system that ignores it, "crclog.txt" would still be the CRC log.
+    for (auto reserved : kPackageLogFileNames) {
+        if (EqualsIgnoringAsciiCase(name, reserved))
+            return refuse("it is the name of the package's own " + std::string(reserved));
     }
     return {};
 }

@@ -10,9 +10,21 @@ namespace Tolva {
 // Bundle file names come from the server's version log: "\" separates directories (a "/" is taken
 // as a separator too when a name is checked).
 
-// Refuses a name that could reach outside the package directory: empty, absolute, with an empty,
-// "." or ".." segment, a drive prefix ("C:") or a NUL. The error quotes the name.
+// The five text files of a package directory, which no bundle may replace.
+inline constexpr std::string_view kPackageLogFileNames[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "CRCLog.txt" };
+
+// Files of the update itself (partial downloads, temporary files of atomic writes) start with this,
+// so a bundle name starting with it could be swept away as a leftover.
+inline constexpr std::string_view kReservedFilePrefix = ".velmor-";
+
+// Refuses a name that could reach outside the package directory or replace a file of the update:
+// empty, absolute, with an empty, "." or ".." segment, a drive prefix ("C:"), a NUL, a segment
+// starting with kReservedFilePrefix, or one of kPackageLogFileNames (letter case ignored). The error
+// quotes the name.
 Velmor::Result<void> CheckBundleFileName(std::string_view name);
+
+// ASCII letters compared without case.
+bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view word);
 
 // The name as a path relative to the package directory: every "\" becomes "/".
 std::string LocalBundleFilePath(std::string_view name);

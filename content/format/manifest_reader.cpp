@@ -1,5 +1,6 @@
 #include "content/format/manifest_reader.h"
 
+#include "content/format/text_bounds.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/load_depend.h"
 #include "content/runtime/load_file.h"
@@ -7,11 +8,11 @@
 
 namespace Tolva {
 
-std::vector<std::string_view> ManifestReader::FindRecords(std::string_view text)
+std::vector<std::string_view> ManifestReader::FindRecords(std::string_view text, size_t limit)
 {
     std::vector<std::string_view> records;
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && records.size() < limit) {
         size_t open = text.find('<', i);
         if (open == std::string_view::npos)
             break;
@@ -22,9 +23,13 @@ std::vector<std::string_view> ManifestReader::FindRecords(std::string_view text)
             continue;
         }
         size_t close = text.find_first_of(">\n", first + 1);
-        if (close == std::string_view::npos || text[close] == '\n') {
-            // No ">" on this line: no record starts at this "<"; a later "<" on the line may.
-            i = open + 1;
+        if (close == std::string_view::npos)
+            break;
+        if (text[close] == '\n') {
+            // No ">" before the line feed: no "<" between here and there starts a record either
+            // (each would search the same stretch), so the scan goes on after the line feed and
+            // stays linear in the text's length.
+            i = close + 1;
             continue;
         }
         records.push_back(text.substr(first, close - first));
@@ -78,6 +83,9 @@ std::string Quote(std::string_view text)
 // Checks one record and returns its fields.
 std::vector<std::string_view> RecordFields(std::string_view manifest, std::string_view record, size_t index)
 {
+    if (record.size() > kMaxLogLineBytes)
+        throw ManifestFormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " has " + std::to_string(record.size())
+            + " bytes, more than the limit of " + std::to_string(kMaxLogLineBytes));
     auto fields = ManifestReader::SplitFields(record);
     std::string where = std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + ">";
     if (fields.size() < 2)
@@ -103,25 +111,37 @@ std::shared_ptr<Loader> AddLoader(std::string_view manifest, std::string_view re
     return loader;
 }
 
+// The records of a manifest within the limits on its size and record count.
+std::vector<std::string_view> BoundedRecords(std::string_view manifest, std::string_view text)
+{
+    if (text.size() > kMaxLogTextBytes)
+        throw ManifestFormatError(std::string(manifest) + " has " + std::to_string(text.size()) + " bytes, more than the limit of "
+            + std::to_string(kMaxLogTextBytes));
+    auto records = ManifestReader::FindRecords(text, kMaxLogRecords + 1);
+    if (records.size() > kMaxLogRecords)
+        throw ManifestFormatError(std::string(manifest) + " has more than " + std::to_string(kMaxLogRecords) + " records");
+    return records;
+}
+
 }
 
 void ManifestReader::ReadFileLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = FindRecords(text);
+    auto records = BoundedRecords("FileLogs.txt", text);
     for (size_t i = 0; i < records.size(); ++i)
         AddLoader<LoadFile>("FileLogs.txt", records[i], i, RecordFields("FileLogs.txt", records[i], i), info.LoadFileDic);
 }
 
 void ManifestReader::ReadDependLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = FindRecords(text);
+    auto records = BoundedRecords("DependLogs.txt", text);
     for (size_t i = 0; i < records.size(); ++i)
         AddLoader<LoadDepend>("DependLogs.txt", records[i], i, RecordFields("DependLogs.txt", records[i], i), info.LoadDependDic);
 }
 
 void ManifestReader::ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = FindRecords(text);
+    auto records = BoundedRecords("GroupLogs.txt", text);
     for (size_t i = 0; i < records.size(); ++i) {
         auto loader = AddLoader<LoadGroup>("GroupLogs.txt", records[i], i, RecordFields("GroupLogs.txt", records[i], i), info.LoadGroupDic);
         info.LoadGroupDicKey.push_back(loader->FilePath);

@@ -2,6 +2,7 @@
 
 #include "content/fwd.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +23,9 @@ public:
 // ignored. A record splits at every "|" into untrimmed fields. Any thread (no shared state).
 class ManifestReader {
 public:
-    // The text between the brackets of each record, in file order; views into `text`.
-    static std::vector<std::string_view> FindRecords(std::string_view text);
+    // The text between the brackets of each record, in file order, at most `limit` of them; views
+    // into `text`. Linear in the text's length.
+    static std::vector<std::string_view> FindRecords(std::string_view text, size_t limit = SIZE_MAX);
     // The fields of one record; empty fields stay.
     static std::vector<std::string_view> SplitFields(std::string_view record);
     // Why a bundle file name must not be joined to the package directory (absolute, a drive
@@ -32,7 +34,9 @@ public:
 
     // Records of "FileLogs.txt" into LoadFileDic, "DependLogs.txt" into LoadDependDic,
     // "GroupLogs.txt" into LoadGroupDic and LoadGroupDicKey. Each record is stored before the next
-    // is read, so the records before a format error stay. Throws ManifestFormatError.
+    // is read, so the records before a format error stay. A text over kMaxLogTextBytes or with more
+    // than kMaxLogRecords records is refused before any record is stored; a record over
+    // kMaxLogLineBytes is a format error. Throws ManifestFormatError.
     static void ReadFileLogs(std::string_view text, BundleRuntimeInfo& info);
     static void ReadDependLogs(std::string_view text, BundleRuntimeInfo& info);
     static void ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info);

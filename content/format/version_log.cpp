@@ -1,21 +1,11 @@
 #include "content/format/version_log.h"
 
+#include "content/format/bundle_file_name.h"
 #include "content/format/log_text.h"
 
 #include <cctype>
 
 namespace Tolva {
-
-static bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view word)
-{
-    if (text.size() != word.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(word[i])))
-            return false;
-    }
-    return true;
-}
 
 PackageType ReadPackageType(std::string_view field)
 {
@@ -31,7 +21,19 @@ std::string QuoteLine(std::string_view line)
 {
     constexpr size_t kLongest = 120;
     std::string quoted = "\"";
-    quoted += line.substr(0, kLongest);
+    // Control characters are written as escapes: a NUL would cut the text short wherever it is
+    // printed, and a line feed or escape sequence would forge or garble log lines.
+    for (char c : line.substr(0, kLongest)) {
+        auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
     if (line.size() > kLongest)
         quoted += "...";
     quoted += "\"";
@@ -65,6 +67,9 @@ Velmor::Result<VersionLogEntry> ReadVersionLogEntry(std::string_view line)
     auto size = ParseDecimal<int64_t>(fields[1]);
     if (!size)
         return Velmor::Error { "entry " + QuoteLine(line) + " has a size that is not a 64-bit number" };
+    // A negative size would lift the cap on the body and break the totals.
+    if (*size < 0)
+        return Velmor::Error { "entry " + QuoteLine(line) + " has a negative size" };
     auto crc = ParseDecimal<uint32_t>(fields[2]);
     if (!crc)
         return Velmor::Error { "entry " + QuoteLine(line) + " has a CRC that is not an unsigned 32-bit number" };

@@ -1,5 +1,6 @@
 #include "content/pack/pack_file.h"
 
+#include "content/format/bundle_file_name.h"
 #include "content/pack/source_path.h"
 
 #include <nlohmann/json.hpp>
@@ -181,6 +182,10 @@ void CheckFileName(std::string const& value, std::string const& where)
 {
     if (!IsPackageFileName(value))
         Fail(where, "\"" + value + "\" is not a plain file name (no folders, no \"/\", \"\\\", \":\", \"<\", \">\", \"|\" or control characters)");
+    // The update keeps its temporary files under this prefix and refuses such names, so a package
+    // holding one could never be downloaded.
+    if (value.starts_with(kReservedFilePrefix))
+        Fail(where, "\"" + value + "\" is reserved: names starting with \"" + std::string(kReservedFilePrefix) + "\" are the update's temporary files");
 }
 
 bool IsPackageName(std::string_view name)

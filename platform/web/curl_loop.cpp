@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
@@ -25,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Reasons the loop itself ends a transfer before curl does.
-enum class Abort { None, SizeCap, Stall, OutOfMemory };
+enum class Abort { None, SizeCap, Stall, Slow, Deadline, OutOfMemory, Sink };
 
 // A transfer while curl drives it. I/O thread only.
 struct Active {
@@ -33,14 +35,52 @@ struct Active {
     CURL* easy = nullptr;
     CURLSH* pool = nullptr; // the connection pool it draws from
     std::vector<uint8_t> body;
-    std::string reason; // reason phrase of the last status line
+    uint64_t bodyBytes = 0; // of the current response, kept or handed to the sink
+    std::string reason;     // reason phrase of the last status line
+    std::string etag;
+    std::string lastModified;
+    std::optional<uint64_t> rangeStart; // from a Content-Range header
+    std::string sinkError;
+    curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    Clock::time_point started;
     Clock::time_point lastActivity;
+    Clock::time_point windowStart; // of the low-speed window
+    uint64_t windowBytes = 0;      // bodyBytes when the window started
     uint64_t cap = UINT64_MAX;
     bool connected = false;
     bool reserved = false;
     Abort abort = Abort::None;
 };
+
+std::string_view HeaderValue(std::string_view line, std::string_view name)
+{
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return {};
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+            return {};
+    }
+    auto value = line.substr(name.size() + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    return value;
+}
+
+// "bytes START-END/TOTAL": the start, or none for anything else.
+std::optional<uint64_t> ContentRangeStart(std::string_view value)
+{
+    if (!value.starts_with("bytes "))
+        return std::nullopt;
+    value.remove_prefix(6);
+    uint64_t start = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), start);
+    if (error != std::errc {} || end == value.data() + value.size() || *end != '-')
+        return std::nullopt;
+    return start;
+}
 
 // A hostile Content-Length must not reserve the machine's memory up front; past this the body
 // grows as bytes really arrive.
@@ -73,24 +113,39 @@ void PrepareLargeBody(uint8_t* data, size_t size)
 
 // Takes the size of a 2xx body from its headers: progress gets its total and the body its room,
 // so it is never reallocated while it arrives.
-void OnHeadersDone(Active& active)
+// A sink instead learns where the body starts. False when the sink refused the response.
+bool OnHeadersDone(Active& active)
 {
     active.reserved = true;
     long status = 0;
     curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t announced = -1;
     curl_easy_getinfo(active.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (status < 200 || status > 299 || announced < 0)
-        return;
+    if (status < 200 || status > 299)
+        return true;
+    if (auto const& sink = active.transfer->options.sink) {
+        if (announced >= 0)
+            active.transfer->announced.store(announced, std::memory_order_relaxed);
+        uint64_t offset = status == 206 && active.rangeStart ? *active.rangeStart : 0;
+        active.sinkError = sink->Begin(status, offset, active.etag.empty() ? active.lastModified : active.etag);
+        if (!active.sinkError.empty()) {
+            active.abort = Abort::Sink;
+            return false;
+        }
+        return true;
+    }
+    if (announced < 0)
+        return true;
     active.transfer->announced.store(announced, std::memory_order_relaxed);
     auto want = std::min({ static_cast<uint64_t>(announced), active.cap, kReserveLimit });
     try {
         active.body.reserve(want);
     } catch (std::bad_alloc const&) {
         // Growing as the bytes come may still work.
-        return;
+        return true;
     }
     PrepareLargeBody(active.body.data(), active.body.capacity());
+    return true;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -98,20 +153,29 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     auto& active = *static_cast<Active*>(user);
     size_t length = size * count;
     active.lastActivity = Clock::now();
-    if (!active.reserved)
-        OnHeadersDone(active);
-    if (active.body.size() + length > active.cap) {
+    if (!active.reserved && !OnHeadersDone(active))
+        return 0;
+    if (active.bodyBytes + length > active.cap) {
         active.abort = Abort::SizeCap;
         return 0;
     }
-    try {
-        auto bytes = reinterpret_cast<uint8_t const*>(data);
-        active.body.insert(active.body.end(), bytes, bytes + length);
-    } catch (std::bad_alloc const&) {
-        active.abort = Abort::OutOfMemory;
-        return 0;
+    auto bytes = reinterpret_cast<uint8_t const*>(data);
+    if (auto const& sink = active.transfer->options.sink) {
+        active.sinkError = sink->Write({ bytes, length });
+        if (!active.sinkError.empty()) {
+            active.abort = Abort::Sink;
+            return 0;
+        }
+    } else {
+        try {
+            active.body.insert(active.body.end(), bytes, bytes + length);
+        } catch (std::bad_alloc const&) {
+            active.abort = Abort::OutOfMemory;
+            return 0;
+        }
     }
-    active.transfer->received.store(active.body.size(), std::memory_order_relaxed);
+    active.bodyBytes += length;
+    active.transfer->received.store(active.bodyBytes, std::memory_order_relaxed);
     return length;
 }
 
@@ -125,6 +189,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         // A new response (after a redirect or an interim reply): take its reason and size afresh.
         active.reserved = false;
         active.reason.clear();
+        active.etag.clear();
+        active.lastModified.clear();
+        active.rangeStart.reset();
         auto code = line.find(' ');
         auto reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
         if (reason != std::string_view::npos) {
@@ -134,7 +201,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
             active.reason = text;
         }
     } else if (line == "\r\n" || line == "\n") {
-        OnHeadersDone(active);
+        if (!OnHeadersDone(active))
+            return 0;
+    } else if (auto etag = HeaderValue(line, "etag"); !etag.empty()) {
+        active.etag = etag;
+    } else if (auto modified = HeaderValue(line, "last-modified"); !modified.empty()) {
+        active.lastModified = modified;
+    } else if (auto range = HeaderValue(line, "content-range"); !range.empty()) {
+        active.rangeStart = ContentRangeStart(range);
     }
     return length;
 }
@@ -146,6 +220,8 @@ int OnConnected(void* user, char*, char*, int, int)
     auto& active = *static_cast<Active*>(user);
     active.connected = true;
     active.lastActivity = Clock::now();
+    active.windowStart = active.lastActivity;
+    active.windowBytes = active.bodyBytes;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -178,8 +254,14 @@ std::string Describe(Active const& active, CURLcode code, long status)
         return "body exceeds the size cap of " + std::to_string(active.cap) + " bytes";
     case Abort::Stall:
         return "stalled: no data for " + std::to_string(options.stallTimeout.count()) + " ms";
+    case Abort::Slow:
+        return "too slow: fewer than " + std::to_string(options.lowSpeedBytes) + " bytes in " + std::to_string(options.lowSpeedWindow.count()) + " ms";
+    case Abort::Deadline:
+        return "took longer than " + std::to_string(options.deadline.count()) + " ms";
     case Abort::OutOfMemory:
         return "out of memory after " + std::to_string(active.body.size()) + " bytes";
+    case Abort::Sink:
+        return active.sinkError;
     case Abort::None:
         break;
     }
@@ -203,7 +285,7 @@ std::string Describe(Active const& active, CURLcode code, long status)
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING: {
         auto announced = active.transfer->announced.load();
-        auto text = "connection dropped after " + std::to_string(active.body.size());
+        auto text = "connection dropped after " + std::to_string(active.bodyBytes);
         if (announced >= 0)
             text += " of " + std::to_string(announced);
         return WithDetail(text + " bytes", detail);
@@ -456,7 +538,7 @@ void CurlLoop::State::Begin(std::shared_ptr<Transfer> transfer)
     auto& record = *owned;
     record.transfer = std::move(transfer);
     record.easy = easy;
-    record.lastActivity = Clock::now();
+    record.started = record.lastActivity = record.windowStart = Clock::now();
     auto const& options = record.transfer->options;
     if (options.maxBytes)
         record.cap = *options.maxBytes;
@@ -488,6 +570,14 @@ void CurlLoop::State::Begin(std::shared_ptr<Transfer> transfer)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     if (!options.caFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (options.rangeFrom) {
+        auto range = std::to_string(*options.rangeFrom) + "-";
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()); // curl copies option strings
+        if (!options.ifRange.empty()) {
+            record.headers = curl_slist_append(nullptr, ("If-Range: " + options.ifRange).c_str());
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, record.headers);
+        }
+    }
 
     auto* key = record.transfer.get();
     active.emplace(key, std::move(owned));
@@ -503,17 +593,23 @@ void CurlLoop::State::Finish(Active& record, CURLcode code, bool removeHandle)
     curl_easy_getinfo(record.easy, CURLINFO_RESPONSE_CODE, &status);
     Response response;
     response.status = status;
-    if (record.abort != Abort::None || code != CURLE_OK)
+    response.validator = record.etag.empty() ? record.lastModified : record.etag;
+    // Without a range only the whole file is an answer: a 206 or a 204 carries something else.
+    bool wanted = record.transfer->options.rangeFrom ? status == 200 || status == 206 : status == 200;
+    if (record.abort != Abort::None || code != CURLE_OK) {
         response.error = Describe(record, code, status);
-    else if (status < 200 || status > 299)
+        response.transportFailure = record.abort == Abort::Stall || record.abort == Abort::Slow || record.abort == Abort::Deadline
+            || (record.abort == Abort::None && code != CURLE_HTTP_RETURNED_ERROR);
+    } else if (!wanted) {
         response.error = HttpStatusText(status, record.reason);
-    else {
+    } else {
         response.success = true;
         response.body = std::move(record.body);
     }
 
     if (removeHandle)
         curl_multi_remove_handle(multi, record.easy);
+    curl_slist_free_all(std::exchange(record.headers, nullptr));
     Leave(record);
     Recycle(record.easy);
     auto transfer = std::move(record.transfer);
@@ -528,6 +624,7 @@ void CurlLoop::State::Drop(Transfer* transfer)
     if (found == active.end())
         return; // finished already, or never started
     curl_multi_remove_handle(multi, found->second->easy);
+    curl_slist_free_all(std::exchange(found->second->headers, nullptr));
     Leave(*found->second);
     Recycle(found->second->easy);
     active.erase(found);
@@ -548,14 +645,24 @@ void CurlLoop::State::CheckStalls(Clock::time_point now)
 {
     std::vector<Active*> stalled;
     for (auto& [key, record] : active) {
-        auto limit = record->transfer->options.stallTimeout;
-        if (record->connected && limit.count() > 0 && now - record->lastActivity >= limit)
+        auto const& options = record->transfer->options;
+        auto limit = options.stallTimeout;
+        if (options.deadline.count() > 0 && now - record->started >= options.deadline) {
+            record->abort = Abort::Deadline;
+        } else if (record->connected && limit.count() > 0 && now - record->lastActivity >= limit) {
+            record->abort = Abort::Stall;
+        } else if (record->connected && options.lowSpeedBytes > 0 && options.lowSpeedWindow.count() > 0
+            && now - record->windowStart >= options.lowSpeedWindow) {
+            if (record->bodyBytes - record->windowBytes < options.lowSpeedBytes)
+                record->abort = Abort::Slow;
+            record->windowStart = now;
+            record->windowBytes = record->bodyBytes;
+        }
+        if (record->abort != Abort::None)
             stalled.push_back(record.get());
     }
-    for (auto* record : stalled) {
-        record->abort = Abort::Stall;
+    for (auto* record : stalled)
         Finish(*record, CURLE_OK, true);
-    }
 }
 
 long CurlLoop::State::NextWaitMs(Clock::time_point now)
@@ -565,12 +672,20 @@ long CurlLoop::State::NextWaitMs(Clock::time_point now)
     curl_multi_timeout(multi, &curlWait);
     if (curlWait >= 0)
         wait = std::min(wait, curlWait);
-    for (auto& [key, record] : active) {
-        auto limit = record->transfer->options.stallTimeout;
-        if (!record->connected || limit.count() <= 0)
-            continue;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(record->lastActivity + limit - now).count() + 1;
+    auto until = [&](Clock::time_point at) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;
         wait = std::min(wait, std::max(0L, static_cast<long>(left)));
+    };
+    for (auto& [key, record] : active) {
+        auto const& options = record->transfer->options;
+        if (options.deadline.count() > 0)
+            until(record->started + options.deadline);
+        if (!record->connected)
+            continue;
+        if (options.stallTimeout.count() > 0)
+            until(record->lastActivity + options.stallTimeout);
+        if (options.lowSpeedBytes > 0 && options.lowSpeedWindow.count() > 0)
+            until(record->windowStart + options.lowSpeedWindow);
     }
     return wait;
 }

@@ -7,19 +7,45 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Web {
 
+// Receives a body as it arrives instead of the response keeping it in memory. Called on the web I/O
+// thread, one call at a time, in order; a non-empty return aborts the request with that error.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // Once per response that will carry the body (a 2xx status), before its first bytes: `offset` is
+    // where the body starts in the whole file (the start of a 206's Content-Range, else 0), and
+    // `validator` the response's ETag, else its Last-Modified date (may be empty).
+    virtual std::string Begin(long status, uint64_t offset, std::string_view validator) = 0;
+    virtual std::string Write(std::span<uint8_t const> bytes) = 0;
+};
+
 struct RequestOptions {
     // Time allowed to establish the connection.
     std::chrono::milliseconds connectTimeout { 10'000 };
     // A request that receives no bytes for this long is aborted. Zero: no stall limit.
     std::chrono::milliseconds stallTimeout { 30'000 };
+    // A request that receives fewer than lowSpeedBytes in any lowSpeedWindow after connecting fails
+    // as too slow (a trickle keeps the stall limit from tripping). Zero bytes or window: off.
+    uint64_t lowSpeedBytes = 0;
+    std::chrono::milliseconds lowSpeedWindow { 0 };
+    // The whole request, connecting included, must end within this. Zero: no limit.
+    std::chrono::milliseconds deadline { 0 };
     // A request whose body grows past this fails at once, whatever the server announced.
     std::optional<uint64_t> maxBytes;
+    // Asks for the body from this offset on ("Range: bytes=N-"); with ifRange (an ETag or a
+    // Last-Modified date) only while the file still has that validator. Without a range only 200
+    // is success; with one, 206 or 200 (a server that ignores ranges sends the whole file).
+    std::optional<uint64_t> rangeFrom;
+    std::string ifRange;
+    // Takes the body as it arrives; the response's body then stays empty.
+    std::shared_ptr<BodySink> sink;
     // PEM file of the certificate authorities to trust instead of the system's; empty: the system's.
     std::string caFile;
 };
@@ -30,6 +56,8 @@ struct Response {
     long status = 0;            // HTTP status; 0 for file reads and transport failures
     std::vector<uint8_t> body;  // empty on failure
     std::string error;          // why it failed, empty on success
+    std::string validator;      // the ETag, else the Last-Modified date, of the response; may be empty
+    bool transportFailure = false; // no usable answer: connecting, timeouts, a dropped or slow transfer
 };
 
 // One GET of an http://, https:// (certificates verified) or file:// URL, or of a plain path.
@@ -75,6 +103,9 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
 };
+
+// The URL with any user name and password replaced by "***", for messages. Any thread.
+std::string RedactUrl(std::string_view url);
 
 // Percent-encodes one path segment: unreserved characters (A-Z a-z 0-9 - _ . ~) are kept, every
 // other byte of the UTF-8 text becomes %XX with upper-case hex digits.

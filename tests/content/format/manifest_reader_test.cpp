@@ -40,6 +40,9 @@ TEST(ManifestReader, FindsRecordsAsTheGrammarSays)
         { "nested opener belongs to the record", "<<a|b>", { "<a|b" } },
         { "unterminated", "<a|b", {} },
         { "utf-8 text", "<资源/图片.png|bundle_图>", { "资源/图片.png|bundle_图" } },
+        // Each "<" without a ">" on its line is passed over once, not searched from again.
+        { "a long line of openers", std::string(200'000, '<'), {} },
+        { "openers then a line feed then a record", std::string(200'000, '<') + "\n<a|b>", { "a|b" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,6 +56,7 @@ TEST(PackFile, BadPackFilesGiveClearErrors)
         { "same asset twice", PackJson(fileBundle + "," + Bundle("u.ab", "file", text)), "\"Assets/T/a.txt\" is also in bundle \"t.ab\"" },
         { "bundle names differing in case", PackJson(fileBundle + "," + Bundle("T.AB", "file", Asset("Assets/T/b.txt"))), "clashes with \"t.ab\"" },
         { "reserved name", PackJson(Bundle("FileLogs.txt", "file", text)), "clashes with \"FileLogs.txt\"" },
+        { "temporary-file name", PackJson(Bundle(".velmor-aaaaaa.part", "file", text)), "is reserved" },
         { "shader bundle name", PackJson(Bundle("shader_main", "file", text), R"("shaders": [{ "path": "S", "source": "s.shader" }])"), "clashes with \"shader_main\"" },
         { "unknown dependency", PackJson(Bundle("t.ab", "file", text, R"("dependencies": ["nothing"])")), "dependency \"nothing\" names no" },
         { "dependency listed twice", PackJson(Bundle("d.ab", "depend", Asset("D")) + "," + Bundle("t.ab", "file", text, R"("dependencies": ["d.ab", "d.ab"])")), "listed twice" },

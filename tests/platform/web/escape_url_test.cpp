@@ -26,3 +26,25 @@ TEST(EscapeURL, KeepsUnreservedAndPercentEncodesEveryOtherUtf8Byte)
 }
 
 }
+
+namespace {
+
+TEST(RedactUrl, HidesUserInformationOnly)
+{
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    };
+    Case const cases[] = {
+        { "http://host/a", "http://host/a" },
+        { "http://user:secret@host:80/DLC/", "http://***@host:80/DLC/" },
+        { "https://user@host", "https://***@host" },
+        { "http://u:p@ss@host/x@y", "http://***@host/x@y" }, // the last "@" before the path ends it
+        { "http://host/path@not-user", "http://host/path@not-user" },
+        { "/plain/path@x", "/plain/path@x" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Web::RedactUrl(c.in), c.out) << "input: " << c.in;
+}
+
+}
