@@ -94,14 +94,15 @@ Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, st
     co_return co_await Tasks::RunInBackground(std::move(work));
 }
 
-void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory)
+void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep)
 {
     std::error_code error;
     std::filesystem::recursive_directory_iterator it(directory, error), end;
     for (; !error && it != end; it.increment(error)) {
         auto name = it->path().filename().string();
-        if (name.size() >= kTemporaryPrefix.size() + kTemporarySuffix.size() && name.starts_with(kTemporaryPrefix)
-            && name.ends_with(kTemporarySuffix) && it->is_regular_file(error)) {
+        bool temporary = name.starts_with(kTemporaryPrefix) && (name.ends_with(kTemporarySuffix) || name.ends_with(".info"))
+            && name.size() >= kTemporaryPrefix.size() + kTemporarySuffix.size();
+        if (temporary && it->is_regular_file(error) && !(keep && keep(it->path()))) {
             std::error_code ignored;
             std::filesystem::remove(it->path(), ignored);
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct WrittenFile {
 };
 Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes, Durability durability);
 
-// Removes the temporary files that an interrupted write left below `directory`. Any thread.
-void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory);
+// Removes the temporary files that an interrupted write or download left below `directory`
+// (".velmor-*.part" and ".velmor-*.info"), except those for which `keep` is true. Any thread.
+void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep = {});
 
 }

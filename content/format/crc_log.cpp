@@ -111,6 +111,13 @@ Velmor::Result<void> CrcLogWriter::Append(std::string_view text)
     return {};
 }
 
+Velmor::Result<void> CrcLogWriter::Sync()
+{
+    if (_fd >= 0 && ::fdatasync(_fd) != 0)
+        return Velmor::Error { ErrnoText("cannot write", _path) };
+    return {};
+}
+
 void CrcLogWriter::Close()
 {
     if (_fd >= 0)

@@ -36,6 +36,8 @@ public:
 
     // Writes the text to the file at once (no buffering in the process).
     Velmor::Result<void> Append(std::string_view text);
+    // Makes what was appended durable.
+    Velmor::Result<void> Sync();
     void Close();
     bool IsOpen() const { return _fd >= 0; }
     std::filesystem::path const& Path() const { return _path; }

@@ -10,6 +10,11 @@
 #include "content/update/down_load_task.h"
 #include "content/update/download_bundle_helper.h"
 #include "content/format/log_text.h"
+#include "content/format/manifest_reader.h"
+#include "content/format/text_bounds.h"
+#include "content/runtime/bundle_runtime_info.h"
+#include "content/update/partial_download.h"
+#include "content/update/server_urls.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
 #include "content/format/version_log.h"
@@ -21,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/statvfs.h>
 #include <unordered_set>
 
 namespace Tolva {
@@ -96,10 +102,13 @@ std::vector<std::string_view> ReadHeaders(UpdateBundleDataInfo& record, std::str
 
 void RecordNeed(UpdateBundleDataInfo& record, std::string const& package, UpdateBundleDataInfo::FileSizes need, std::unordered_map<std::string, uint32_t> needCrc)
 {
+    int64_t total = record.NeedUpdateSize;
     for (auto const& [name, size] : need) {
-        record.NeedUpdateSize += size;
-        record.NeedDownLoadBundleCount += 1;
+        if (__builtin_add_overflow(total, size, &total))
+            FailCheck(package, "the server's version log", "the sizes of the files to download add up to more than " + std::to_string(INT64_MAX) + " bytes");
     }
+    record.NeedUpdateSize = total;
+    record.NeedDownLoadBundleCount += int32_t(need.Count());
     record.PackageNeedUpdateBundlesInfos[package] = std::move(need);
     record.PackageNeedUpdateBundlesCRC[package] = std::move(needCrc);
 }
@@ -109,6 +118,63 @@ bool FileExists(std::filesystem::path const& path)
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
 }
+
+// Why the device's version log cannot be used, or none.
+std::optional<std::string> LocalVersionLogProblem(std::string_view text)
+{
+    if (auto bounded = CheckLogTextBounds(text, "it"); !bounded)
+        return bounded.GetError().message;
+    auto header = text.substr(0, text.find('\n'));
+    if (auto version = ReadHeaderVersion(header, false); !version)
+        return version.GetError().message;
+    return std::nullopt;
+}
+
+// Bytes that the download of `record` will write, partial files already on the disk deducted,
+// with room for the manifests and version logs.
+int64_t BytesToWrite(UpdateBundleDataInfo const& record)
+{
+    constexpr int64_t kRoomForLogs = int64_t(4) << 20;
+    int64_t total = kRoomForLogs;
+    for (auto const& [package, files] : record.PackageNeedUpdateBundlesInfos) {
+        auto directory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
+        for (auto const& [name, size] : files) {
+            std::error_code error;
+            auto partial = std::filesystem::file_size(PartialDownload::PartialPath(directory / LocalBundleFilePath(name)), error);
+            int64_t left = std::max<int64_t>(size, 0) - (error ? 0 : int64_t(std::min<uintmax_t>(partial, uintmax_t(INT64_MAX))));
+            if (__builtin_add_overflow(total, std::max<int64_t>(left, 0), &total))
+                return INT64_MAX;
+        }
+    }
+    return total;
+}
+
+// Fails when the data directory has less free space than the download needs.
+Velmor::Result<void> CheckFreeSpace(UpdateBundleDataInfo const& record)
+{
+    std::string directory(AssetComponentConfig::HotfixPath.Get());
+    struct statvfs info {};
+    if (::statvfs(directory.c_str(), &info) != 0)
+        return {}; // nothing to go by; the writes will tell
+    auto available = uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
+    auto needed = BytesToWrite(record);
+    if (uint64_t(needed) > available) {
+        return Velmor::Error { "not enough free space in " + directory + ": the update needs " + std::to_string(needed) + " bytes, "
+            + std::to_string(available) + " are free" };
+    }
+    return {};
+}
+
+// Clears the download queues when the download ends, however it ends: each queued job holds the
+// queues, so queues left filled (a cancellation) would keep themselves and the record alive.
+struct ClearQueuesOnExit {
+    std::shared_ptr<DownLoadTaskQueues> queues;
+    ~ClearQueuesOnExit()
+    {
+        for (auto& [package, queue] : *queues)
+            queue.clear();
+    }
+};
 
 }
 
@@ -121,7 +187,7 @@ Velmor::Result<void> AssetComponent::CreateUpdateLogFile(std::string const& file
 
 Tasks::Task<std::optional<std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(std::string bundlePackageName)
 {
-    auto bytes = co_await DownloadBundleHelper::DownloadDataByUrl(AssetComponentConfig::BundleServerUrl + bundlePackageName + "/" + std::string(kVersionLogFileName));
+    auto bytes = co_await DownloadBundleHelper::DownloadDataByUrls(ServerFileUrls(bundlePackageName, kVersionLogFileName), kMaxLogTextBytes);
     if (!bytes) {
         AssetLogHelper::LogError(bundlePackageName + "获取更新索引列表失败");
         co_return std::nullopt;
@@ -141,13 +207,19 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
         co_return record;
     }
     record->UpdateTime = CurrentLocalTimeText();
+    // Another updater writing into the same directory would race this one for every file.
+    if (auto locked = record->HoldDataDirectoryLock(); !locked)
+        throw std::runtime_error(locked.GetError().message);
 
-    for (auto const& [package, checkCRC] : bundlePackageNames) {
+    for (auto const& [package, askedCRC] : bundlePackageNames) {
+        bool checkCRC = askedCRC;
         auto remote = co_await GetRemoteBundlePackageVersionLog(package);
         if (!remote) {
             AssetLogHelper::LogError("未找到远程分包: " + package);
             continue;
         }
+        if (auto bounded = CheckLogTextBounds(*remote, "VersionLogs.txt"); !bounded)
+            FailCheck(package, "the server's version log", bounded.GetError().message);
         auto packageDirectory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
         std::error_code error;
         std::filesystem::create_directories(packageDirectory, error);
@@ -156,10 +228,21 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
 
         auto crcLog = packageDirectory / kCrcLogFileName;
         auto& known = record->PackageCRCDictionary[package];
-        if (FileExists(crcLog)) {
-            ReadCrcLog(co_await ReadWholeFile(crcLog), known);
-        } else if (auto created = CreateUpdateLogFile(crcLog.string(), std::nullopt); !created) {
-            throw std::runtime_error(created.GetError().message);
+        bool createLog = !FileExists(crcLog);
+        if (!createLog) {
+            auto text = co_await ReadWholeFile(crcLog);
+            if (auto bounded = CheckLogTextBounds(text, crcLog.string()); bounded) {
+                ReadCrcLog(text, known);
+            } else {
+                // Without its records every file is downloaded again, which is safe; a log kept
+                // over the limits would refuse every later update the same way.
+                AssetLogHelper::LogError(bounded.GetError().message + "; starting a new CRC log");
+                createLog = true;
+            }
+        }
+        if (createLog) {
+            if (auto created = CreateUpdateLogFile(crcLog.string(), std::nullopt); !created)
+                throw std::runtime_error(created.GetError().message);
         }
         auto writer = CrcLogWriter::Open(crcLog);
         if (!writer)
@@ -168,16 +251,27 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
 
         auto local = co_await ReadLocationText(BundleFileExistPath(package, std::string(kVersionLogFileName)));
         std::string localText = local ? std::move(*local) : std::string(kInitialVersionLog);
+        if (auto why = LocalVersionLogProblem(localText)) {
+            // An empty or damaged log (an interrupted write, a full disk) says nothing about the
+            // files: no version, and every file judged by its bytes.
+            AssetLogHelper::LogWarning("the device's version log of " + package + " is unusable (" + *why
+                + "); taking version 0 and checking every file by its CRC");
+            localText = std::string(kInitialVersionLog);
+            checkCRC = true;
+        }
+        record->PackageRemoteVersionLog[package] = *remote;
         if (checkCRC)
             co_await CalcNeedUpdateBundleFileCRC(*record, package, *remote, localText);
         else
             co_await CalcNeedUpdateBundle(*record, package, *remote, localText);
     }
 
-    if (record->NeedUpdateSize >= 1)
+    if (record->NeedUpdateSize >= 1) {
         record->NeedUpdate = true;
-    else
+    } else {
         record->CloseCRCFiles();
+        record->ReleaseDataDirectoryLock();
+    }
     co_return record;
 }
 
@@ -188,6 +282,8 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record,
     auto shippedLocation = (std::filesystem::path(AssetComponentConfig::LocalBundlePath.Get()) / package / kVersionLogFileName).string();
     auto shipped = co_await ReadLocationText(shippedLocation);
     std::string shippedText = shipped ? std::move(*shipped) : std::string(kInitialVersionLog);
+    if (auto bounded = CheckLogTextBounds(shippedText, "VersionLogs.txt"); !bounded)
+        FailCheck(package, "the shipped version log", bounded.GetError().message);
 
     auto& known = record.PackageCRCDictionary[package];
     std::unordered_map<std::string_view, uint32_t> shippedCrc;
@@ -324,15 +420,28 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
     auto& record = *updateBundleDataInfo;
     if (record.Cancel)
         co_return;
+    if (auto locked = record.HoldDataDirectoryLock(); !locked) {
+        AssetLogHelper::LogError(locked.GetError().message);
+        record.CancelUpdate();
+        co_return;
+    }
 
     auto queues = std::make_shared<DownLoadTaskQueues>();
+    ClearQueuesOnExit clearQueues { queues };
     Tasks::TaskCompletionSource<> key;
     for (auto const& [package, files] : record.PackageNeedUpdateBundlesInfos) {
         auto& queue = (*queues)[package];
         auto directory = (std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package).string();
         std::error_code error;
         std::filesystem::create_directories(directory, error);
-        RemoveLeftoverTemporaryFiles(directory);
+        // Partial files of the files still wanted are continued; every other leftover goes.
+        std::unordered_set<std::string> wanted;
+        for (auto const& [fileName, size] : files) {
+            auto finalPath = std::filesystem::path(directory) / LocalBundleFilePath(fileName);
+            wanted.insert(PartialDownload::PartialPath(finalPath).lexically_normal().string());
+            wanted.insert(PartialDownload::InfoPath(finalPath).lexically_normal().string());
+        }
+        RemoveLeftoverTemporaryFiles(directory, [&](std::filesystem::path const& path) { return wanted.contains(path.lexically_normal().string()); });
         auto const* crcs = record.PackageNeedUpdateBundlesCRC.Find(package);
         for (auto const& [fileName, size] : files) {
             auto job = std::make_shared<DownLoadTask>();
@@ -350,6 +459,12 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
             queue.push_back(std::move(job));
         }
     }
+    // Too little room fails before anything is written, not with a full disk halfway.
+    if (auto room = CheckFreeSpace(record); !room) {
+        AssetLogHelper::LogError(room.GetError().message);
+        record.CancelUpdate();
+        co_return;
+    }
 
     // A cancellation ends the wait at once; jobs still in flight then discard what they receive.
     record.CancelSignal().OnCompleted([key]() mutable { key.TrySetResult(); });
@@ -357,10 +472,13 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
     for (int32_t i = 0; i < AssetComponentConfig::MaxDownLoadCount; ++i)
         started = DownLoadTask::StartNext(*queues) || started;
     record.AttachProgressHook();
-    // With no file to fetch nothing would ever complete the key.
+    // With no file to fetch nothing would ever complete the key: every file is in place already.
     if (started)
         co_await key;
-    record.CloseCRCFiles();
+    else if (!record.Cancel)
+        record.FinishUpdate = true;
+    if (!record.CloseCRCFiles())
+        record.CancelUpdate();
 
     for (auto const& entry : record.PackageNeedUpdateBundlesInfos) {
         // A named reference, not a structured binding: lambdas below capture it.
@@ -368,47 +486,74 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         if (record.Cancel)
             co_return;
         auto directory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
-        auto fetch = [&](std::string_view fileName) { return DownloadBundleHelper::DownloadDataByUrl(AssetComponentConfig::BundleServerUrl + package + "/" + std::string(fileName)); };
-        auto failed = [&] {
+        auto fetch = [&](std::string_view fileName) { return DownloadBundleHelper::DownloadDataByUrls(ServerFileUrls(package, fileName), kMaxLogTextBytes); };
+        auto failed = [&](std::string const& why) {
+            if (!why.empty())
+                AssetLogHelper::LogError(why);
             record.CancelUpdate();
             AssetLogHelper::LogError("获取Log表失败, PackageName: " + package);
         };
-        auto write = [&](std::string_view fileName, std::vector<uint8_t> const& bytes) {
-            auto written = CreateUpdateLogFile((directory / fileName).string(), Utf8Text(bytes));
-            if (!written) {
-                AssetLogHelper::LogError(written.GetError().message);
-                record.CancelUpdate();
-            }
-            return bool(written);
-        };
+
+        // Everything is fetched and checked before anything is replaced, so a package keeps its old
+        // manifests and version log unless the new ones are complete and readable.
+        std::vector<std::pair<std::string_view, std::string>> texts;
         auto const* type = record.PackageToType.Find(package);
         if (!type || *type != PackageType::Origin) {
             static constexpr std::string_view kManifests[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" };
-            std::vector<std::vector<uint8_t>> manifests;
+            BundleRuntimeInfo scratch(package, std::nullopt);
             for (auto name : kManifests) {
                 auto bytes = co_await fetch(name);
                 if (!bytes) {
-                    failed();
+                    failed("");
                     co_return;
                 }
-                manifests.push_back(std::move(*bytes));
-            }
-            for (size_t i = 0; i < manifests.size(); ++i) {
-                if (!write(kManifests[i], manifests[i]))
+                auto text = Utf8Text(*bytes);
+                try {
+                    if (name == kManifests[0])
+                        ManifestReader::ReadFileLogs(text, scratch);
+                    else if (name == kManifests[1])
+                        ManifestReader::ReadDependLogs(text, scratch);
+                    else
+                        ManifestReader::ReadGroupLogs(text, scratch);
+                } catch (ManifestFormatError const& error) {
+                    failed("the server's " + std::string(name) + " of package " + package + " does not read as a manifest: " + error.what());
                     co_return;
+                }
+                texts.emplace_back(name, std::move(text));
             }
         }
         auto versionLog = co_await fetch(kVersionLogFileName);
         if (!versionLog) {
-            failed();
+            failed("");
             co_return;
         }
-        if (!write(kVersionLogFileName, *versionLog))
+        auto versionText = Utf8Text(*versionLog);
+        if (auto const* checked = record.PackageRemoteVersionLog.Find(package)) {
+            if (versionText != *checked) {
+                failed("the server's version log of package " + package + " changed during the update; the files fetched belong to the "
+                    "version that was checked, so the new one is not installed (update again)");
+                co_return;
+            }
+        } else if (auto header = ReadHeaderVersion(versionText.substr(0, versionText.find('\n')), true); !header) {
+            failed("the server's version log of package " + package + ": " + header.GetError().message);
             co_return;
+        }
+        texts.emplace_back(kVersionLogFileName, std::move(versionText));
+
+        // The version log goes last: it only changes once the package's other files are in place.
+        for (auto const& [name, text] : texts) {
+            auto written = CreateUpdateLogFile((directory / name).string(), text);
+            if (!written) {
+                AssetLogHelper::LogError(written.GetError().message);
+                record.CancelUpdate();
+                co_return;
+            }
+        }
     }
 
     record.SmoothProgress = 100;
     record.DetachProgressHook();
+    record.ReleaseDataDirectoryLock();
     record.DownLoadFinishCallback.Invoke();
     AssetLogHelper::LogError("下载完成");
 }

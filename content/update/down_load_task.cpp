@@ -2,13 +2,14 @@
 
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_log_helper.h"
-#include "content/format/atomic_file.h"
 #include "content/format/bundle_file_name.h"
 #include "content/update/download_bundle_helper.h"
+#include "content/update/server_urls.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
 #include "platform/engine/time.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -76,48 +77,27 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
         record.CancelUpdate();
         co_return;
     }
-    std::string url = AssetComponentConfig::BundleServerUrl + package + "/" + BundleFileUrlPath(self->FileName);
+    auto urls = ServerFileUrls(package, BundleFileUrlPath(self->FileName));
+    auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
 
     double started = RealTimeSinceStart();
-    std::vector<uint8_t> bytes;
-    uint32_t crc = 0;
-    bool received = false;
-    if (self->FileCRC) {
-        auto file = co_await DownloadBundleHelper::DownloadDataByUrl(url, { self->FileSize, *self->FileCRC });
-        if (file) {
-            bytes = std::move(file->Bytes);
-            crc = file->Crc;
-            received = true;
-        }
-    } else {
-        auto body = co_await DownloadBundleHelper::DownloadDataByUrl(url);
-        if (body) {
-            bytes = std::move(*body);
-            crc = VerifyHelper::GetCRC32(bytes);
-            received = true;
-        }
-    }
-    if (!received)
-        record.CancelUpdate();
-    if (record.Cancel)
-        co_return;
-
-    record.AddSpeedQueue(SpeedSample(bytes.size(), RealTimeSinceStart() - started));
-
-    auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
-    auto written = co_await WriteFileAtomicallyAsync(path, std::move(bytes), Durability::Deferred);
-    if (!written.result) {
-        AssetLogHelper::LogError(written.result.GetError().message);
-        record.CancelUpdate();
-        co_return;
-    }
-    if (!record.AddCRCFileInfo(package, self->FileName, crc)) {
+    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC }, path, record.StopFlag());
+    if (!file) {
+        // The helper has logged why.
         record.CancelUpdate();
         co_return;
     }
     if (record.Cancel)
         co_return;
-    record.FinishUpdateSize += int64_t(written.bytes.size());
+
+    record.AddSpeedQueue(SpeedSample(size_t(file->Received), RealTimeSinceStart() - started));
+    if (!record.AddCRCFileInfo(package, self->FileName, file->Crc)) {
+        record.CancelUpdate();
+        co_return;
+    }
+    if (record.Cancel)
+        co_return;
+    record.FinishUpdateSize += std::max<int64_t>(self->FileSize, 0);
     record.FinishDownLoadBundleCount += 1;
 
     if (StartNext(*self->PackageDownLoadTask))

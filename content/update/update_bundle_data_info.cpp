@@ -51,6 +51,7 @@ void UpdateBundleDataInfo::CancelUpdate()
     if (Cancel)
         return;
     Cancel = true;
+    _stopFlag->store(true);
     ErrorCancelCallback.Invoke();
     DestroySelf();
     _cancelSignal.TrySetResult();
@@ -114,14 +115,39 @@ void UpdateBundleDataInfo::DetachProgressHook()
         AssetComponent::DownLoadAction().Remove(*std::exchange(_progressHookId, std::nullopt));
 }
 
-void UpdateBundleDataInfo::CloseCRCFiles()
+bool UpdateBundleDataInfo::CloseCRCFiles()
 {
+    // What the CRC logs record must survive a power loss before the manifests and version logs that
+    // follow them do.
+    bool synced = true;
+    for (auto& [package, writer] : PackageCRCFile) {
+        if (auto done = writer.Sync(); !done) {
+            AssetLogHelper::LogError(done.GetError().message);
+            synced = false;
+        }
+    }
     PackageCRCFile.Clear();
+    return synced;
+}
+
+Velmor::Result<void> UpdateBundleDataInfo::HoldDataDirectoryLock()
+{
+    if (_lock)
+        return {};
+    auto lock = TRY(DataDirectoryLock::Acquire(std::string(AssetComponentConfig::HotfixPath.Get())));
+    _lock = std::move(lock);
+    return {};
+}
+
+void UpdateBundleDataInfo::ReleaseDataDirectoryLock()
+{
+    _lock.reset();
 }
 
 void UpdateBundleDataInfo::DestroySelf()
 {
     CloseCRCFiles();
+    ReleaseDataDirectoryLock();
     DetachProgressHook();
     ProgressCallback.Clear();
     DownLoadFinishCallback.Clear();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "content/runtime/callback_list.h"
+#include "content/update/data_directory_lock.h"
 #include "content/format/crc_log.h"
 #include "content/runtime/insertion_ordered_map.h"
 #include "content/format/version_log.h"
 #include "platform/tasks/task_completion_source.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -44,6 +47,9 @@ public:
     // The server's CRC of every file to download, so that what arrives can be checked before it is
     // written.
     InsertionOrderedMap<std::string, std::unordered_map<std::string, uint32_t>> PackageNeedUpdateBundlesCRC;
+    // The server's version log text that the check compared against, per package: the download
+    // installs exactly this text, so the device never pairs a newer log with the files of this one.
+    InsertionOrderedMap<std::string, std::string> PackageRemoteVersionLog;
     int64_t FinishUpdateSize = 0;
     bool FinishUpdate = false;
     int32_t NeedDownLoadBundleCount = 0;
@@ -94,14 +100,23 @@ public:
     // ends the wait for the files.
     Tasks::TaskCompletionSource<> const& CancelSignal() const { return _cancelSignal; }
 
-    // Closes and drops every CRC log writer.
-    void CloseCRCFiles();
+    // Set (from the main thread) when the record is cancelled; downloads in flight watch it.
+    std::shared_ptr<std::atomic<bool> const> StopFlag() const { return _stopFlag; }
+
+    // Syncs, closes and drops every CRC log writer. False when a sync failed (logged).
+    bool CloseCRCFiles();
+
+    // Takes the lock of the data directory (HotfixPath) unless this record holds it already.
+    Velmor::Result<void> HoldDataDirectoryLock();
+    void ReleaseDataDirectoryLock();
 
 private:
     void DestroySelf();
 
     std::optional<uint64_t> _progressHookId;
     Tasks::TaskCompletionSource<> _cancelSignal;
+    std::shared_ptr<std::atomic<bool>> _stopFlag = std::make_shared<std::atomic<bool>>(false);
+    std::optional<DataDirectoryLock> _lock;
 };
 
 }

@@ -123,6 +123,11 @@ bool OnHeadersDone(Active& active)
     curl_easy_getinfo(active.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (status < 200 || status > 299)
         return true;
+    // A body announced over the cap fails before any of it arrives.
+    if (announced >= 0 && static_cast<uint64_t>(announced) > active.cap) {
+        active.abort = Abort::SizeCap;
+        return false;
+    }
     if (auto const& sink = active.transfer->options.sink) {
         if (announced >= 0)
             active.transfer->announced.store(announced, std::memory_order_relaxed);

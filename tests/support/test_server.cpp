@@ -138,6 +138,13 @@ int TestServer::TotalRequests() const
     return total;
 }
 
+std::string TestServer::LastRange(std::string const& path) const
+{
+    std::lock_guard lock(_mutex);
+    auto found = _ranges.find(path);
+    return found == _ranges.end() ? std::string() : found->second;
+}
+
 size_t TestServer::ConnectionCount() const
 {
     std::lock_guard lock(_mutex);
@@ -180,6 +187,7 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
     {
         std::unique_lock lock(_mutex);
         index = _requests[request.path]++;
+        _ranges[request.path] = request.get_header_value("Range");
         _connections.emplace(request.remote_addr, request.remote_port);
         if (auto found = _misbehaviour.find(request.path); found != _misbehaviour.end())
             misbehaviour = found->second;
@@ -215,6 +223,15 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
         return;
     }
     auto content = ReadAll(*path);
+    std::error_code timeError;
+    auto modified = std::filesystem::last_write_time(*path, timeError).time_since_epoch().count();
+    auto etag = misbehaviour.etag.value_or("\"" + std::to_string(content->size()) + "-" + std::to_string(modified) + "\"");
+    response.set_header("ETag", etag);
+    // httplib answers a Range itself (206 and Content-Range) unless the ranges are gone; a changed
+    // validator or a server without ranges sends the whole file.
+    bool wholeFile = misbehaviour.ignoreRange || (request.has_header("If-Range") && request.get_header_value("If-Range") != etag);
+    if (wholeFile)
+        const_cast<httplib::Request&>(request).ranges.clear();
     for (auto offset : misbehaviour.flip)
         if (offset < content->size())
             (*content)[offset] = static_cast<char>(~(*content)[offset]);
@@ -234,15 +251,23 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
     auto announced = misbehaviour.contentLength.value_or(content->size());
     auto stalled = std::make_shared<bool>(stallAt == 0);
 
-    response.status = 200;
+    // Left unset for a range: httplib then sends 206.
+    if (request.ranges.empty())
+        response.status = 200;
     // A wrong length leaves the connection out of step: close it, as such servers do, so that it
     // cannot spoil the next request.
     if (misbehaviour.contentLength)
         response.set_header("Connection", "close");
     // Sends what is due from `offset`; false once nothing more will come (dropped, stopped, or the
     // announced length is longer than the file).
-    auto feed = [this, content, end, stallAt, stallFor, stalled](size_t offset, httplib::DataSink& sink) {
+    auto trickle = misbehaviour.trickle;
+    auto feed = [this, content, end, stallAt, stallFor, stalled, trickle](size_t offset, httplib::DataSink& sink) {
         size_t stop = *stalled ? end : std::min(end, stallAt);
+        if (trickle && offset < stop) {
+            if (!Sleep(*trickle))
+                return false;
+            return sink.write(content->data() + offset, 1);
+        }
         if (offset < stop)
             return sink.write(content->data() + offset, stop - offset);
         if (!*stalled && offset >= stallAt) {

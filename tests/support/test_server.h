@@ -41,6 +41,13 @@ struct Misbehaviour {
     std::optional<std::string> redirectTo;
     // Send the body in chunks, with no Content-Length (contentLength is ignored).
     bool chunked = false;
+    // Answer a Range request with the whole file (200), as servers without range support do.
+    bool ignoreRange = false;
+    // The ETag sent instead of the file's own (size and modification time); a request whose
+    // If-Range differs from the ETag gets the whole file.
+    std::optional<std::string> etag;
+    // Send the body one byte at a time, this long apart.
+    std::optional<std::chrono::milliseconds> trickle;
 
     static constexpr std::chrono::milliseconds kUntilStop = std::chrono::milliseconds::max();
 };
@@ -72,6 +79,8 @@ public:
     // Requests seen for `path`, whatever their outcome.
     int RequestCount(std::string const& path) const;
     int TotalRequests() const;
+    // The Range header of the last request for `path` ("" when it had none).
+    std::string LastRange(std::string const& path) const;
     // Distinct client connections seen.
     size_t ConnectionCount() const;
     // The most requests handled at the same time.
@@ -95,6 +104,7 @@ private:
     bool _stopping = false;
     std::map<std::string, Misbehaviour> _misbehaviour;
     std::map<std::string, int> _requests;
+    std::map<std::string, std::string> _ranges;
     std::set<std::pair<std::string, int>> _connections;
     size_t _gate = 0;
     size_t _inside = 0;

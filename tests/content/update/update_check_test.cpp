@@ -2,6 +2,8 @@
 
 #include "platform/engine/log_capture.h"
 
+#include "content/update/data_directory_lock.h"
+
 #include <optional>
 
 namespace Tolva::Testing {
@@ -140,7 +142,16 @@ TEST_F(UpdateCheck, MalformedOrUnsafeLogsEndTheCheckWithAnError)
         { "t|1|false\na.ab|x|1", false, "", "size" },
         { "t|1|false\na.ab|1|2\na.ab|1|2", false, "", "listed twice" },
         { "t|1|false\na.ab|1|2", false, "s|1|false\nb.ab|1", "shipped" },
-        { "t|1|false\na.ab|1|2", false, "s|x", "device" },
+        { "t|1|false\na.ab|-1|2", false, "", "negative size" },
+        { "t|1|false\na.ab|-1|2", true, "", "negative size" },
+        { "t|1|false\na.ab|9223372036854775807|2\nb.ab|9223372036854775807|3", false, "", "add up" },
+        { "t|1|false\n" + std::string(70'000, 'a') + "|1|2", false, "", "limit" },
+        { "t|1|false\nCRCLog.txt|1|2", false, "", "CRCLog.txt" },
+        { "t|1|false\ngrouplogs.txt|1|2", true, "", "grouplogs.txt" },
+        { "t|1|false\n.velmor-aaaaaa.part|1|2", false, "", ".velmor-" },
+        { "t|1|false\ndir\\.velmor-dl-x.info|1|2", true, "", ".velmor-" },
+        // A NUL is written out instead of cutting the message short.
+        { std::string("t|1|false\na\0b.ab|1|2", 20), false, "", "a\\x00b.ab" },
         { "t|1|false\n..\\..\\evil.ab|1|2", false, "", "..\\..\\evil.ab" },
         { "t|1|false\n/etc/evil|1|2", false, "", "/etc/evil" },
         { "t|1|false\nC:\\evil|1|2", true, "", "C:\\evil" },
@@ -170,6 +181,72 @@ TEST_F(UpdateCheck, MalformedOrUnsafeLogsEndTheCheckWithAnError)
         EXPECT_TRUE(relative.starts_with("server") || relative.starts_with("data") || relative.starts_with("shipped")) << relative;
         EXPECT_EQ(relative.find("evil"), std::string::npos) << relative;
     }
+}
+
+TEST_F(UpdateCheck, AnUnusableDeviceVersionLogIsVersionZeroAndEveryFileIsCheckedByItsBytes)
+{
+    // The device holds the right bytes of a.ab but no CRC log that says so: only a check of the
+    // bytes finds it current.
+    std::string const content = "bundle";
+    struct Row {
+        std::string what;
+        std::string downloaded; // the downloaded copy of the version log, when there is one
+        std::string shipped;
+    };
+    Row const rows[] = {
+        { "empty downloaded log", "", "" },
+        { "version not a number", "t|x|false\n", "" },
+        { "binary garbage", std::string("\x00\xff\x13", 3), "" },
+        { "shipped log damaged", "-", "s|?" },
+        { "over the line limit", std::string(70'000, '1') + "|1|false", "" },
+    };
+    int i = 0;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string package = "D" + std::to_string(i++);
+        Publish(package, { { "a.ab", content } }, 4);
+        dir.Write("data/" + package + "/a.ab", content);
+        if (row.downloaded != "-")
+            dir.Write("data/" + package + "/VersionLogs.txt", row.downloaded);
+        if (!row.shipped.empty())
+            dir.Write("shipped/" + package + "/VersionLogs.txt", row.shipped);
+        LogCapture log;
+        auto record = Check({ { package, false } });
+        EXPECT_EQ(*record->PackageToVersion.Find(package), (std::array<int32_t, 2> { 0, 4 }));
+        EXPECT_TRUE(NeededFiles(*record, package).empty());
+        EXPECT_TRUE(log.Contains("checking every file by its CRC"));
+    }
+
+    // A CRC log over the limits is started anew; its files are then judged without it.
+    Publish("C", { { "a.ab", content } });
+    dir.Write("data/C/CRCLog.txt", "\n" + std::string(70'000, 'x') + "|1|t\n");
+    LogCapture log;
+    auto record = Check({ { "C", false } });
+    EXPECT_EQ(NeededFiles(*record, "C"), std::vector<std::string> { "a.ab" });
+    EXPECT_TRUE(log.Contains("starting a new CRC log"));
+    EXPECT_EQ(TestSupport::ReadFile(DataRoot() / "C/CRCLog.txt"), "\n");
+}
+
+TEST_F(UpdateCheck, OneUpdaterPerDataDirectory)
+{
+    Publish("Main", { { "a.ab", "a" } });
+    {
+        auto other = DataDirectoryLock::Acquire(DataRoot());
+        ASSERT_TRUE(other.IsOk());
+        try {
+            Check({ { "Main", false } });
+            ADD_FAILURE() << "the check ran beside another updater";
+        } catch (std::exception const& error) {
+            EXPECT_NE(std::string(error.what()).find("another update is running on " + DataRoot().string()), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(DataRoot() / "Main/CRCLog.txt"));
+    }
+    // The record holds the lock while it has files to fetch, and lets go once they are in.
+    auto record = Check({ { "Main", false } });
+    EXPECT_FALSE(DataDirectoryLock::Acquire(DataRoot()).IsOk());
+    Download(record);
+    EXPECT_TRUE(record->FinishUpdate);
+    EXPECT_TRUE(DataDirectoryLock::Acquire(DataRoot()).IsOk());
 }
 
 TEST_F(UpdateCheck, MissingPackageRollbackAndEmptyFiles)

@@ -51,6 +51,9 @@ protected:
     {
         AssetComponent::Reset();
         DownloadBundleHelper::ResetSettings();
+        // Retries back off as they would, only briefly.
+        DownloadBundleHelper::RetryDelayFirst = std::chrono::milliseconds(1);
+        DownloadBundleHelper::RetryDelayMax = std::chrono::milliseconds(4);
         AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
         AssetComponentConfig::HotfixPath = DataRoot().string();
         AssetComponentConfig::LocalBundlePath = ShippedRoot().string();

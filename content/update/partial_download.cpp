@@ -1,0 +1,272 @@
+#include "content/update/partial_download.h"
+
+#include "content/format/verify_helper.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Tolva {
+
+namespace {
+
+constexpr std::string_view kPartialPrefix = ".velmor-dl-";
+constexpr std::string_view kInfoTag = "velmor-partial";
+
+std::string ErrnoText(std::string_view what, std::filesystem::path const& path, int error)
+{
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+std::string InfoText(ExpectedFile const& expected, std::string_view validator)
+{
+    std::string text(kInfoTag);
+    text += "|" + std::to_string(expected.Size) + "|" + (expected.Crc ? std::to_string(*expected.Crc) : std::string("-")) + "|";
+    // A validator is a header value: it holds no line feed, but keep the file one line whatever.
+    for (char c : validator)
+        if (c != '\n' && c != '\r')
+            text += c;
+    text += '\n';
+    return text;
+}
+
+// The validator recorded for a partial of exactly this expectation, or none.
+std::optional<std::string> ReadInfo(std::filesystem::path const& path, ExpectedFile const& expected)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string line;
+    if (!std::getline(in, line) || line.size() > 4096)
+        return std::nullopt;
+    auto prefix = InfoText(expected, "");
+    prefix.pop_back(); // the line feed
+    if (!line.starts_with(prefix))
+        return std::nullopt;
+    return line.substr(prefix.size());
+}
+
+bool WriteAll(int fd, uint8_t const* data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        ssize_t written = ::pwrite(fd, data, size, off_t(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+        offset += uint64_t(written);
+    }
+    return true;
+}
+
+}
+
+bool IsDiskFullError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
+}
+
+Velmor::Result<void> SyncDirectory(std::filesystem::path const& directory)
+{
+    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Velmor::Error { ErrnoText("cannot sync the directory", directory, errno) };
+    bool synced = ::fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    if (!synced)
+        return Velmor::Error { ErrnoText("cannot sync the directory", directory, error) };
+    return {};
+}
+
+std::filesystem::path PartialDownload::PartialPath(std::filesystem::path const& finalPath)
+{
+    return finalPath.parent_path() / (std::string(kPartialPrefix) + finalPath.filename().string() + ".part");
+}
+
+std::filesystem::path PartialDownload::InfoPath(std::filesystem::path const& finalPath)
+{
+    return finalPath.parent_path() / (std::string(kPartialPrefix) + finalPath.filename().string() + ".info");
+}
+
+PartialDownload::PartialDownload(std::filesystem::path finalPath, ExpectedFile expected, int fd)
+    : _finalPath(std::move(finalPath))
+    , _partialPath(PartialPath(_finalPath))
+    , _expected(expected)
+    , _fd(fd)
+    , _crc(VerifyHelper::kInitialRegister)
+{
+}
+
+PartialDownload::~PartialDownload()
+{
+    Close();
+}
+
+Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::filesystem::path finalPath, ExpectedFile expected)
+{
+    auto directory = finalPath.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error)
+        return Velmor::Error { "cannot create " + directory.string() + ": " + error.message() };
+    auto partialPath = PartialPath(finalPath);
+    auto infoPath = InfoPath(finalPath);
+
+    auto validator = ReadInfo(infoPath, expected);
+    int fd = -1;
+    if (validator)
+        fd = ::open(partialPath.c_str(), O_RDWR | O_CLOEXEC);
+    bool resumed = fd >= 0;
+    if (!resumed) {
+        std::filesystem::remove(infoPath, error);
+        fd = ::open(partialPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            int failure = errno;
+            return Velmor::Error { ErrnoText("cannot create", partialPath, failure) };
+        }
+    }
+    std::shared_ptr<PartialDownload> partial(new PartialDownload(std::move(finalPath), expected, fd));
+    if (!resumed)
+        return partial;
+
+    // Continue the CRC over what an earlier run wrote.
+    partial->_validator = std::move(*validator);
+    std::vector<uint8_t> buffer(size_t(1) << 20);
+    while (true) {
+        ssize_t got = ::pread(fd, buffer.data(), buffer.size(), off_t(partial->_length));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            // An unreadable partial is no basis to continue from.
+            TRY(partial->Reset());
+            break;
+        }
+        if (got == 0)
+            break;
+        partial->_crc = VerifyHelper::UpdateCRC32(partial->_crc, { buffer.data(), size_t(got) });
+        partial->_length += uint64_t(got);
+    }
+    if (expected.Crc && partial->_length > uint64_t(expected.Size))
+        TRY(partial->Reset());
+    return partial;
+}
+
+uint32_t PartialDownload::Crc() const
+{
+    return _crc;
+}
+
+Velmor::Result<void> PartialDownload::Reset()
+{
+    if (::ftruncate(_fd, 0) != 0)
+        return Velmor::Error { DiskError("cannot truncate", errno) };
+    _length = 0;
+    _crc = VerifyHelper::kInitialRegister;
+    return {};
+}
+
+std::string PartialDownload::DiskError(std::string_view what, int error)
+{
+    if (IsDiskFullError(error))
+        _diskFailed = true;
+    return ErrnoText(what, _partialPath, error);
+}
+
+Velmor::Result<void> PartialDownload::WriteInfo()
+{
+    auto text = InfoText(_expected, _validator);
+    auto path = InfoPath(_finalPath);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Velmor::Error { DiskError("cannot write", errno) };
+    bool written = WriteAll(fd, reinterpret_cast<uint8_t const*>(text.data()), text.size(), 0);
+    int error = errno;
+    ::close(fd);
+    if (!written)
+        return Velmor::Error { DiskError("cannot write", error) };
+    return {};
+}
+
+std::string PartialDownload::Begin(long status, uint64_t offset, std::string_view validator)
+{
+    if (status == 206) {
+        if (offset != _length) {
+            auto reset = Reset();
+            return "the server resumed at byte " + std::to_string(offset) + " instead of " + std::to_string(_length)
+                + (reset ? std::string() : "; " + reset.GetError().message);
+        }
+    } else if (_length > 0) {
+        // The whole file again (a server that ignores ranges, or a file that changed): start over.
+        if (auto reset = Reset(); !reset)
+            return reset.GetError().message;
+    }
+    if (_length == 0 || validator != _validator) {
+        _validator = validator;
+        if (auto written = WriteInfo(); !written)
+            return written.GetError().message;
+    }
+    return {};
+}
+
+std::string PartialDownload::Write(std::span<uint8_t const> bytes)
+{
+    if (Stopped())
+        return "the update was cancelled";
+    if (_expected.Crc && _length + bytes.size() > uint64_t(_expected.Size))
+        return "the body is longer than the " + std::to_string(_expected.Size) + " bytes the version log announces";
+    if (!WriteAll(_fd, bytes.data(), bytes.size(), _length))
+        return DiskError("cannot write", errno);
+    _crc = VerifyHelper::UpdateCRC32(_crc, bytes);
+    _length += bytes.size();
+    _received += bytes.size();
+    return {};
+}
+
+Velmor::Result<void> PartialDownload::Finish()
+{
+    if (_expected.Crc) {
+        if (_length != uint64_t(_expected.Size)) {
+            return Velmor::Error { "received " + std::to_string(_length) + " bytes, the version log announces " + std::to_string(_expected.Size) };
+        }
+        if (_crc != *_expected.Crc) {
+            auto crc = _crc;
+            TRY(Reset());
+            return Velmor::Error { "received data with CRC " + std::to_string(crc) + ", the version log announces " + std::to_string(*_expected.Crc) };
+        }
+    }
+    // The bytes reach the disk before the name does, and the name before anything records it.
+    if (::fdatasync(_fd) != 0)
+        return Velmor::Error { DiskError("cannot write", errno) };
+    ::close(std::exchange(_fd, -1));
+    if (::rename(_partialPath.c_str(), _finalPath.c_str()) != 0) {
+        int error = errno;
+        return Velmor::Error { ErrnoText("cannot replace", _finalPath, error) };
+    }
+    std::error_code ignored;
+    std::filesystem::remove(InfoPath(_finalPath), ignored);
+    return SyncDirectory(_finalPath.parent_path());
+}
+
+void PartialDownload::Close()
+{
+    if (_fd >= 0)
+        ::close(std::exchange(_fd, -1));
+}
+
+void PartialDownload::Discard()
+{
+    Close();
+    std::error_code ignored;
+    std::filesystem::remove(_partialPath, ignored);
+    std::filesystem::remove(InfoPath(_finalPath), ignored);
+}
+
+}

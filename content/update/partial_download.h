@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/core/result.h"
+#include "platform/web/web_request.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Tolva {
+
+// What a version log announces for a file: the size, and the CRC when the record has one.
+struct ExpectedFile {
+    int64_t Size = 0;
+    std::optional<uint32_t> Crc;
+};
+
+// A bundle file being downloaded: its bytes stream into ".velmor-dl-" + name + ".part" beside the
+// final name, with the CRC computed on the way, and an info file beside it records the expected
+// size, CRC and the server's validator, so that an interrupted download (a dropped connection, a
+// killed process) continues where it stopped. Finish verifies the whole file and renames it into
+// place only when size and CRC match.
+//
+// Threads: Open and Finish block (run them on the pool); Begin and Write are called by the web I/O
+// thread while a request runs; everything else on whichever thread owns the download between
+// requests. Never two at a time.
+class PartialDownload final : public Web::BodySink {
+public:
+    // The partial and info files of a final path.
+    static std::filesystem::path PartialPath(std::filesystem::path const& finalPath);
+    static std::filesystem::path InfoPath(std::filesystem::path const& finalPath);
+
+    // Opens (creating the directory when missing) the partial file of `finalPath`. A partial left
+    // for the same size and CRC is kept and its CRC recomputed; any other is started over.
+    static Velmor::Result<std::shared_ptr<PartialDownload>> Open(std::filesystem::path finalPath, ExpectedFile expected);
+
+    ~PartialDownload() override;
+
+    // Bytes in the partial file: where the next request starts.
+    uint64_t Length() const { return _length; }
+    // The validator of the response that started the partial file; empty when none was given.
+    std::string const& Validator() const { return _validator; }
+    // True once a write failed for a reason of the disk (full, a file-size limit, an I/O error):
+    // retrying cannot help.
+    bool DiskFailed() const { return _diskFailed; }
+    // Bytes written by responses since the last call (for speed samples).
+    uint64_t TakeReceived() { return std::exchange(_received, 0); }
+    uint32_t Crc() const;
+    // False once Finish renamed the file (or failed past the point of return) or Close ran.
+    bool IsOpen() const { return _fd >= 0; }
+
+    // Web::BodySink: a 200 starts the file over; a 206 must continue exactly at Length().
+    std::string Begin(long status, uint64_t offset, std::string_view validator) override;
+    std::string Write(std::span<uint8_t const> bytes) override;
+
+    // Once set, writes fail, which ends the request in flight.
+    void StopWhen(std::shared_ptr<std::atomic<bool> const> flag) { _stop = std::move(flag); }
+    bool Stopped() const { return _stop && _stop->load(); }
+
+    // Starts over from an empty partial file.
+    Velmor::Result<void> Reset();
+
+    // Checks size and CRC against what was expected; then syncs the bytes, renames the file over
+    // the final path and syncs the directory, so that the name only ever points at a whole file.
+    // A mismatch starts the partial file over and fails.
+    Velmor::Result<void> Finish();
+
+    // Closes and removes the partial and info files.
+    void Discard();
+
+    // Closes the partial file and keeps it for a later run.
+    void Close();
+
+private:
+    PartialDownload(std::filesystem::path finalPath, ExpectedFile expected, int fd);
+    Velmor::Result<void> WriteInfo();
+    std::string DiskError(std::string_view what, int error);
+
+    std::filesystem::path _finalPath;
+    std::filesystem::path _partialPath;
+    ExpectedFile _expected;
+    int _fd = -1;
+    uint64_t _length = 0;
+    uint64_t _received = 0;
+    uint32_t _crc;
+    std::string _validator;
+    bool _diskFailed = false;
+    std::shared_ptr<std::atomic<bool> const> _stop;
+};
+
+// True for errors that say the disk cannot take more (full, quota, a file-size limit, I/O).
+bool IsDiskFullError(int error);
+
+// Syncs a directory, so that renames inside it survive a power loss.
+Velmor::Result<void> SyncDirectory(std::filesystem::path const& directory);
+
+}
