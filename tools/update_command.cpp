@@ -12,15 +12,16 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"
+#include "platform/web/web_request.h"
 
 #include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -156,37 +157,23 @@ int RunUpdate(UpdateOptions const& options)
         return 2;
     }
 
-    // Without shipped content the shipped root is an empty directory of this run.
-    std::string shipped = options.shipped;
-    std::string emptyShipped;
-    if (shipped.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmor-no-shipped-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::perror("velmor update: mkdtemp");
-            return 2;
-        }
-        emptyShipped = shipped = pattern;
-    }
-    struct RemoveOnExit {
-        std::string path;
-        ~RemoveOnExit()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ignored);
-        }
-    } removeEmptyShipped { emptyShipped };
+    // Without shipped content the shipped root is a path that cannot exist (nothing is created, so
+    // nothing is left behind when the process is killed).
+    std::string shipped = options.shipped.empty() ? std::string("/dev/null/velmor-no-shipped") : options.shipped;
+    // A file-size limit (ulimit -f) would kill the process in the middle of a write: ignored, the
+    // write fails with "File too large", that file fails and the old one stays.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Build;
     AssetComponentConfig::HotfixPath = std::filesystem::absolute(options.data).string();
-    AssetComponentConfig::LocalBundlePath = std::filesystem::absolute(shipped).string();
+    AssetComponentConfig::LocalBundlePath = options.shipped.empty() ? shipped : std::filesystem::absolute(shipped).string();
     AssetComponentConfig::BundleServerUrl = options.server.ends_with('/') ? options.server : options.server + "/";
 
     Tolva::InsertionOrderedMap<std::string, bool> packages;
     for (auto const& package : options.packages)
         packages.TryAdd(package, options.checkCrc);
 
-    std::printf("checking %zu package(s) against %s%s\n", packages.Count(), Printable(AssetComponentConfig::BundleServerUrl).c_str(),
+    std::printf("checking %zu package(s) against %s%s\n", packages.Count(), Printable(Web::RedactUrl(AssetComponentConfig::BundleServerUrl)).c_str(),
         options.checkCrc ? " (recomputing the CRC of every file)" : "");
     std::shared_ptr<Tolva::UpdateBundleDataInfo> record;
     try {

@@ -7,6 +7,8 @@
 #include "platform/tasks/main_thread.h"
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace Tolva::Testing {
 namespace {
@@ -289,9 +291,14 @@ TEST_F(DownLoadUpdate, AlwaysEnds)
     dir.Write("data/Main/CRCLog.txt", "\na.ab|" + std::to_string(Crc("a")) + "|t\n");
     auto record = Check({ { "Main", false } });
     EXPECT_FALSE(record->NeedUpdate);
+    int finishedEvents = 0;
+    record->DownLoadFinishCallback.Add([&] { ++finishedEvents; });
     Download(record);
     EXPECT_FALSE(record->Cancel);
     EXPECT_TRUE(DeviceHas("Main", "VersionLogs.txt"));
+    // Finished as the event says, although no file had to be fetched.
+    EXPECT_EQ(finishedEvents, 1);
+    EXPECT_TRUE(record->FinishUpdate);
 
     // A write that fails (a directory where the file goes) cancels with the error.
     Publish("W", { { "x.ab", "x" }, { "y.ab", "y" } });
@@ -330,6 +337,290 @@ TEST_F(DownLoadUpdate, AlwaysEnds)
     EXPECT_EQ(modeLog.Lines(LogType::Error), std::vector<std::string> { "AssetLoadMode != AssetLoadMode.Build 不需要更新" });
 }
 
+
+TEST_F(DownLoadUpdate, CancelledWithJobsStillQueuedFreesTheUpdate)
+{
+    // One job in flight, three queued: the queues and the jobs held each other.
+    Publish("Main", { { "a.ab", "a" }, { "b.ab", "b" }, { "c.ab", "c" }, { "d.ab", "d" } });
+    TestSupport::Misbehaviour hold;
+    hold.stall = 200ms;
+    server->Misbehave("/Main/a.ab", hold);
+    AssetComponentConfig::MaxDownLoadCount = 1;
+    std::weak_ptr<UpdateBundleDataInfo> watched;
+    {
+        auto record = Check({ { "Main", false } });
+        watched = record;
+        int before = server->TotalRequests();
+        auto download = AssetComponent::DownLoadUpdate(record);
+        WaitForRequests(before + 1);
+        record->CancelUpdate();
+        EXPECT_TRUE(download.IsCompleted());
+    }
+    // Once the held request has ended nothing of the update is left.
+    Tasks::BlockOn(Tasks::Delay(400));
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(server->RequestCount("/Main/b.ab"), 0);
+}
+
+TEST_F(DownLoadUpdate, ManifestsAndVersionLogsAreCheckedBeforeTheyReplaceTheOldOnes)
+{
+    struct Row {
+        std::string what;
+        std::string path;                    // below the package on the server
+        std::string content;                 // served instead, when not empty
+        TestSupport::Misbehaviour misbehaviour;
+        std::string errorPart;
+    };
+    TestSupport::Misbehaviour partialAnswer;
+    partialAnswer.failFirst = 100;
+    partialAnswer.failStatus = 206;
+    TestSupport::Misbehaviour endless;
+    endless.contentLength = uint64_t(1) << 40;
+    Row const rows[] = {
+        { "an HTML page with 200", "FileLogs.txt", "<html><body>maintenance</body></html>", {}, "does not read as a manifest" },
+        { "a manifest repeating a name", "GroupLogs.txt", "<g|a.ab>\n<g|b.ab>", {}, "repeats the name" },
+        { "a 206 without a range", "DependLogs.txt", "", partialAnswer, "HTTP 206" },
+        { "a version log announcing a terabyte", "VersionLogs.txt", "", endless, "size cap" },
+    };
+    int i = 0;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string package = "M" + std::to_string(i++);
+        // Version 1 is on the device; version 2 adds a file.
+        Publish(package, { { "a.ab", "a" } }, 1);
+        Download(Check({ { package, false } }));
+        auto oldVersionLog = DeviceFile(package, "VersionLogs.txt");
+        auto oldManifest = DeviceFile(package, row.path == "VersionLogs.txt" ? "FileLogs.txt" : row.path);
+        Publish(package, { { "a.ab", "a" }, { "b.ab", "b" } }, 2);
+        auto record = Check({ { package, false } });
+        if (!row.content.empty())
+            dir.Write("server/" + package + "/" + row.path, row.content);
+        server->Misbehave("/" + package + "/" + row.path, row.misbehaviour);
+
+        LogCapture log;
+        Download(record);
+        EXPECT_TRUE(record->Cancel);
+        EXPECT_TRUE(log.Contains(row.errorPart)) << testing::PrintToString(log.Lines(LogType::Log)) << testing::PrintToString(log.Lines(LogType::Error));
+        EXPECT_TRUE(log.Contains("获取Log表失败, PackageName: " + package));
+        EXPECT_EQ(DeviceFile(package, "VersionLogs.txt"), oldVersionLog);
+        EXPECT_EQ(DeviceFile(package, row.path == "VersionLogs.txt" ? "FileLogs.txt" : row.path), oldManifest);
+        server->Behave("/" + package + "/" + row.path);
+    }
+}
+
+TEST_F(DownLoadUpdate, AVersionPublishedDuringTheUpdateIsNotInstalledOverTheOldFiles)
+{
+    Publish("Main", { { "a.ab", "one" } }, 1);
+    auto record = Check({ { "Main", false } });
+    // Between the check and the end of the download the server moves on to version 2.
+    std::vector<PackageFile> const next = { { "a.ab", "one" }, { "b.ab", "two" } };
+    Publish("Main", next, 2);
+    LogCapture log;
+    Download(record);
+    EXPECT_TRUE(record->Cancel);
+    EXPECT_TRUE(log.Contains("changed during the update"));
+    EXPECT_FALSE(DeviceHas("Main", "VersionLogs.txt"));
+    EXPECT_FALSE(DeviceHas("Main", "FileLogs.txt"));
+    // The next update gets version 2 whole.
+    auto again = Check({ { "Main", false } });
+    Download(again);
+    EXPECT_TRUE(again->FinishUpdate);
+    EXPECT_EQ(NeededFiles(*again, "Main"), std::vector<std::string> { "b.ab" });
+    EXPECT_EQ(DeviceFile("Main", "b.ab"), "two");
+    EXPECT_EQ(DeviceFile("Main", "VersionLogs.txt"), VersionLog(next, 2) + "\n");
+}
+
+TEST_F(DownLoadUpdate, SlowBodiesEnd)
+{
+    std::string const content = Text(4096, 's');
+    struct Row {
+        std::string what;
+        std::chrono::milliseconds trickle;
+        uint64_t lowSpeedBytes;
+        std::chrono::milliseconds deadline;
+        std::string retryPart;
+    };
+    Row const rows[] = {
+        // Never silent long enough for the stall limit, yet far below the minimum rate.
+        { "a byte every 20 ms", 20ms, 1000, 0ms, "too slow" },
+        { "fast enough, but past the deadline", 2ms, 1, 150ms, "took longer than 150 ms" },
+    };
+    int i = 0;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string package = "T" + std::to_string(i++);
+        Publish(package, { { "f.ab", content } });
+        auto record = Check({ { package, false } });
+        TestSupport::Misbehaviour slow;
+        slow.trickle = row.trickle;
+        server->Misbehave("/" + package + "/f.ab", slow);
+        DownloadBundleHelper::RequestOptions.stallTimeout = 10s;
+        DownloadBundleHelper::RequestOptions.lowSpeedBytes = row.lowSpeedBytes;
+        DownloadBundleHelper::RequestOptions.lowSpeedWindow = 200ms;
+        DownloadBundleHelper::RequestOptions.deadline = row.deadline;
+        AssetComponentConfig::ReDownLoadCount = 1;
+        LogCapture log;
+        Download(record);
+        EXPECT_TRUE(record->Cancel);
+        auto retries = log.Lines(LogType::Log);
+        ASSERT_EQ(retries.size(), 1u);
+        EXPECT_NE(retries[0].find(row.retryPart), std::string::npos) << retries[0];
+        EXPECT_FALSE(DeviceHas(package, "f.ab"));
+        server->Behave("/" + package + "/f.ab");
+    }
+}
+
+TEST_F(DownLoadUpdate, ResumesAnInterruptedFileWithARange)
+{
+    std::string const content = Text(64 * 1024, 'r');
+    size_t const half = content.size() / 2;
+    struct Row {
+        std::string what;
+        TestSupport::Misbehaviour second; // how the server treats the continuation
+        std::string range;                // the Range header of the continuation
+        bool whole;                       // the whole file came again
+    };
+    TestSupport::Misbehaviour plain;
+    TestSupport::Misbehaviour noRanges;
+    noRanges.ignoreRange = true;
+    TestSupport::Misbehaviour changed;
+    changed.etag = "\"another file\"";
+    Row const rows[] = {
+        { "the server continues", plain, "bytes=32768-", false },
+        { "the server ignores ranges", noRanges, "bytes=32768-", true },
+        { "the file changed on the server", changed, "bytes=32768-", true },
+    };
+    int i = 0;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string package = "R" + std::to_string(i++);
+        std::string path = "/" + package + "/f.ab";
+        Publish(package, { { "f.ab", content } });
+        // The first run loses its connection halfway and gives up; the partial file stays.
+        TestSupport::Misbehaviour drop;
+        drop.dropAfter = half;
+        server->Misbehave(path, drop);
+        AssetComponentConfig::ReDownLoadCount = 1;
+        auto first = Check({ { package, false } });
+        Download(first);
+        EXPECT_TRUE(first->Cancel);
+        EXPECT_FALSE(DeviceHas(package, "f.ab"));
+        EXPECT_EQ(std::filesystem::file_size(DataRoot() / package / ".velmor-dl-f.ab.part"), half);
+
+        // The next run continues from there.
+        server->Misbehave(path, row.second);
+        auto second = Check({ { package, false } });
+        Download(second);
+        EXPECT_TRUE(second->FinishUpdate);
+        EXPECT_EQ(DeviceFile(package, "f.ab"), content);
+        EXPECT_EQ(server->LastRange(path), row.range);
+        EXPECT_EQ(second->downLoadSpeedQueue.size(), 1u);
+        EXPECT_FALSE(DeviceHas(package, ".velmor-dl-f.ab.part"));
+        EXPECT_FALSE(DeviceHas(package, ".velmor-dl-f.ab.info"));
+        server->Behave(path);
+    }
+
+    // A partial file whose expectation no longer holds (the version log now announces another
+    // file) is not continued.
+    Publish("Z", { { "f.ab", content } });
+    dir.Write("data/Z/.velmor-dl-f.ab.part", content.substr(0, half));
+    dir.Write("data/Z/.velmor-dl-f.ab.info", "velmor-partial|1|2|\"x\"\n");
+    auto record = Check({ { "Z", false } });
+    Download(record);
+    EXPECT_EQ(DeviceFile("Z", "f.ab"), content);
+    EXPECT_EQ(server->LastRange("/Z/f.ab"), "");
+}
+
+TEST_F(DownLoadUpdate, MirrorsTakeOverFromAFailingServer)
+{
+    TestSupport::TestServer second(ServerRoot());
+    std::vector<PackageFile> files = { { "a.ab", "a" }, { "b.ab", "b" } };
+    Publish("Main", files);
+    struct Row {
+        std::string what;
+        std::string firstBase;
+        TestSupport::Misbehaviour first; // on the first server, for every path
+        bool movesOn;
+    };
+    TestSupport::Misbehaviour failing;
+    failing.failFirst = 1000;
+    TestSupport::Misbehaviour missing = failing;
+    missing.failStatus = 404;
+    Row const rows[] = {
+        { "nothing listens", "http://user:secret@127.0.0.1:1/", {}, true },
+        { "5xx", server->Url("/"), failing, true },
+        { "a 404 is not the server's fault", server->Url("/"), missing, false },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(DataRoot());
+        for (auto path : { "/Main/VersionLogs.txt", "/Main/a.ab", "/Main/b.ab", "/Main/FileLogs.txt", "/Main/DependLogs.txt", "/Main/GroupLogs.txt" })
+            server->Misbehave(path, row.first);
+        AssetComponentConfig::BundleServerUrl = row.firstBase + " ; " + second.Url("/");
+        LogCapture log;
+        int secondBefore = second.TotalRequests();
+        std::shared_ptr<UpdateBundleDataInfo> record;
+        try {
+            record = Check({ { "Main", false } });
+        } catch (std::exception const& error) {
+            FAIL() << error.what();
+        }
+        if (!row.movesOn) {
+            EXPECT_FALSE(record->PackageToVersion.Contains("Main"));
+            EXPECT_EQ(second.TotalRequests(), secondBefore);
+            continue;
+        }
+        Download(record);
+        EXPECT_TRUE(record->FinishUpdate);
+        for (auto const& file : files)
+            EXPECT_EQ(DeviceFile("Main", file.name), file.content);
+        // Credentials in a base URL never reach the log.
+        for (auto const& line : log.Lines(LogType::Log))
+            EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+    second.Stop();
+}
+
+TEST_F(DownLoadUpdate, TooLittleRoomFailsBeforeAnythingIsWritten)
+{
+    // A file larger than any disk here.
+    dir.Write("server/Main/VersionLogs.txt", "t|1|false\nhuge.ab|1125899906842624|1");
+    auto record = Check({ { "Main", false } });
+    ASSERT_TRUE(record->NeedUpdate);
+    LogCapture log;
+    int before = server->TotalRequests();
+    Download(record);
+    EXPECT_TRUE(record->Cancel);
+    EXPECT_TRUE(log.Contains("not enough free space in " + DataRoot().string()));
+    EXPECT_EQ(server->TotalRequests(), before);
+    EXPECT_FALSE(DeviceHas("Main", ".velmor-dl-huge.ab.part"));
+}
+
+TEST_F(DownLoadUpdate, AFileTheDiskCannotTakeFailsAndKeepsTheOldOne)
+{
+    // A file-size limit stands in for a full disk: both fail the write, not the process.
+    std::string const big = Text(256 * 1024, 'b');
+    Publish("Main", { { "big.ab", big }, { "small.ab", "s" } });
+    dir.Write("data/Main/big.ab", "old bytes");
+    auto record = Check({ { "Main", false } });
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    LogCapture log;
+    Download(record);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(record->Cancel);
+    EXPECT_TRUE(log.Contains("File too large")) << testing::PrintToString(log.Lines(LogType::Error));
+    EXPECT_EQ(log.Lines(LogType::Log).size(), 0u); // not retried
+    EXPECT_EQ(DeviceFile("Main", "big.ab"), "old bytes");
+    EXPECT_FALSE(DeviceHas("Main", ".velmor-dl-big.ab.part"));
+    EXPECT_FALSE(DeviceHas("Main", "VersionLogs.txt"));
+}
 }
 }
 
@@ -338,6 +629,21 @@ namespace {
 
 class DownloadBundleHelperTest : public UpdateFixture {
 };
+
+TEST(DownloadBundleHelperBackoff, DoublesUpToTheLimitWithJitter)
+{
+    DownloadBundleHelper::ResetSettings();
+    struct Row {
+        int retry;
+        double unit;
+        int64_t milliseconds;
+    };
+    Row const rows[] = {
+        { 1, 0.0, 100 }, { 1, 1.0, 200 }, { 2, 1.0, 400 }, { 3, 0.5, 600 }, { 4, 1.0, 1600 }, { 5, 1.0, 2000 }, { 9, 0.0, 1000 },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(DownloadBundleHelper::RetryDelay(row.retry, row.unit).count(), row.milliseconds) << row.retry << " " << row.unit;
+}
 
 TEST_F(DownloadBundleHelperTest, AttemptsAndTheirMessages)
 {
