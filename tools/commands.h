@@ -26,4 +26,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context);
 // velmor run APP_DIR: an application folder in real time.
 void AddRunCommand(CLI::App& app, CommandContext& context);
 
+// velmor render SCENE_FILE --out PNG [--size WxH] [--frames N] [--input FILE] [--package DIR] [--window]
+void AddRenderCommand(CLI::App& app, CommandContext& context);
+
 }

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     Tools::AddExecCommand(app, context);
     Tools::AddDemoCommand(app, context);
     Tools::AddRunCommand(app, context);
+    Tools::AddRenderCommand(app, context);
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
