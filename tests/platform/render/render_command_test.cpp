@@ -1,0 +1,73 @@
+#include "platform/engine/asset_bundle.h"
+#include "platform/render/png_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/child_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::Render::Pixels;
+
+constexpr char const* kScene = R"({"objects": [
+  {"id": 1, "name": "Canvas", "transform": {"kind": "rect"}, "components": [{"id": 2, "type": "Engine.UI.Canvas"}]},
+  {"id": 3, "name": "Icon", "parent": 1, "transform": {"kind": "rect", "sizeDelta": [40, 40]},
+   "components": [{"id": 4, "type": "Engine.UI.Image", "fields": {"sprite": {"bundle": "BUNDLE", "asset": "Assets/UI/Icon.png"}}}]}
+]})";
+
+// A 4x4 sprite: red on the left half, blue on the right.
+std::vector<uint8_t> IconBundle(TestSupport::TempDir const& dir)
+{
+    Pixels icon { 4, 4, {} };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            icon.rgba.insert(icon.rgba.end(), { uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255 });
+    auto png = (dir / "icon.png").string();
+    EXPECT_TRUE(Engine::Render::WritePng(png, icon));
+    auto bytes = TestSupport::ReadFile(png);
+    Engine::AssetBundleWriter writer;
+    writer.Add("Assets/UI/Icon.png", Engine::AssetType::Sprite,
+        Engine::AssetBundleWriter::SpritePayload(0, 0, 4, 4, 0.5f, 0.5f, std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    return writer.Build();
+}
+
+struct CommandCase {
+    char const* name;
+    char const* bundle; // named by the scene
+    bool spriteDrawn;
+    char const* output; // part of what the command prints
+};
+
+class RenderCommand : public testing::TestWithParam<CommandCase> { };
+
+TEST_P(RenderCommand, DrawsTheSceneWithItsPackageSprites)
+{
+    TestSupport::TempDir dir;
+    auto bundle = IconBundle(dir);
+    dir.Write("package/ui.ab", std::string(bundle.begin(), bundle.end()));
+    std::string scene = kScene;
+    scene.replace(scene.find("BUNDLE"), 6, GetParam().bundle);
+    auto scenePath = dir.Write("icon.scene", scene).string();
+    auto out = (dir / "shot.png").string();
+    Tools::Testing::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "80x80", "--package", (dir / "package").string() }, (dir / "log.txt").string());
+    EXPECT_EQ(velmor.ExitCode(), 0);
+    auto log = TestSupport::ReadFile(dir / "log.txt");
+    EXPECT_NE(log.find(GetParam().output), std::string::npos) << log;
+    auto shot = Engine::Render::ReadPng(out);
+    ASSERT_TRUE(shot) << shot.GetError().message;
+    auto at = [&](int x, int y) { return std::vector<uint8_t>(shot.Value().rgba.begin() + (y * 80 + x) * 4, shot.Value().rgba.begin() + (y * 80 + x) * 4 + 3); };
+    std::vector<uint8_t> red { 255, 0, 0 }, blue { 0, 0, 255 }, black { 0, 0, 0 };
+    EXPECT_EQ(at(30, 40), GetParam().spriteDrawn ? red : black);
+    EXPECT_EQ(at(50, 40), GetParam().spriteDrawn ? blue : black);
+    EXPECT_EQ(at(5, 5), black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderCommand,
+    testing::Values(
+        CommandCase { "sprite", "ui.ab", true, "" },
+        CommandCase { "missingBundle", "none.ab", false,
+            "UI: Canvas/Icon: Engine.UI.Image: sprite \"Assets/UI/Icon.png\" of bundle \"none.ab\" not found: cannot read" },
+        CommandCase { "notAFileName", "../ui.ab", false, "\"../ui.ab\" is not a bundle file name" }),
+    [](testing::TestParamInfo<CommandCase> const& param) { return std::string(param.param.name); });
+
+}
