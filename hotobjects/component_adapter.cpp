@@ -24,14 +24,6 @@ bool IsNullReference(Interp::Error const& error)
     return error.typeName == "System.NullReferenceException" || error.typeName == "Engine.MissingReferenceException";
 }
 
-// A thread the engine calls from (the audio thread) is attached before it touches managed objects.
-void AttachIfNeeded()
-{
-    if (Tasks::MainThread::IsMainThread())
-        return;
-    thread_local Interp::Runtime::ThreadAttachment attachment;
-}
-
 }
 
 std::array<ComponentAdapter::Forwarded, ComponentAdapter::kForwardedCount> const& ComponentAdapter::ForwardedNotifications()
@@ -166,7 +158,8 @@ Tasks::Task<> ComponentAdapter::Adaptor::Activation()
         return found ? *found : Interp::Method();
     };
     scheduler->AddAwakeItem(held, {});
-    if (enabled())
+    _enableQueued = enabled();
+    if (_enableQueued)
         scheduler->AddOnEnableItem(held, method("OnEnable"));
     scheduler->AddStartItem(held, method("Start"));
     scheduler->AddFixedUpdateItem(held, method("FixedUpdate"), gameObject());
@@ -180,10 +173,13 @@ void ComponentAdapter::Adaptor::OnEnable()
 {
     if (!instance || !awaked)
         return;
-    if (!_onEnable.resolved) {
-        Resolve(_onEnable, "OnEnable", 0);
+    // When activation queued the first OnEnable with the scheduler, the first notification only
+    // resolves the method. A carrier activated while disabled (class binding enables it afterwards)
+    // has nothing queued, so its first notification is its first OnEnable.
+    bool first = !_onEnable.resolved;
+    Resolve(_onEnable, "OnEnable", 0);
+    if (first && _enableQueued)
         return;
-    }
     InvokeLogged(_onEnable.method);
 }
 
@@ -216,7 +212,7 @@ void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, En
         index++;
     if (index == table.size() || !instance || !appdomain)
         return;
-    AttachIfNeeded();
+    EnsureThreadAttached();
     Interp::Method method = Resolve(_forwarded[index], table[index].name, table[index].parameterCount);
     if (notification == "OnRenderImage" && !_cameraChecked) {
         _cameraChecked = true;
@@ -279,6 +275,7 @@ void ComponentAdapter::Adaptor::Reset()
     _onDisable = {};
     _onDestroy = {};
     _forwarded = {};
+    _enableQueued = false;
     _cameraChecked = false;
     _hasCamera = false;
 }

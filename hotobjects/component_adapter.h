@@ -85,6 +85,7 @@ public:
         CachedMethod _onDisable;
         CachedMethod _onDestroy;
         std::array<CachedMethod, kForwardedCount> _forwarded {};
+        bool _enableQueued = false;
         bool _cameraChecked = false;
         bool _hasCamera = false;
     };

@@ -1,10 +1,22 @@
 #include "hotobjects/hot_carrier.h"
 
 #include "platform/interp/domain.h"
+#include "platform/interp/runtime.h"
+
+#include <mono/metadata/appdomain.h>
 
 #include <mono/metadata/object.h>
 
 namespace Velmor::Core {
+
+void EnsureThreadAttached()
+{
+    if (!Interp::Runtime::IsStarted() || mono_domain_get())
+        return;
+    // Only threads the runtime does not know: detaching a managed thread at its end would finalize
+    // it twice.
+    thread_local Interp::Runtime::ThreadAttachment attachment;
+}
 
 Interp::Domain* DomainOf(Interp::Instance const& instance)
 {

@@ -18,6 +18,10 @@ public:
     virtual Interp::Domain* HotDomain() const = 0;
 };
 
+// Attaches the calling thread to the runtime unless it is known to it already (the main thread, a
+// managed thread, or one attached before); it stays attached until it ends. Any thread.
+void EnsureThreadAttached();
+
 // The domain a managed object lives in, or null for none. Main thread.
 Interp::Domain* DomainOf(Interp::Instance const& instance);
 // A hash of the object that stays the same when the collector moves it; 0 for none.

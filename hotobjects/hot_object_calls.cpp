@@ -1,5 +1,8 @@
 #include "hotobjects/hot_object_calls.h"
 
+#include "hotobjects/class_bind.h"
+#include "hotobjects/class_bind_non_component_adapter.h"
+#include "hotobjects/component_adapter.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
 #include "hotobjects/tools.h"
@@ -222,6 +225,94 @@ MonoString* ToolsDisplaySize(float speed)
     return NewString(Tools::GetDisplaySize(speed));
 }
 
+ClassBind* BindOf(MonoObject* proxy)
+{
+    auto* domain = CallerDomain();
+    if (!domain || !proxy)
+        return nullptr;
+    auto id = domain->EngineIdOf(Interp::Instance(proxy));
+    return id ? dynamic_cast<ClassBind*>(Engine::Object::Find(*id)) : nullptr;
+}
+
+// The record at `index`, or null (with the managed error raised) for a gone binding or a bad index.
+ClassData* RecordOf(MonoObject* proxy, int32_t index, bool allowEmpty = false)
+{
+    auto* bind = BindOf(proxy);
+    if (!bind) {
+        mono_runtime_set_pending_exception(mono_get_exception_null_reference(), true);
+        return nullptr;
+    }
+    if (index < 0 || size_t(index) >= bind->scriptsToBind.size()) {
+        mono_runtime_set_pending_exception(mono_get_exception_index_out_of_range(), true);
+        return nullptr;
+    }
+    auto& record = bind->scriptsToBind[size_t(index)];
+    if (!record && !allowEmpty)
+        mono_runtime_set_pending_exception(mono_get_exception_null_reference(), true);
+    return record ? &*record : nullptr;
+}
+
+int32_t ClassBindRecordCount(MonoObject* proxy)
+{
+    auto* bind = BindOf(proxy);
+    return bind ? int32_t(bind->scriptsToBind.size()) : 0;
+}
+
+// which: 0 the namespace, 1 the class name, -1 a probe that is null for an empty record.
+MonoString* ClassBindGetText(MonoObject* proxy, int32_t index, int32_t which)
+{
+    auto* record = RecordOf(proxy, index, which < 0);
+    if (!record)
+        return nullptr;
+    return NewString(which == 0 ? record->classNamespace : which == 1 ? record->className : std::string());
+}
+
+void ClassBindSetText(MonoObject* proxy, int32_t index, int32_t which, MonoString* value)
+{
+    if (auto* record = RecordOf(proxy, index))
+        (which == 0 ? record->classNamespace : record->className) = Utf8(value);
+}
+
+bool ClassBindGetActiveAfter(MonoObject* proxy, int32_t index)
+{
+    auto* record = RecordOf(proxy, index);
+    return record && record->activeAfter;
+}
+
+void ClassBindSetActiveAfter(MonoObject* proxy, int32_t index, bool value)
+{
+    if (auto* record = RecordOf(proxy, index))
+        record->activeAfter = value;
+}
+
+MonoObject* ClassBindAddClass(MonoObject* proxy, int32_t index)
+{
+    auto* record = RecordOf(proxy, index);
+    auto* bind = BindOf(proxy);
+    if (!record || !bind)
+        return nullptr;
+    try {
+        auto instance = bind->AddClass(*record);
+        return instance.Get();
+    } catch (std::exception const& error) {
+        RaiseInvalidOperation(error.what());
+        return nullptr;
+    }
+}
+
+void ClassBindActive(MonoObject* proxy, int32_t index)
+{
+    auto* record = RecordOf(proxy, index);
+    if (auto* bind = BindOf(proxy); record && bind)
+        bind->Active(*record);
+}
+
+void ClassBindBindSelf(MonoObject* proxy)
+{
+    if (auto* bind = BindOf(proxy))
+        bind->BindSelf();
+}
+
 void Add(char const* name, void const* function)
 {
     mono_add_internal_call(name, function);
@@ -247,6 +338,26 @@ void RegisterHotObjectCalls()
     Add("Velmor.Core.Tools::InvokeHotMethodNative", reinterpret_cast<void const*>(&ToolsInvokeHotMethod));
     Add("Velmor.Core.Tools::TimeStampNative", reinterpret_cast<void const*>(&ToolsTimeStamp));
     Add("Velmor.Core.Tools::GetDisplaySizeNative", reinterpret_cast<void const*>(&ToolsDisplaySize));
+    Add("Velmor.Core.ClassBind::RecordCount", reinterpret_cast<void const*>(&ClassBindRecordCount));
+    Add("Velmor.Core.ClassBind::GetRecordText", reinterpret_cast<void const*>(&ClassBindGetText));
+    Add("Velmor.Core.ClassBind::SetRecordText", reinterpret_cast<void const*>(&ClassBindSetText));
+    Add("Velmor.Core.ClassBind::GetActiveAfter", reinterpret_cast<void const*>(&ClassBindGetActiveAfter));
+    Add("Velmor.Core.ClassBind::SetActiveAfter", reinterpret_cast<void const*>(&ClassBindSetActiveAfter));
+    Add("Velmor.Core.ClassBind::AddClassNative", reinterpret_cast<void const*>(&ClassBindAddClass));
+    Add("Velmor.Core.ClassBind::ActiveNative", reinterpret_cast<void const*>(&ClassBindActive));
+    Add("Velmor.Core.ClassBind::BindSelfNative", reinterpret_cast<void const*>(&ClassBindBindSelf));
+}
+
+void RegisterHotObjectComponentTypes()
+{
+    ClassBind::RegisterComponentType();
+}
+
+Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain)
+{
+    if (auto done = domain.RegisterCrossBindingAdaptor(std::make_shared<ComponentAdapter>()); !done)
+        return done;
+    return domain.RegisterCrossBindingAdaptor(std::make_shared<ClassBindNonComponentAdapter>());
 }
 
 }

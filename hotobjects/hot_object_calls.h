@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/interp/fwd.h"
+#include "platform/interp/result.h"
+
 namespace Velmor::Core {
 
 // Registers the internal calls behind the managed declarations of the hot-object services
@@ -7,5 +10,12 @@ namespace Velmor::Core {
 // Internal calls are process-wide; later calls do nothing. Call before the hot code first runs
 // (LifeCycleMgr::Initialize does). Main thread, runtime started.
 void RegisterHotObjectCalls();
+
+// Registers the component types stored in scene files ("Velmor.Core.ClassBind"). Main thread.
+void RegisterHotObjectComponentTypes();
+
+// Registers the two cross-binding adaptors of this layer with a domain: ComponentAdapter (for
+// Engine.ScriptComponent) and ClassBindNonComponentAdapter. Fails when one is registered already.
+Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain);
 
 }

@@ -1,5 +1,6 @@
 #include "hotobjects/loom.h"
 
+#include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/time.h"
@@ -39,14 +40,6 @@ LoomState& State()
     return *StatePtr();
 }
 
-// Work made of managed objects needs the calling thread known to the runtime.
-void AttachIfNeeded()
-{
-    if (Tasks::MainThread::IsMainThread() || !Interp::Runtime::IsStarted())
-        return;
-    thread_local Interp::Runtime::ThreadAttachment attachment;
-}
-
 }
 
 void Loom::Initialize()
@@ -84,7 +77,7 @@ void Loom::QueueOnMainThread(std::function<void(Interp::Value const&)> action, I
 
 void Loom::QueueOnMainThread(std::function<void(Interp::Value const&)> action, Interp::Value p, float time)
 {
-    AttachIfNeeded();
+    EnsureThreadAttached();
     if (!action) {
         QueueOnMainThread(std::function<void()>(), time);
         return;
@@ -95,7 +88,7 @@ void Loom::QueueOnMainThread(std::function<void(Interp::Value const&)> action, I
 
 void Loom::QueueOnMainThread(std::function<void()> action, float time)
 {
-    AttachIfNeeded();
+    EnsureThreadAttached();
     LoomState& state = State();
     if (state.stopped.load()) {
         if (!state.warnedStopped.exchange(true))

@@ -75,7 +75,9 @@ TEST_F(LoomTest, InterpretedCodeQueuesWorkAndAddsTasks)
     auto id = FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "QueueWork");
     ASSERT_TRUE(id) << id.GetError().FullText();
     StepFrame();
-    EXPECT_EQ(TakeTrace(), "now;with 7;from worker;task");
+    // The queue keeps each thread's order; the worker's item may come before or after them.
+    std::string trace = TakeTrace();
+    EXPECT_TRUE(trace == "now;with 7;from worker;task" || trace == "from worker;now;with 7;task") << trace;
     StepFrame();
     EXPECT_EQ(TakeTrace(), "task");
     ASSERT_TRUE(FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "RemoveTask", std::vector<Interp::Value> { id.Value() }));

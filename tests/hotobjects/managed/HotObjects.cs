@@ -1,8 +1,21 @@
 // The hot assembly of the hot-object tests: components that write what the scheduler calls into one
 // trace, one that fails, a class and its subclass, and receivers of forwarded notifications.
 using System;
+using System.Collections;
 using System.Collections.Generic;
+using System.Globalization;
+using System.Reflection;
 using Engine;
+
+namespace Velmor.Core
+{
+    // The game's base of bound classes that behave like components without being one.
+    public class VBehaviour
+    {
+        public SceneObject _gameObject;
+        public void Check() { HotUpdateScripts.Trace.Add("Check " + (_gameObject != null ? _gameObject.name : "none")); }
+    }
+}
 
 namespace HotUpdateScripts
 {
@@ -68,6 +81,18 @@ namespace HotUpdateScripts
             return id.ToString();
         }
 
+        // Renames the first record's class, then adds and activates it itself.
+        public static string Rebind(Velmor.Core.ClassBind bind)
+        {
+            Velmor.Core.ClassData[] records = bind.scriptsToBind;
+            string before = records.Length + " " + records[0].GetClassTypeName + " " + (records[1] == null);
+            records[0].className = "Target";
+            records[0].activeAfter = true;
+            object made = bind.AddClass(records[0]);
+            bind.Active(records[0]);
+            return before + " " + made.GetType().Name;
+        }
+
         public static void RemoveTask(string id)
         {
             Velmor.Core.LifeCycleMgr.Instance.RemoveUpdateItem(new Guid(id));
@@ -103,6 +128,111 @@ namespace HotUpdateScripts
             for (int i = 0; i < data.Length; i++)
                 data[i] *= 2;
             Trace.Add("audio " + channels);
+        }
+    }
+
+    public class Plain
+    {
+        void Awake() { Trace.Add("plain.Awake"); }
+        void Update() { Trace.Add("plain.Update"); }
+    }
+
+    public class Behave : Velmor.Core.VBehaviour
+    {
+        void Awake() { Trace.Add("v.Awake"); }
+        void OnEnable() { Trace.Add("v.OnEnable"); }
+        void Start() { Trace.Add("v.Start"); }
+        void Update() { Trace.Add("v.Update"); }
+    }
+
+    public class Unchecked : Velmor.Core.VBehaviour
+    {
+        void Awake() { Trace.Add("u.Awake"); throw new NullReferenceException(); }
+        void Start() { Trace.Add("u.Start"); }
+    }
+
+    public enum Mood { Calm = 1, Angry = 5 }
+    public enum Big : long { Small = 1, Huge = 1099511627776 }
+
+    public class Target : ScriptComponent
+    {
+        public string tag = "t";
+        void Awake() { Trace.Add(tag + ".Awake"); }
+        void OnEnable() { Trace.Add(tag + ".OnEnable"); }
+        void Start() { Trace.Add(tag + ".Start"); }
+    }
+
+    public class HolderBase : ScriptComponent
+    {
+        public int baseField;
+        public string BaseProp { get; set; }
+    }
+
+    public class Holder : HolderBase
+    {
+        public int count;
+        public float speed;
+        public long big;
+        public string label;
+        public bool flag;
+        public SceneObject go;
+        public Target target;
+        public Transform tr;
+        public ScriptComponent anyComponent;
+        public int[] numbers;
+        public List<string> words;
+        public Target[] targets;
+        public Color color;
+        public Vector2 v2;
+        public Vector3 v3;
+        public Vector4 v4;
+        public Quaternion q;
+        public Matrix4x4 m4;
+        public Rect r;
+        public LayerMask lm;
+        public Mood mood;
+        public Big size;
+        public int Prop { get; set; }
+        public Engine.Object resource;
+
+        void Awake() { Trace.Add("h.Awake " + (target != null ? target.tag : "none")); }
+
+        // The member's value as text: numbers in the invariant culture, structs as their fields,
+        // arrays and lists as their elements.
+        public string Show(string member)
+        {
+            FieldInfo field = GetType().GetField(member, BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance);
+            object value = field != null ? field.GetValue(this) : GetType().GetProperty(member).GetValue(this, null);
+            return Format(value);
+        }
+
+        static string Format(object value)
+        {
+            if (value == null)
+                return "null";
+            if (value is string)
+                return "'" + value + "'";
+            if (value is Target)
+                return "Target " + ((Target)value).tag;
+            if (value is Engine.Object)
+                return ((Engine.Object)value) ? ((Engine.Object)value).name : "missing";
+            if (value is IFormattable && (value.GetType().IsPrimitive || value.GetType().IsEnum))
+                return ((IFormattable)value).ToString(null, CultureInfo.InvariantCulture);
+            if (value is IEnumerable) {
+                var parts = new List<string>();
+                foreach (object e in (IEnumerable)value)
+                    parts.Add(Format(e));
+                return "[" + string.Join(",", parts.ToArray()) + "]";
+            }
+            if (value.GetType().IsValueType && !value.GetType().IsPrimitive) {
+                var parts = new List<string>();
+                foreach (FieldInfo f in value.GetType().GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+                    parts.Add(Format(f.GetValue(value)));
+                return "(" + string.Join(",", parts.ToArray()) + ")";
+            }
+            if (value is Target)
+                return "Target " + ((Target)value).tag;
+            return value.ToString();
         }
     }
 }

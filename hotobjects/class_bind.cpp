@@ -1,0 +1,463 @@
+#include "hotobjects/class_bind.h"
+
+#include "hotobjects/class_bind_mgr.h"
+#include "hotobjects/class_bind_non_component_adapter.h"
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_carrier.h"
+#include "hotobjects/tools.h"
+#include "content/runtime/asset_mgr.h"
+#include "host/boot/init_velmor.h"
+#include "host/log/log.h"
+#include "host/log/managed_error.h"
+#include "platform/engine/asset_bundle.h"
+#include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/interp/domain.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace Velmor::Core {
+
+namespace {
+
+constexpr std::string_view kNullReferenceText = "Object reference not set to an instance of an object";
+
+Interp::Domain* BindDomain()
+{
+    if (auto* domain = InitVelmor::Appdomain())
+        return domain;
+    return Tools::Domain();
+}
+
+// Sprites made from whole textures for sprite members; they live as long as the process state.
+std::vector<std::unique_ptr<Engine::Sprite>>& MadeSprites()
+{
+    static std::vector<std::unique_ptr<Engine::Sprite>> sprites;
+    return sprites;
+}
+
+// A member found by name: a field of the class, of its base type, a property of the class, of its base.
+struct Member {
+    std::optional<Interp::Field> field;
+    std::optional<Interp::Property> property;
+
+    Interp::Type MemberType() const
+    {
+        if (field)
+            return field->FieldType();
+        if (property)
+            return property->PropertyType();
+        return {};
+    }
+    explicit operator bool() const { return field || property; }
+};
+
+Member FindMember(Interp::Type type, std::string_view name)
+{
+    Member member;
+    if (!type)
+        return member;
+    Interp::Type base = type.BaseType();
+    if ((member.field = type.FindField(name, Interp::MemberScope::Declared)))
+        return member;
+    if (base && (member.field = base.FindField(name, Interp::MemberScope::Declared)))
+        return member;
+    if ((member.property = type.FindProperty(name, Interp::MemberScope::Declared)))
+        return member;
+    if (base)
+        member.property = base.FindProperty(name, Interp::MemberScope::Declared);
+    return member;
+}
+
+Interp::Error NullReference()
+{
+    return Interp::Error::Managed("System.NullReferenceException", std::string(kNullReferenceText));
+}
+
+bool IsNativeType(Interp::Type type)
+{
+    return type && !type.IsHot();
+}
+
+// Outcome of converting one field: a value, a failure (value message), or skipped (own message or none).
+struct Converted {
+    enum class Kind { Value, Failed, Skipped } kind = Kind::Value;
+    Interp::Value value;
+    Interp::Error error;
+};
+
+Converted Fail(Interp::Error error)
+{
+    return { Converted::Kind::Failed, {}, std::move(error) };
+}
+
+Converted Skip()
+{
+    return { Converted::Kind::Skipped, {}, {} };
+}
+
+Interp::Value SpriteFromTexture(Engine::Texture2D& texture)
+{
+    auto sprite = std::make_unique<Engine::Sprite>();
+    sprite->name = texture.name;
+    sprite->texture.width = texture.width;
+    sprite->texture.height = texture.height;
+    sprite->texture.pixels = texture.pixels;
+    sprite->rectX = 0;
+    sprite->rectY = 0;
+    sprite->rectWidth = float(texture.width);
+    sprite->rectHeight = float(texture.height);
+    sprite->pivotX = 0.5f;
+    sprite->pivotY = 0.5f;
+    Interp::Value value(sprite->GetId());
+    MadeSprites().push_back(std::move(sprite));
+    return value;
+}
+
+}
+
+std::string ClassData::GetClassTypeName() const
+{
+    if (classNamespace.empty())
+        return className;
+    return classNamespace + "." + className;
+}
+
+std::vector<std::string> ClassData::Namespace()
+{
+    std::set<std::string> names;
+    if (auto* domain = BindDomain()) {
+        for (Interp::Type type : domain->HotTypes()) {
+            std::string full = type.FullName();
+            if (!type.IsClass() || full.find('<') != std::string::npos || full.find('(') != std::string::npos)
+                continue;
+            if (!type.Namespace().empty())
+                names.insert(type.Namespace());
+        }
+    }
+    std::vector<std::string> result(names.begin(), names.end());
+    result.emplace_back();
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::vector<std::string> ClassData::Classes() const
+{
+    std::vector<std::string> result;
+    auto* domain = BindDomain();
+    if (!domain)
+        return result;
+    std::string prefix = classNamespace + ".";
+    for (Interp::Type type : domain->HotTypes()) {
+        std::string full = type.FullName();
+        if (!type.IsClass() || type.IsArray() || type.IsEnum() || type.IsCompilerGenerated() || full.find('<') != std::string::npos)
+            continue;
+        if (classNamespace.empty()) {
+            if (type.Namespace().empty() && full.find('.') == std::string::npos && full.find('+') == std::string::npos)
+                result.push_back(full);
+        } else if (full.starts_with(prefix)) {
+            std::string shown;
+            for (size_t at = 0; at < full.size();) {
+                if (full.compare(at, prefix.size(), prefix) == 0) {
+                    at += prefix.size();
+                } else {
+                    shown += full[at];
+                    at++;
+                }
+            }
+            result.push_back(shown);
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void ClassData::SetFieldEleType(size_t index)
+{
+    if (index < fields.size())
+        fields[index].FieldTypeDef = GetClassTypeName();
+}
+
+void ClassField::SetEnumVal()
+{
+    if (fieldType != FieldType::Enum)
+        return;
+    enumActualVal = 0;
+    Interp::Type owner = Tools::GetHotType(FieldTypeDef);
+    auto field = owner ? owner.FindField(fieldName, Interp::MemberScope::Inherited) : std::nullopt;
+    if (!field)
+        return;
+    auto number = Tools::GetEnumValueAsNumber(field->FieldType(), enumVal);
+    enumActualVal = number ? number.Value() : 0;
+}
+
+std::optional<std::vector<std::string>> ClassField::EnumVal() const
+{
+    if (fieldType != FieldType::Enum)
+        return std::nullopt;
+    Interp::Type owner = Tools::GetHotType(FieldTypeDef);
+    auto field = owner ? owner.FindField(fieldName, Interp::MemberScope::Inherited) : std::nullopt;
+    return field ? Tools::GetEnumAllNames(field->FieldType()) : std::nullopt;
+}
+
+std::string ClassBind::BindingName() const
+{
+    return gameObject() ? gameObject()->name : name;
+}
+
+Interp::Instance ClassBind::AddClass(ClassData& classData)
+{
+    auto* domain = BindDomain();
+    std::string fullName = classData.GetClassTypeName();
+    Interp::Type type = domain ? domain->FindHotType(fullName) : Interp::Type();
+    if (!type) {
+        Log::PrintError("自动绑定" + BindingName() + "出错：" + fullName + "不存在，已跳过");
+        return {};
+    }
+    classData.ClassType = type;
+    Interp::Type base = Tools::GetRealType(type.BaseType());
+    Interp::Type scriptBase = Tools::ScriptComponentType(*domain);
+    bool isComponent = scriptBase && (scriptBase.IsAssignableFrom(type) || (base && scriptBase.IsAssignableFrom(base)));
+    auto* adaptor = base ? domain->FindCrossBindingAdaptor(base) : nullptr;
+    bool special = isComponent && adaptor && adaptor->BaseTypeName() != "Engine.ScriptComponent";
+    Engine::SceneObject& object = *gameObject();
+
+    if (special) {
+        auto const* carrierType = Engine::ComponentRegistry::Find(adaptor->AdaptorTypeName());
+        if (!carrierType) {
+            Log::PrintError(type.FullName() + ", need to generate adapter");
+            return {};
+        }
+        auto made = domain->CreateUninitialized(type);
+        if (!made)
+            throw Engine::ExceptionCarrier(ToExceptionInfo(made.GetError()));
+        auto* component = object.AddComponent(carrierType->create());
+        auto* carrier = dynamic_cast<IHotCarrier*>(component);
+        auto* behaviour = dynamic_cast<Engine::Behaviour*>(component);
+        auto* componentCarrier = dynamic_cast<ComponentAdapter::Adaptor*>(component);
+        if (!carrier || !behaviour || !componentCarrier)
+            throw Engine::ExceptionCarrier(ToExceptionInfo(Interp::Error::Managed("System.MissingFieldException", adaptor->AdaptorTypeName() + " has no instance or appdomain field")));
+        behaviour->SetEnabled(false);
+        componentCarrier->SetAppDomain(domain);
+        componentCarrier->SetILInstance(made.Value());
+        classData.ClrInstance = component;
+        if (auto ctor = type.FindConstructor(0)) {
+            if (auto done = domain->Invoke(*ctor, Interp::Value(made.Value())); !done)
+                throw Engine::ExceptionCarrier(ToExceptionInfo(done.GetError()));
+        }
+        return made.Value();
+    }
+
+    if (isComponent) {
+        auto added = ComponentAdapter::AddTo(object, *domain, type, ComponentAdapter::Activation::Later, ComponentAdapter::Enabled::No);
+        if (!added)
+            throw Engine::ExceptionCarrier(ToExceptionInfo(added.GetError()));
+        classData.ClrInstance = added.Value();
+        classData.Added = true;
+        return added.Value()->ILInstance();
+    }
+
+    auto made = domain->CreateInstance(type);
+    if (!made)
+        throw Engine::ExceptionCarrier(ToExceptionInfo(made.GetError()));
+    auto* carrier = static_cast<ClassBindNonComponentAdapter::Adaptor*>(object.AddComponent(std::make_unique<ClassBindNonComponentAdapter::Adaptor>()));
+    carrier->SetEnabled(false);
+    carrier->SetILInstance(made.Value());
+    Interp::Type vbehaviour = domain->FindHotType("Velmor.Core.VBehaviour");
+    carrier->isVBehaviour = vbehaviour && vbehaviour.IsAssignableFrom(type);
+    carrier->SetAppDomain(domain);
+    classData.ClrInstance = carrier;
+    classData.Added = true;
+    if (carrier->isVBehaviour) {
+        if (auto field = type.FindField("_gameObject", Interp::MemberScope::Inherited))
+            (void)domain->SetField(*field, Interp::Value(made.Value()), Interp::Value(object.GetId()));
+    }
+    return made.Value();
+}
+
+void ClassBind::SetVal(ClassData& classData)
+{
+    auto* carrierComponent = classData.ClrInstance.Get();
+    auto* carrier = dynamic_cast<IHotCarrier*>(carrierComponent);
+    if (!carrier)
+        return;
+    auto* domain = carrier->HotDomain();
+    std::string fullName = classData.GetClassTypeName();
+    Interp::Type type = classData.ClassType;
+    classData.BoundData = false;
+    std::string binding = BindingName();
+
+    for (ClassField const& field : classData.fields) {
+        Interp::Instance target = carrier->HotInstance();
+        if (!domain || !target)
+            break;
+        std::string prefix = "自动绑定" + binding + "出错：" + fullName + "." + field.fieldName;
+        Member member = field.fieldType == FieldType::Bool ? Member() : FindMember(type, field.fieldName);
+        Interp::Type memberType = member.MemberType();
+
+        auto convert = [&]() -> Converted {
+            switch (field.fieldType) {
+            case FieldType::Number: {
+                if (!memberType)
+                    return Fail(NullReference());
+                if (!IsNativeType(memberType))
+                    return Fail(Interp::Error::Managed("System.InvalidCastException", "Specified cast is not valid."));
+                auto parsed = Tools::GetPrimitiveFromString(memberType, field.value ? std::optional<std::string_view>(*field.value) : std::nullopt);
+                if (!parsed)
+                    return Fail(parsed.GetError());
+                return { Converted::Kind::Value, std::move(parsed).Value(), {} };
+            }
+            case FieldType::String:
+                return { Converted::Kind::Value, field.value ? Interp::Value(*field.value) : Interp::Value(), {} };
+            case FieldType::Bool: {
+                if (!field.value)
+                    return Fail(Interp::Error::Managed("System.ArgumentNullException", "Value cannot be null."));
+                std::string lower;
+                for (char c : *field.value)
+                    lower += char(std::tolower(static_cast<unsigned char>(c)));
+                return { Converted::Kind::Value, Interp::Value(lower == "true"), {} };
+            }
+            case FieldType::SceneObject: {
+                auto* referenced = field.sceneObject.Get();
+                if (auto* sceneObject = dynamic_cast<Engine::SceneObject*>(referenced))
+                    return { Converted::Kind::Value, Interp::Value(sceneObject->GetId()), {} };
+                if (auto* script = dynamic_cast<Engine::ScriptComponent*>(referenced))
+                    return { Converted::Kind::Value, Interp::Value(script->gameObject()->GetId()), {} };
+                return Fail(Interp::Error::Managed("System.InvalidCastException", "Specified cast is not valid."));
+            }
+            case FieldType::SceneComponent: {
+                auto* referenced = field.sceneObject.Get();
+                if (auto* sceneObject = dynamic_cast<Engine::SceneObject*>(referenced)) {
+                    if (!memberType) {
+                        Log::PrintError(prefix + "赋值出错：" + field.fieldName + "不存在");
+                        return Skip();
+                    }
+                    return { Converted::Kind::Value, Tools::GetInstanceFromGO(memberType, sceneObject), {} };
+                }
+                return { Converted::Kind::Value, referenced ? Interp::Value(referenced->GetId()) : Interp::Value(), {} };
+            }
+            case FieldType::HotUpdateResource: {
+                std::string assetPath = field.path ? *field.path : field.value.value_or("");
+                auto asset = AssetMgr::Load(assetPath);
+                auto* loaded = asset.Get();
+                if (loaded && memberType && memberType.FullName() == "Engine.Sprite") {
+                    if (auto* texture = dynamic_cast<Engine::Texture2D*>(loaded))
+                        return { Converted::Kind::Value, SpriteFromTexture(*texture), {} };
+                }
+                return { Converted::Kind::Value, loaded ? Interp::Value(loaded->GetId()) : Interp::Value(), {} };
+            }
+            case FieldType::NotSupported:
+                return Skip();
+            case FieldType::PrimitiveTypeList:
+            case FieldType::SceneObjectTypeList: {
+                Interp::Value made;
+                bool ok = false;
+                if (field.fieldType == FieldType::PrimitiveTypeList) {
+                    ok = Tools::MakeHotArray(memberType, true, made, std::span<std::string const>(field.primitiveTypeList), std::nullopt);
+                } else {
+                    std::vector<Engine::Object*> objects;
+                    for (auto const& ref : field.sceneObjectTypeList)
+                        objects.push_back(ref.Get());
+                    ok = Tools::MakeHotArray(memberType, false, made, std::nullopt, std::span<Engine::Object* const>(objects));
+                }
+                if (!ok) {
+                    Log::PrintError(prefix + "赋值出错：" + field.fieldName + "不是List或Array，已跳过");
+                    return Skip();
+                }
+                return { Converted::Kind::Value, std::move(made), {} };
+            }
+            case FieldType::Color:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.color), {} };
+            case FieldType::Vector2:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.v2), {} };
+            case FieldType::Vector3:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.v3), {} };
+            case FieldType::Vector4:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.v4), {} };
+            case FieldType::Quaternion:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.q), {} };
+            case FieldType::Matrix4x4:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.m4), {} };
+            case FieldType::Rect:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(field.r), {} };
+            case FieldType::LayerMask:
+                return { Converted::Kind::Value, Interp::Value::FromStruct(Engine::LayerMask { field.lm }), {} };
+            case FieldType::Enum: {
+                if (!memberType)
+                    return Fail(NullReference());
+                auto number = Tools::GetEnumObjectFromNumber(memberType, field.enumActualVal);
+                if (!number)
+                    return Fail(number.GetError());
+                return { Converted::Kind::Value, std::move(number).Value(), {} };
+            }
+            }
+            return Fail(Interp::Error::Managed("System.ArgumentOutOfRangeException", "unknown field type " + std::to_string(int(field.fieldType))));
+        };
+
+        Converted converted = convert();
+        if (converted.kind == Converted::Kind::Skipped)
+            continue;
+        if (converted.kind == Converted::Kind::Failed) {
+            Log::PrintError(prefix + "获取值" + field.value.value_or("") + "出错：" + converted.error.message + "," + converted.error.stackTrace + "，已跳过");
+            continue;
+        }
+        classData.BoundData = true;
+
+        Member assign = FindMember(type, field.fieldName);
+        Interp::Result<void> assigned = NullReference();
+        if (assign.field)
+            assigned = domain->SetField(*assign.field, Interp::Value(target), converted.value);
+        else if (assign.property)
+            assigned = domain->SetProperty(*assign.property, Interp::Value(target), converted.value);
+        if (!assigned)
+            Log::PrintError(prefix + "赋值出错：" + assigned.GetError().message + "，已跳过");
+    }
+}
+
+void ClassBind::Active(ClassData& classData)
+{
+    auto* carrierComponent = classData.ClrInstance.Get();
+    auto* carrier = dynamic_cast<IHotCarrier*>(carrierComponent);
+    if (!carrier)
+        return;
+    if (!classData.activeAfter) {
+        Remove();
+        return;
+    }
+    std::string fullName = classData.GetClassTypeName();
+    if (!classData.BoundData && !classData.fields.empty())
+        Log::PrintError("自动绑定" + BindingName() + "出错：" + fullName + "没有成功绑定数据，自动激活成功，但可能会抛出空异常！");
+    // Every carrier of this host is a script component: its activation entry is its Awake.
+    if (auto* script = dynamic_cast<Engine::ScriptComponent*>(carrierComponent)) {
+        script->Awake();
+        classData.Activated = true;
+    } else if (auto awake = classData.ClassType ? classData.ClassType.FindMethod("Awake", 0) : std::nullopt) {
+        if (!classData.Activated && carrier->HotDomain()) {
+            if (auto done = carrier->HotDomain()->Invoke(*awake, Interp::Value(carrier->HotInstance())); !done)
+                Engine::Debug::LogException(ToExceptionInfo(done.GetError()), this);
+        }
+    } else {
+        Log::PrintError((classData.ClassType ? classData.ClassType.FullName() : fullName) + "不包含Awake方法，无法激活，已跳过");
+    }
+    if (auto* behaviour = dynamic_cast<Engine::Behaviour*>(classData.ClrInstance.Get()))
+        behaviour->SetEnabled(true);
+    classData.Activated = true;
+    Remove();
+}
+
+void ClassBind::Remove()
+{
+    Engine::Object::Destroy(this);
+}
+
+void ClassBind::BindSelf()
+{
+    ClassBindMgr::DoBind(this);
+}
+
+}
