@@ -26,22 +26,26 @@ Task<R> RunInBackground(F work)
 {
     TaskSource<R> source;
     auto task = source.GetTask();
-    ThreadPool::Submit([source, work = std::move(work)]() mutable {
+    // The pool's job hands everything it holds of the task (the source, the result, the error) to the
+    // posted work, so that the last owner of a dropped task, and its value and unobserved-error
+    // report, is always the main thread.
+    ThreadPool::Submit([source = std::move(source), work = std::move(work)]() mutable {
         std::exception_ptr error;
-        auto result = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
+        using Held = std::conditional_t<std::is_void_v<R>, bool, R>;
+        std::optional<Held> result;
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
-                result->emplace(true);
+                result.emplace(true);
             } else {
-                result->emplace(work());
+                result.emplace(work());
             }
         } catch (...) {
             error = std::current_exception();
         }
-        MainThread::Post([source, result, error]() mutable {
+        MainThread::Post([source = std::move(source), result = std::make_shared<std::optional<Held>>(std::move(result)), error = std::move(error)]() mutable {
             if (error)
-                source.SetError(error);
+                source.SetError(std::move(error));
             else if constexpr (std::is_void_v<R>)
                 source.SetResult();
             else

@@ -69,8 +69,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, RequestOptions opti
     impl->url = url;
     impl->kind = location.kind;
     impl->transfer = std::make_shared<Detail::Transfer>(std::move(url), std::move(options));
-    impl->transfer->onDone = [state = impl->state](Response&& result) {
-        Tasks::MainThread::Post([state, result = std::move(result)]() mutable { state->Complete(std::move(result)); });
+    // Runs once, on the finishing thread: it hands its reference to the posted work, so that the
+    // request's state is never released off the main thread.
+    impl->transfer->onDone = [state = impl->state](Response&& result) mutable {
+        Tasks::MainThread::Post([state = std::move(state), result = std::move(result)]() mutable { state->Complete(std::move(result)); });
     };
 
     switch (location.kind) {
