@@ -78,11 +78,17 @@ Tasks::Task<> OpenSceneAsync(std::string path, Engine::LoadSceneMode mode, Tolva
             loadingCallback(operation->progress());
         co_await TimeMgr::Delay(1);
     }
+    // A scene that could not be opened (the scene manager has logged why) is never reported as
+    // finished: whoever waits for it would go on with no scene.
+    if (operation->isDone() && !operation->error().empty())
+        co_return;
     if (loadingCallback)
         loadingCallback(1.f);
     co_await TimeMgr::Delay(30);
     operation->allowSceneActivation = true;
     operation->OnCompleted([finishedCallback = std::move(finishedCallback)](Engine::AsyncOperation& done) {
+        if (!done.error().empty())
+            return;
         AssetMgr::RemoveUnusedAssets();
         if (finishedCallback)
             finishedCallback(done);

@@ -114,4 +114,30 @@ TEST_F(AssetMgrTest, LoadSceneAsyncReportsProgressThenOneThenActivates)
         EXPECT_LT(progress[i], 0.9f);
 }
 
+
+TEST_F(AssetMgrTest, LoadSceneAsyncOfASceneThatDoesNotOpenLogsAndCallsNothing)
+{
+    ParkA();
+    std::vector<float> progress;
+    bool finished = false;
+    AssetMgr::LoadSceneAsync("Assets/Scenes/Missing.scene", Engine::LoadSceneMode::Single, std::nullopt,
+        [&](float p) { progress.push_back(p); },
+        [&](Engine::AsyncOperation&) { finished = true; });
+    // Frames until the opening has failed and no wait it started is left.
+    auto failed = [&] {
+        for (auto const& line : Errors())
+            if (line.find("Missing.scene") != std::string::npos && line.find("没有找到") == std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        StepFrame(0.016f);
+        return failed() && Tasks::MainThread::PendingTimers() == 0;
+    })) << ::testing::PrintToString(Errors());
+    EXPECT_FALSE(finished);
+    for (float p : progress)
+        EXPECT_LT(p, 0.9f);
+    EXPECT_EQ(AssetComponent::PreUnLoadPool().count("bundle_a"), 1u) << "parked bundles stay parked";
+}
+
 }
