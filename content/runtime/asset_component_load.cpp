@@ -259,7 +259,8 @@ Tasks::Task<> AssetComponent::LoadOwnAsyncRest(std::shared_ptr<LoadHandler> hand
         co_return;
     }
     handler->_assetRequestRunning = true;
-    auto asset = co_await LoadAssetLater(handler, type, false);
+    // Never inside the call: the caller adds its Completed listeners once it has the handle.
+    auto asset = co_await LoadAssetLater(handler, type, true);
     if (!SameLife(*handler, id)) {
         finishTcs.TrySetResult(nullptr);
         co_return;

@@ -430,6 +430,24 @@ TEST_F(LoadTest, OwnAsynchronousLoadHandsOutTheHandleAtOnce)
     EXPECT_EQ(Text(finish.Result()), "alpha");
 }
 
+// Completed listeners added right after the call hear of the end, whether the path has bundles or
+// no record at all.
+TEST_F(LoadTest, OwnAsynchronousLoadCompletesNoEarlierThanTheCallerCanListen)
+{
+    for (std::string path : { "Assets/B/b.txt", "Assets/Own/None.txt" }) {
+        SCOPED_TRACE(path);
+        std::shared_ptr<Tolva::LoadHandler> handler;
+        auto load = AssetComponent::LoadAsync(handler, path);
+        ASSERT_TRUE(handler);
+        EXPECT_FALSE(load.IsCompleted());
+        int completed = 0;
+        handler->AddCompleted([&](auto const&) { ++completed; });
+        Await(std::move(load));
+        EXPECT_EQ(completed, 1);
+        AssetComponent::UnLoad(handler);
+    }
+}
+
 TEST_F(LoadTest, TypedForms)
 {
     auto shader = AssetComponent::Load<Engine::Shader>("Assets/S/s.shader");
