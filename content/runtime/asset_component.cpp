@@ -132,10 +132,21 @@ Tasks::Task<bool> AssetComponent::InitializeRegistered(std::shared_ptr<BundleRun
 {
     InFlight running;
     std::string name = info->BundlePackageName;
+    // UnInitialize may run during any read (and Initialize again after it): then this package record
+    // is no longer the registered one, and this initialisation has failed.
+    auto stillRegistered = [&] {
+        auto& registry = ContentState().bundleNameToRuntimeInfo;
+        auto found = registry.find(name);
+        return found != registry.end() && found->second == info;
+    };
     // One request after the other, each released as soon as its text is taken.
     for (auto const& manifest : kManifests) {
         auto request = Web::WebRequest::Get(BundleFileExistPath(name, manifest.fileName));
         co_await request->Completion();
+        if (!stillRegistered()) {
+            request->Release();
+            co_return false;
+        }
         if (!request->GetResponse().success) {
             AssetLogHelper::LogError(manifest.missingMessage + name);
             request->Release();
@@ -146,7 +157,7 @@ Tasks::Task<bool> AssetComponent::InitializeRegistered(std::shared_ptr<BundleRun
         manifest.read(std::string_view(reinterpret_cast<char const*>(body.data()), body.size()), *info);
     }
     co_await LoadShaderBundle(name);
-    co_return true;
+    co_return stillRegistered();
 }
 
 Tasks::Task<> AssetComponent::LoadShaderBundle(std::string bundlePackageName)

@@ -58,6 +58,34 @@ TEST_F(InitializeTest, ReadsTheManifestsAndTheShaderBundle)
     EXPECT_EQ(AssetComponent::LoadShader("Sprites/Default"), shader);
 }
 
+// A package uninitialised while its manifests are being read: that Initialize fails, and one started
+// again meanwhile owns the package alone.
+TEST_F(InitializeTest, UnInitializeDuringTheReadsFailsThatInitialize)
+{
+    ContentTest::WriteSamplePackage(fixture, "Main");
+    for (bool again : { false, true }) {
+        SCOPED_TRACE(again ? "initialised again at once" : "left uninitialised");
+        auto first = AssetComponent::Initialize(std::string("Main"));
+        ASSERT_FALSE(first.IsCompleted());
+        AssetComponent::UnInitialize("Main");
+        std::optional<Tasks::Task<bool>> second;
+        if (again)
+            second = AssetComponent::Initialize(std::string("Main"));
+        EXPECT_FALSE(Await(std::move(first)));
+        if (again) {
+            EXPECT_TRUE(Await(std::move(*second)));
+            auto info = AssetComponent::GetBundleRuntimeInfo(std::string("Main"));
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->LoadFileDic.size(), 6u);
+            EXPECT_TRUE(info->Shader);
+            AssetComponent::UnInitialize("Main");
+        } else {
+            EXPECT_FALSE(AssetComponent::BundleNameToRuntimeInfo().contains("Main"));
+        }
+        EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+    }
+}
+
 TEST_F(InitializeTest, RefusalsAndMissingFiles)
 {
     ContentTest::WriteSamplePackage(fixture, "Main");
