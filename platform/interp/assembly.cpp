@@ -5,11 +5,15 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/tokentype.h>
+#include <mono/utils/mono-error.h>
 #include <mono/utils/mono-publib.h>
 
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+// Exported by Mono but not declared in its public headers: mono_class_get without the abort.
+extern "C" MonoClass* mono_class_get_checked(MonoImage* image, uint32_t typeToken, MonoError* error);
 
 namespace Interp {
 
@@ -32,7 +36,12 @@ ImageTypes const& TypesOf(MonoImage* image)
         int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
         // Row 1 is the <Module> pseudo type.
         for (int row = 2; row <= rows; row++) {
-            MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
+            // A type that does not load (its base type cannot be resolved, ...) is left out;
+            // mono_class_get would abort the process on it.
+            MonoError error;
+            mono_error_init(&error);
+            MonoClass* klass = mono_class_get_checked(image, MONO_TOKEN_TYPE_DEF | uint32_t(row), &error);
+            mono_error_cleanup(&error);
             if (!klass)
                 continue;
             Type type(klass);

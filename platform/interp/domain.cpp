@@ -214,6 +214,8 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     }
     // The assembly holds the image now.
     mono_image_close(image);
+    if (auto verified = Internal::VerifyCode(image); !verified)
+        return std::move(verified).TakeError();
     Internal::AddHotImage(image);
     Assembly loaded(assembly);
     _hotAssemblies.push_back(loaded);

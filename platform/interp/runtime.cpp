@@ -86,6 +86,14 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
         setenv("MONO_THREADS_SUSPEND", options.suspendMode == SuspendMode::Preemptive ? "preemptive" : "hybrid", 1);
     }
 
+    // On a fault in native code Mono's crash handler would start gdb on the process and write crash
+    // report files into the working directory; the host reports the fault and ends instead. Both
+    // are read from the environment at start; options the user set stay.
+    std::string debug = std::getenv("MONO_DEBUG") ? std::getenv("MONO_DEBUG") : "";
+    if (debug.find("no-gdb-backtrace") == std::string::npos)
+        setenv("MONO_DEBUG", (debug.empty() ? std::string() : debug + ",").append("no-gdb-backtrace").c_str(), 1);
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+
     state.bindingDirectory = FindBindingDirectory(options);
     for (std::string const& name : state.bindingAssemblies) {
         std::error_code error;

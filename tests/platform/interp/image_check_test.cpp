@@ -1,0 +1,153 @@
+#include "platform/interp/image_check.h"
+#include "platform/interp/image_check_internal.h"
+
+#include "interp_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+using namespace InterpTest;
+using Interp::Domain;
+using Interp::MemoryStream;
+namespace Check = Interp::Internal::ImageCheck;
+
+// Assemblies that compilers wrote: the framework's, the binding assemblies and the fixtures.
+std::vector<std::filesystem::path> RealAssemblies()
+{
+    std::vector<std::filesystem::path> paths;
+    for (auto const& entry : std::filesystem::directory_iterator("/usr/lib/mono/4.5")) {
+        if (entry.path().extension() == ".dll")
+            paths.push_back(entry.path());
+    }
+    for (auto const& name : Interp::Runtime::BindingAssemblies())
+        paths.push_back(Interp::Runtime::BindingDirectory() / name);
+    paths.push_back(FixturePath("Fixture.dll"));
+    paths.push_back(FixturePath("v2/Fixture.dll"));
+    return paths;
+}
+
+TEST(InterpImageCheck, AssemblyImagesCompilersWritePass)
+{
+    ASSERT_TRUE(Interp::Runtime::Start());
+    for (auto const& path : RealAssemblies()) {
+        auto checked = Interp::Internal::CheckImage(ReadBytes(path));
+        EXPECT_TRUE(checked) << path << ": " << checked.GetError().message;
+    }
+}
+
+
+// The metadata of an image as the check locates it, for writing damage into chosen cells.
+struct Located {
+    std::vector<std::byte> bytes;
+    Check::Metadata m;
+
+    explicit Located(std::vector<std::byte> image)
+        : bytes(std::move(image))
+    {
+        EXPECT_TRUE(Check::LocateMetadata(bytes, m));
+    }
+    uint64_t CellOffset(Check::Table t, uint32_t row, size_t column) const
+    {
+        return m.tableOffset[t] + uint64_t(row - 1) * m.rowSize[t] + m.cells[t][column].first;
+    }
+    void SetCell(Check::Table t, uint32_t row, size_t column, uint32_t value)
+    {
+        std::memcpy(bytes.data() + CellOffset(t, row, column), &value, m.cells[t][column].second);
+    }
+    uint32_t Row(Check::Table t, size_t nameColumn, std::string_view name) const
+    {
+        for (uint32_t row = 1; row <= m.rows[t]; row++) {
+            if (m.String(m.Cell(t, row, nameColumn)) == name)
+                return row;
+        }
+        ADD_FAILURE() << "no row named " << name;
+        return 1;
+    }
+    // The file offset of a method's code.
+    uint64_t Code(uint32_t method) const
+    {
+        uint64_t body = *m.FileOffset(m.Cell(Check::kMethodDef, method, 0), 1);
+        return body + ((uint8_t(bytes[body]) & 3) == 3 ? 12 : 1);
+    }
+};
+
+TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
+{
+    using namespace Check;
+    std::vector<std::byte> good = ReadBytes(FixturePath("Fixture.dll"));
+    struct Case {
+        char const* what;
+        std::function<void(Located&)> damage;
+        char const* message;
+    };
+    Case cases[] = {
+        { "a base type with a tag but no row", [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, 2); }, "bad TypeSpec reference" },
+        { "an interface as the base type",
+            [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, l.Row(kTypeDef, 1, "IShape") << 2); }, "bad base type" },
+        { "a platform invoke flag without its import",
+            [](Located& l) { l.SetCell(kMethodDef, l.Row(kMethodDef, 3, "Version"), 2, l.m.Cell(kMethodDef, l.Row(kMethodDef, 3, "Version"), 2) | 0x2000); },
+            "platform invoke without its import" },
+        { "a field data flag without data",
+            [](Located& l) { l.SetCell(kField, l.Row(kField, 1, "runs"), 0, l.m.Cell(kField, l.Row(kField, 1, "runs"), 0) | 0x0100); },
+            "flags disagree with FieldRVA" },
+        { "a string index past the heap", [](Located& l) { l.SetCell(kTypeDef, 2, 1, l.m.strings.size + 5); }, "string index outside the heap" },
+        { "a method list running backwards", [](Located& l) { l.SetCell(kTypeDef, l.m.rows[kTypeDef], 5, 1); }, "decreasing MethodDef list" },
+        { "a relocation directory past the end",
+            [](Located& l) {
+                uint32_t pe = *l.m.Read<uint32_t>(0x3C);
+                uint32_t huge = 0x7FFFFFFF;
+                std::memcpy(l.bytes.data() + pe + 24 + 96 + 5 * 8 + 4, &huge, 4);
+            },
+            "PE data directory 5 outside the image" },
+        { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
+    };
+    Domain& domain = NewDomain();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Located located(good);
+        c.damage(located);
+        auto checked = Interp::Internal::CheckImage(located.bytes);
+        ASSERT_FALSE(checked);
+        EXPECT_NE(checked.GetError().message.find(c.message), std::string::npos) << checked.GetError().message;
+        MemoryStream code(located.bytes);
+        auto loaded = domain.LoadAssembly(code);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.GetError().typeName, "System.BadImageFormatException");
+    }
+    MemoryStream intact(good);
+    EXPECT_TRUE(domain.LoadAssembly(intact));
+}
+
+TEST(InterpImageCheck, TypeUnsafeCodeIsRefusedWhenItLoads)
+{
+    // Version returns a string; an int in its place passes every structural check and would be
+    // used as a pointer.
+    Located located(ReadBytes(FixturePath("Fixture.dll")));
+    uint64_t code = located.Code(located.Row(Check::kMethodDef, 3, "Version"));
+    while (located.bytes[code] == std::byte(0x00)) // nop
+        code++;
+    ASSERT_EQ(located.bytes[code], std::byte(0x72)); // ldstr
+    located.bytes[code] = std::byte(0x20);           // ldc.i4
+    ASSERT_TRUE(Interp::Internal::CheckImage(located.bytes));
+    Domain& domain = NewDomain();
+    MemoryStream stream(located.bytes);
+    auto loaded = domain.LoadAssembly(stream);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.GetError().typeName, "System.InvalidProgramException") << loaded.GetError().FullText();
+    EXPECT_NE(loaded.GetError().message.find("Version"), std::string::npos);
+}
+
+TEST(InterpImageCheck, MonoCrashHandlerStartsNoDebugger)
+{
+    ASSERT_TRUE(Interp::Runtime::Start());
+    char const* debug = std::getenv("MONO_DEBUG");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_NE(std::string(debug).find("no-gdb-backtrace"), std::string::npos);
+    EXPECT_STREQ(std::getenv("MONO_CRASH_NOFILE"), "1");
+}
+
+}
