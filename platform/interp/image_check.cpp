@@ -43,12 +43,12 @@ uint32_t Metadata::Cell(Table table, uint32_t row, size_t column) const
 
 std::optional<Reference> Metadata::Decode(Coded coded, uint32_t value) const
 {
-    auto tables = CodedTables(coded);
+    auto choices = CodedTables(coded);
     int bits = CodedTagBits(coded);
     uint32_t tag = value & ((1u << bits) - 1);
-    if (tag >= tables.size() || tables[tag] == kTableCount)
+    if (tag >= choices.size() || choices[tag] == kTableCount)
         return std::nullopt;
-    return Reference { tables[tag], value >> bits };
+    return Reference { choices[tag], value >> bits };
 }
 
 std::optional<std::span<uint8_t const>> Metadata::Blob(uint32_t index) const
