@@ -48,6 +48,9 @@ Velmor::Result<SceneObject*> Object::InstantiateFromJson(std::string_view json, 
         document = nlohmann::json::parse(json.begin(), json.end());
     } catch (nlohmann::json::parse_error const& error) {
         return Velmor::Error { std::string(sourceName) + ": invalid JSON at byte " + std::to_string(error.byte) + ": " + error.what() };
+    } catch (nlohmann::json::exception const& error) {
+        // A number too large for any JSON number type.
+        return Velmor::Error { std::string(sourceName) + ": invalid JSON: " + error.what() };
     }
     return BuildAndPlace(document, sourceName, Detail::ReferenceMode::File, parent, {});
 }

@@ -356,6 +356,9 @@ Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(std::string_view t
             }
         }
         return Velmor::Error { std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": invalid JSON: " + CleanMessage(error.what()) };
+    } catch (json::exception const& error) {
+        // A number too large for any JSON number type is no syntax error to the parser.
+        return Velmor::Error { std::string(source) + ": invalid JSON: " + CleanMessage(error.what()) };
     }
     return Build(document, source, into, ReferenceMode::File);
 }

@@ -180,7 +180,7 @@ uint32_t LocalType(Metadata const& m, uint32_t codedValue)
         return 0;
     size_t at = 2;
     auto token = ReadCompressed(*blob, at);
-    if (!token || (*token & 3) != 0)
+    if (!token || (*token & 3) != 0 || (*token >> 2) > m.rows[kTypeDef])
         return 0;
     return *token >> 2;
 }

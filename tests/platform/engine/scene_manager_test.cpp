@@ -180,6 +180,7 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
     };
     std::vector<Case> cases = {
         { "not JSON", "{\n  \"objects\": [\n    {\"id\": 1,,}\n  ]\n}", "Bad.scene:3:14: invalid JSON: syntax error while parsing object key" },
+        { "a number too large for JSON", R"({"objects":[777770000000000e00001032613635631]})", "Bad.scene: invalid JSON: number overflow parsing '777770000000000e00001032613635631'" },
         { "unknown component type", R"({"objects":[{"id":1,"name":"x","components":[{"type":"No.Such"}]}]})",
             "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"No.Such\"): unknown component type \"No.Such\"" },
         { "reference to a missing id", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"target":{"$ref":99}}}]}]})",
@@ -261,6 +262,7 @@ TEST_F(SceneTest, InstantiateCopiesFieldsAndRemapsInnerReferences)
     ASSERT_TRUE(made) << made.GetError().message;
     EXPECT_EQ(made.Value()->transform()->parent(), holder->transform());
     EXPECT_FALSE(Object::InstantiateFromJson(R"({"objects":[{"id":1},{"id":2}]})"));
+    EXPECT_FALSE(Object::InstantiateFromJson(R"({"objects":[{"id":1e999999}]})"));
 }
 
 TEST_F(SceneTest, FindingObjectsIncludingInactiveOnes)

@@ -103,6 +103,20 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
                 std::memcpy(l.bytes.data() + pe + 24 + 96 + 5 * 8 + 4, &huge, 4);
             },
             "PE data directory 5 outside the image" },
+        { "a base type instantiating a type past the table",
+            [](Located& l) {
+                for (uint32_t row = 1; row <= l.m.rows[kTypeSpec]; row++) {
+                    auto blob = *l.m.Blob(l.m.Cell(kTypeSpec, row, 0));
+                    if (blob.size() >= 3 && blob[0] == 0x15 && blob[2] < 0x80 && (blob[2] & 3) == 0) {
+                        auto at = size_t(blob.data() + 2 - reinterpret_cast<uint8_t const*>(l.bytes.data()));
+                        l.bytes[at] = std::byte(0x7C); // TypeDef row 31
+                        l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, (row << 2) | 2);
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no generic instantiation of a type defined here";
+            },
+            "bad TypeDef in a signature" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
