@@ -14,8 +14,8 @@ void PrivacyPanel::OnEnable()
     if (Game::Global::DevelopStateConfig::IsDebugSet())
         Engine::PlayerPrefs::SetInt(kConsentKey, 0);
     if (Engine::PlayerPrefs::GetInt(kConsentKey, 0) != 0) {
-        if (configuredEvent.HasListeners())
-            configuredEvent.Invoke(this);
+        if (!configuredEvent.persistentCalls.empty() || configuredEvent.GetListenerCount() > 0)
+            configuredEvent.Invoke();
         gameObject()->SetActive(false);
         return;
     }
@@ -26,7 +26,7 @@ void PrivacyPanel::AgreeInvoke()
 {
     Engine::PlayerPrefs::SetInt(kConsentKey, 1);
     gameObject()->SetActive(false);
-    configuredEvent.Invoke(this);
+    configuredEvent.Invoke();
 }
 
 void PrivacyPanel::OpenURL(std::string_view url)

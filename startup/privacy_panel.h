@@ -18,7 +18,7 @@ public:
     static constexpr std::string_view kConsentKey = "privacySate";
 
     // Raised whenever consent is present or given.
-    Velmor::Widgets::SceneEvent configuredEvent;
+    Engine::UI::UIEvent<> configuredEvent;
 
     // The agree button's action.
     void AgreeInvoke();

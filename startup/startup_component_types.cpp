@@ -33,8 +33,6 @@ void ReadRef(nlohmann::json const& fields, char const* name, Engine::FieldReader
 
 void RegisterStartupComponentTypes()
 {
-    Widgets::RegisterWidgetTypes();
-
     Engine::ComponentRegistry::Register<Updater>(
         "Updater",
         [](Updater& updater, nlohmann::json const& fields, Engine::FieldReader&) {
@@ -77,9 +75,9 @@ void RegisterStartupComponentTypes()
         "UI.PrivacyPanel",
         [](UI::PrivacyPanel& panel, nlohmann::json const& fields, Engine::FieldReader& reader) {
             if (auto it = fields.find("configuredEvent"); it != fields.end())
-                panel.configuredEvent.Read(*it, reader);
+                Widgets::ReadEvent(panel.configuredEvent, *it, reader);
         },
-        [](UI::PrivacyPanel const& panel, nlohmann::json& fields, Engine::FieldWriter& writer) { fields["configuredEvent"] = panel.configuredEvent.Write(writer); });
+        [](UI::PrivacyPanel const& panel, nlohmann::json& fields, Engine::FieldWriter& writer) { fields["configuredEvent"] = Widgets::WriteEvent(panel.configuredEvent, writer); });
 
     using Game::TapTapSDK::InitTapTapSDK;
     using Game::TapTapSDK::TapTapNotice;

@@ -7,7 +7,7 @@ namespace Velmor::Startup {
 // "mode"), "UpdateScreen" ("buttonStart", "progressBar", "progressText", "version", "packageName"),
 // "UI.PrivacyPanel" ("configuredEvent"), "Game.TapTapSDK.InitTapTapSDK" ("loginBtn",
 // "startGameBtn", "noticePanel", "switchAccountBtn", "ClientID", "ClientToken", "ServerUrl"),
-// "Game.TapTapSDK.TapTapNotice" ("message", "ok") and the widget stand-in. Once at start-up.
+// "Game.TapTapSDK.TapTapNotice" ("message", "ok"). Once at start-up.
 void RegisterStartupComponentTypes();
 
 }

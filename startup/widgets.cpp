@@ -1,79 +1,85 @@
 #include "startup/widgets.h"
 
-#include "platform/engine/component_registry.h"
-#include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/slider.h"
+#include "platform/engine/ui/text.h"
 
 #include <nlohmann/json.hpp>
-
-#include <exception>
 
 namespace Velmor::Widgets {
 
 namespace {
-WidgetStandIn* StandIn(Engine::Component const* widget)
+template<typename T>
+T* As(Engine::Component const* component)
 {
-    return const_cast<WidgetStandIn*>(dynamic_cast<WidgetStandIn const*>(widget));
+    return const_cast<T*>(dynamic_cast<T const*>(component));
 }
 }
 
 Engine::Component* WidgetOn(Engine::SceneObject const* object)
 {
-    return object ? object->GetComponent<WidgetStandIn>() : nullptr;
+    if (!object)
+        return nullptr;
+    if (auto* button = object->GetComponent<Engine::UI::Button>())
+        return button;
+    if (auto* slider = object->GetComponent<Engine::UI::Slider>())
+        return slider;
+    return object->GetComponent<Engine::UI::Text>();
 }
 
 void SetText(Engine::Component* text, std::string_view value)
 {
-    if (auto* w = StandIn(text))
-        w->text = std::string(value);
+    if (auto* t = As<Engine::UI::Text>(text))
+        t->text = std::string(value);
 }
 
 std::string GetText(Engine::Component const* text)
 {
-    if (auto* w = StandIn(text))
-        return w->text;
+    if (auto* t = As<Engine::UI::Text>(text))
+        return t->text;
     return {};
 }
 
 void SetValue(Engine::Component* slider, float value)
 {
-    if (auto* w = StandIn(slider))
-        w->value = value;
+    if (auto* s = As<Engine::UI::Slider>(slider))
+        s->SetValue(value);
 }
 
 float GetValue(Engine::Component const* slider)
 {
-    if (auto* w = StandIn(slider))
-        return w->value;
+    if (auto* s = As<Engine::UI::Slider>(slider))
+        return s->value();
     return 0;
 }
 
 uint64_t AddClickListener(Engine::Component* button, std::function<void()> listener)
 {
-    if (auto* w = StandIn(button))
-        return w->onClick.AddListener(std::move(listener));
+    if (auto* b = As<Engine::UI::Button>(button))
+        return b->onClick.AddListener(std::move(listener));
     return 0;
 }
 
 void RemoveAllClickListeners(Engine::Component* button)
 {
-    if (auto* w = StandIn(button))
-        w->onClick.RemoveAllListeners();
+    if (auto* b = As<Engine::UI::Button>(button))
+        b->onClick.RemoveAllListeners();
 }
 
 size_t ClickListenerCount(Engine::Component const* button)
 {
-    if (auto* w = StandIn(button))
-        return w->onClick.ListenerCount();
+    if (auto* b = As<Engine::UI::Button>(button))
+        return b->onClick.GetListenerCount();
     return 0;
 }
 
 void Click(Engine::Component* button)
 {
-    if (!button || !button->gameObject()->activeInHierarchy())
+    auto* b = As<Engine::UI::Button>(button);
+    if (!b || !b->gameObject()->activeInHierarchy() || !b->enabled() || !b->interactable)
         return;
-    if (auto* w = StandIn(button))
-        w->onClick.Invoke(w);
+    b->onClick.Invoke();
 }
 
 void SetVisible(Engine::Component* widget, bool visible)
@@ -87,74 +93,32 @@ bool IsVisible(Engine::Component const* widget)
     return widget && widget->gameObject()->activeInHierarchy();
 }
 
-uint64_t SceneEvent::AddListener(std::function<void()> listener)
-{
-    _listeners.push_back({ _nextId, std::move(listener) });
-    return _nextId++;
-}
-
-void SceneEvent::Invoke(Engine::Object* context)
-{
-    auto storedCalls = calls;
-    for (auto const& call : storedCalls) {
-        auto* target = dynamic_cast<Engine::ScriptComponent*>(call.target.Get());
-        if (!target)
-            continue;
-        Engine::NotificationArgs args;
-        if (!call.argument.empty())
-            args.values.push_back(call.argument);
-        try {
-            target->OnNotification(call.method, args);
-        } catch (...) {
-            Engine::Debug::LogException(std::current_exception(), context);
-        }
-    }
-    auto listeners = _listeners;
-    for (auto& listener : listeners) {
-        try {
-            listener.call();
-        } catch (...) {
-            Engine::Debug::LogException(std::current_exception(), context);
-        }
-    }
-}
-
-void SceneEvent::Read(nlohmann::json const& stored, Engine::FieldReader& reader)
+void ReadEvent(Engine::UI::UIEvent<>& event, nlohmann::json const& stored, Engine::FieldReader& reader)
 {
     if (!stored.is_array())
         return;
     for (auto const& entry : stored) {
-        Call call;
+        if (!entry.is_object())
+            continue;
+        Engine::UI::PersistentCall call;
         call.target = Engine::Ref<Engine::Object>(reader.Resolve(entry.value("target", nlohmann::json())));
         call.method = entry.value("method", std::string());
-        call.argument = entry.value("argument", std::string());
-        calls.push_back(std::move(call));
+        if (auto argument = entry.find("argument"); argument != entry.end() && argument->is_string())
+            call.argument = argument->get<std::string>();
+        event.persistentCalls.push_back(std::move(call));
     }
 }
 
-nlohmann::json SceneEvent::Write(Engine::FieldWriter& writer) const
+nlohmann::json WriteEvent(Engine::UI::UIEvent<> const& event, Engine::FieldWriter& writer)
 {
     auto stored = nlohmann::json::array();
-    for (auto const& call : calls)
-        stored.push_back({ { "target", writer.Reference(call.target.Get()) }, { "method", call.method }, { "argument", call.argument } });
+    for (auto const& call : event.persistentCalls) {
+        nlohmann::json entry { { "target", writer.Reference(call.target.Get()) }, { "method", call.method } };
+        if (auto const* text = std::get_if<std::string>(&call.argument))
+            entry["argument"] = *text;
+        stored.push_back(std::move(entry));
+    }
     return stored;
-}
-
-void RegisterWidgetTypes()
-{
-    Engine::ComponentRegistry::Register<WidgetStandIn>(
-        "Velmor.WidgetStandIn",
-        [](WidgetStandIn& widget, nlohmann::json const& fields, Engine::FieldReader& reader) {
-            widget.text = fields.value("text", std::string());
-            widget.value = fields.value("value", 0.f);
-            if (auto it = fields.find("onClick"); it != fields.end())
-                widget.onClick.Read(*it, reader);
-        },
-        [](WidgetStandIn const& widget, nlohmann::json& fields, Engine::FieldWriter& writer) {
-            fields["text"] = widget.text;
-            fields["value"] = widget.value;
-            fields["onClick"] = widget.onClick.Write(writer);
-        });
 }
 
 }

@@ -8,6 +8,11 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/ui/scripted_input.h"
+#include "platform/engine/ui/toolkit.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "content/runtime/asset_mgr.h"
 #include "platform/taptap/local_tap_client.h"
 #include "startup/message_box.h"
 #include "startup/startup_component_types.h"
@@ -135,9 +140,11 @@ Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::s
     return scene.dump();
 }
 
-Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir)
+Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir,
+    Display display)
 {
     Engine::Runtime::Reset();
+    Engine::UI::Toolkit::Reset();
     Tolva::AssetComponent::Reset();
     Tolva::AssetComponentConfig::Reset();
     Updater::ResetStatics();
@@ -159,6 +166,20 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     Velmor::Core::RegisterHostComponentTypes();
     Velmor::Startup::RegisterStartupComponentTypes();
     Game::RegisterGameComponentTypes();
+    Engine::UI::Toolkit::RegisterComponents();
+    Engine::RegisterRenderComponents();
+    // Sprites named in scenes come from the content packages.
+    Engine::UI::Toolkit::SetSpriteResolver([](std::string const&, std::string const& path) -> Velmor::Result<Engine::Sprite*> {
+        auto sprite = Velmor::Core::AssetMgr::Load<Engine::Sprite>(path);
+        if (!sprite)
+            return Velmor::Error { "no sprite " + path + " in the content packages" };
+        return sprite.Get();
+    });
+
+    Engine::Render::Renderer::Options options;
+    auto renderer = display == Display::WindowWhenPossible ? Engine::Render::Renderer::CreateBest(options) : Engine::Render::Renderer::Create(options);
+    if (!renderer)
+        return Velmor::Error { renderer.GetError().message };
 
     auto dialog = ReadSmallFile(config.messageBox);
     if (!dialog)
@@ -179,20 +200,45 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     auto scene = Engine::SceneManager::LoadSceneFromText(patched.Value(), config.firstScene.string());
     if (!scene)
         return Velmor::Error { scene.GetError().message };
-    return std::unique_ptr<AppHost>(new AppHost());
+    std::unique_ptr<AppHost> host(new AppHost());
+    host->_renderer = std::move(renderer.Value());
+    return host;
 }
 
 AppHost::~AppHost()
 {
+    _clicks.clear();
     MessageBox::Dispose();
     Engine::Runtime::Reset();
     Tolva::AssetComponent::Reset();
     TapTap::ResetClient();
+    _renderer.reset();
+    Engine::UI::Toolkit::Reset();
 }
 
 void AppHost::Step(float deltaTime)
 {
     Engine::Runtime::Step(deltaTime);
+    _renderer->Draw();
+    _renderer->Present();
+    std::erase_if(_clicks, [](auto const& click) { return click->finished(); });
+}
+
+void AppHost::Click(std::string const& path)
+{
+    auto click = std::make_unique<Engine::UI::ScriptedInput>(std::vector<Engine::UI::ScriptedInput::Step> { { .kind = Engine::UI::ScriptedInput::Step::Kind::Click, .frame = 1, .target = path } });
+    click->Start();
+    _clicks.push_back(std::move(click));
+}
+
+Velmor::Result<void> AppHost::Screenshot(std::filesystem::path const& path)
+{
+    return _renderer->SaveScreenshot(path.string());
+}
+
+bool AppHost::windowed() const
+{
+    return _renderer->target() == Engine::Render::Renderer::Target::Window;
 }
 
 Engine::SceneObject* AppHost::FindVisible(std::string const& path)

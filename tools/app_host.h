@@ -10,6 +10,12 @@
 
 namespace Engine {
 class SceneObject;
+namespace Render {
+class Renderer;
+}
+namespace UI {
+class ScriptedInput;
+}
 }
 
 namespace Tools {
@@ -49,17 +55,28 @@ class AppHost {
 public:
     // `dataDir` holds the device's files ("device/": downloads and settings) and the TapTap
     // stand-in's session; `serverUrl` replaces the content server of the first scene.
-    static Velmor::Result<std::unique_ptr<AppHost>> Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir);
+    // A window when one is asked for and a display is there, else an offscreen frame.
+    enum class Display { Offscreen, WindowWhenPossible };
+    static Velmor::Result<std::unique_ptr<AppHost>> Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir,
+        Display display = Display::Offscreen);
     ~AppHost();
 
-    // One frame of `deltaTime` seconds.
+    // One frame of `deltaTime` seconds, then drawn (and shown in the window).
     void Step(float deltaTime);
+    // A click of the pointer at the centre of the object at `path`, delivered with the next frame's
+    // input as a player's click is.
+    void Click(std::string const& path);
+    // Writes the last drawn frame as a PNG.
+    Velmor::Result<void> Screenshot(std::filesystem::path const& path);
+    bool windowed() const;
 
     // The first object active in the hierarchy at "Root/child/..." (the root by name), or null.
     static Engine::SceneObject* FindVisible(std::string const& path);
 
 private:
     AppHost() = default;
+    std::unique_ptr<Engine::Render::Renderer> _renderer;
+    std::vector<std::unique_ptr<Engine::UI::ScriptedInput>> _clicks;
 };
 
 // Writes the first scene's text with the run's settings in the components that hold them.

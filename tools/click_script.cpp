@@ -62,14 +62,4 @@ bool IsOnScreen(std::string const& path)
     return object && Velmor::Widgets::WidgetOn(object);
 }
 
-bool PressButton(std::string const& path)
-{
-    auto* object = AppHost::FindVisible(path);
-    auto* button = object ? Velmor::Widgets::WidgetOn(object) : nullptr;
-    if (!button)
-        return false;
-    Velmor::Widgets::Click(button);
-    return true;
-}
-
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "tools/app_host.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace Tools {
+
+class AppHost;
 
 // A scripted player: a list of buttons to press, each named by its object path (the root by name,
 // then children) with the phase it answers:
@@ -29,7 +32,7 @@ public:
     // One frame of `deltaTime` game seconds. `onShown` runs once for a step when its button first
     // shows, `onPress` just before the press. True while steps remain.
     template<typename Shown, typename Press>
-    bool Tick(float deltaTime, Shown&& onShown, Press&& onPress);
+    bool Tick(AppHost& host, float deltaTime, Shown&& onShown, Press&& onPress);
 
     // Sets every step's wait (the benchmarks press at once).
     void SetWaits(float seconds);
@@ -42,13 +45,11 @@ private:
     float _shownFor = 0;
 };
 
-// Presses the button on the object at `path` as a player does; false when it is not on screen.
-bool PressButton(std::string const& path);
 // Whether the object at `path` is on screen.
 bool IsOnScreen(std::string const& path);
 
 template<typename Shown, typename Press>
-bool ClickScript::Tick(float deltaTime, Shown&& onShown, Press&& onPress)
+bool ClickScript::Tick(AppHost& host, float deltaTime, Shown&& onShown, Press&& onPress)
 {
     for (size_t i = _next; i < _steps.size(); ++i) {
         if (!IsOnScreen(_steps[i].click))
@@ -62,7 +63,7 @@ bool ClickScript::Tick(float deltaTime, Shown&& onShown, Press&& onPress)
         }
         if (_shownFor >= _steps[i].after) {
             onPress(_steps[i]);
-            PressButton(_steps[i].click);
+            host.Click(_steps[i].click);
             _next = i + 1;
             _shownStep = -1;
         }

@@ -55,6 +55,7 @@ struct DemoOptions {
     float timeout = 120;
     std::vector<std::string> damage;
     bool figures = false;
+    bool headless = false;
 };
 
 std::filesystem::path DefaultDataDir()
@@ -225,7 +226,8 @@ int RunDemo(DemoOptions const& options)
     auto start = Clock::now();
     auto log = std::make_shared<DemoLog>(start);
     auto secrets = AppSecrets::ReadFrom(stage / "keys");
-    auto host = AppHost::Start(app.Value(), secrets, serverUrl, dataDir);
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    auto host = AppHost::Start(app.Value(), secrets, serverUrl, dataDir, display && !options.headless ? AppHost::Display::WindowWhenPossible : AppHost::Display::Offscreen);
     if (!host) {
         std::fprintf(stderr, "velmor demo: %s\n", host.GetError().message.c_str());
         return 2;
@@ -239,13 +241,16 @@ int RunDemo(DemoOptions const& options)
         if (!marks.contains(name))
             marks[name] = log->Seconds();
     };
-    bool screenshotsNoted = false;
     auto shoot = [&](std::string const& phase) {
         auto path = ShotPath(options, phase);
-        if (!path || screenshotsNoted)
+        if (!path)
             return;
-        screenshotsNoted = true;
-        DemoLog::Line("[demo] screenshots: no renderer in this build; " + path->parent_path().string() + " stays empty");
+        std::error_code ignored;
+        std::filesystem::create_directories(path->parent_path(), ignored);
+        if (auto saved = host.Value()->Screenshot(*path); !saved)
+            DemoLog::Line("[demo] screenshot " + path->string() + " failed: " + saved.GetError().message);
+        else
+            DemoLog::Line("[demo] screenshot " + path->string());
     };
 
     ProgressPrinter progress;
@@ -259,7 +264,7 @@ int RunDemo(DemoOptions const& options)
         host.Value()->Step(kFrame);
 
         script.Value().Tick(
-            kFrame,
+            *host.Value(), kFrame,
             [&](ClickScript::Step const& step) {
                 mark(step.phase + " shown");
                 shoot(step.phase);
@@ -278,12 +283,16 @@ int RunDemo(DemoOptions const& options)
                     mark("check done");
                 if (text.starts_with("下载中")) {
                     progress.Show(value, text);
-                    if (value >= 0.3f && !marks.contains("progress")) {
+                    if (value >= 0.25f && !marks.contains("progress")) {
                         mark("progress");
                         shoot("progress");
                     }
                 }
                 if (text == "下载完成") {
+                    if (marks.contains("download dialog pressed") && !marks.contains("progress")) {
+                        mark("progress");
+                        shoot("progress");
+                    }
                     mark("check done");
                     mark("downloaded");
                     progress.Show(1, text);
@@ -397,6 +406,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
     command->add_option("--play", options->play, "Seconds of game time to play once the game scene is open")->check(CLI::Range(0.f, 600.f));
     command->add_option("--timeout", options->timeout, "Give up after this many real seconds")->check(CLI::Range(1.f, 3600.f));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
+    command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
     command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure");
     command->callback([options, &context] { context.exitCode = RunDemo(*options); });
 }

@@ -46,12 +46,12 @@ int RunApp(RunOptions const& options)
         script = std::move(read.Value());
     }
     auto dataDir = options.data.empty() ? std::filesystem::path(options.app) / "data" : std::filesystem::path(options.data);
-    auto host = AppHost::Start(app.Value(), AppSecrets::ReadFrom(options.secrets), options.server, dataDir);
+    auto host = AppHost::Start(app.Value(), AppSecrets::ReadFrom(options.secrets), options.server, dataDir, AppHost::Display::WindowWhenPossible);
     if (!host) {
         std::fprintf(stderr, "velmor run: %s\n", host.GetError().message.c_str());
         return 2;
     }
-    std::printf("velmor run: %s (no window in this build: headless, real time; quit from the game's quit buttons or Ctrl-C)\n", options.app.c_str());
+    std::printf("velmor run: %s %s\n", options.app.c_str(), host.Value()->windowed() ? "in a window" : "offscreen (no display): headless, real time; quit from the game's quit buttons or Ctrl-C");
     std::fflush(stdout);
     auto frame = std::chrono::microseconds(16667);
     auto last = std::chrono::steady_clock::now();
@@ -65,7 +65,7 @@ int RunApp(RunOptions const& options)
         last = now;
         host.Value()->Step(deltaTime);
         if (script)
-            script->Tick(deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) { std::printf("press %s\n", step.click.c_str()); });
+            script->Tick(*host.Value(), deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) { std::printf("press %s\n", step.click.c_str()); });
     }
     Engine::Runtime::Shutdown();
     return 0;

@@ -14,7 +14,8 @@ namespace {
 using Game::TapTapSDK::InitTapTapSDK;
 using Game::TapTapSDK::TapTapNotice;
 using Velmor::Widgets::IsVisible;
-using Velmor::Widgets::WidgetStandIn;
+using Engine::UI::Button;
+using Engine::UI::Text;
 
 constexpr char kClientId[] = "a1b2c3d4e5f6g7h8i9";
 constexpr char kClientToken[] = "Zq9Xw8Vu7Ts6Rq5Po4Nm3Lk2Ji1Hg0FeDcBa9876";
@@ -23,12 +24,12 @@ class SignInTest : public Fixture {
 protected:
     struct Screen {
         InitTapTapSDK* sdk;
-        WidgetStandIn* login;
-        WidgetStandIn* start;
-        WidgetStandIn* switchAccount; // may be null
+        Button* login;
+        Button* start;
+        Button* switchAccount; // may be null
         TapTapNotice* notice;
-        WidgetStandIn* noticeText;
-        WidgetStandIn* noticeOk;
+        Text* noticeText;
+        Button* noticeOk;
     };
 
     TapTap::LocalTapClient* UseClient(TapTap::LocalTapClient::Settings settings)
@@ -42,13 +43,13 @@ protected:
     Screen MakeScreen(bool withSwitch = true)
     {
         Screen s {};
-        s.login = Widget("Login");
-        s.start = Widget("Start");
-        s.switchAccount = withSwitch ? Widget("Switch") : nullptr;
+        s.login = Widget<Button>("Login");
+        s.start = Widget<Button>("Start");
+        s.switchAccount = withSwitch ? Widget<Button>("Switch") : nullptr;
         auto* noticeObject = Engine::SceneObject::Create("Notice");
         s.notice = noticeObject->AddComponent<TapTapNotice>();
-        s.noticeText = Widget("Message", noticeObject);
-        s.noticeOk = Widget("Ok", noticeObject);
+        s.noticeText = Widget<Text>("Message", noticeObject);
+        s.noticeOk = Widget<Button>("Ok", noticeObject);
         s.notice->message = s.noticeText;
         s.notice->ok = s.noticeOk;
 

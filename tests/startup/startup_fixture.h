@@ -14,6 +14,10 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/slider.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/ui/toolkit.h"
 #include "platform/taptap/tap_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,6 +48,7 @@ protected:
         Tolva::AssetComponentConfig::HotfixPath = dir.Path().string();
         Velmor::Startup::RegisterStartupComponentTypes();
         Game::RegisterGameComponentTypes();
+        Engine::UI::Toolkit::RegisterComponents();
         MessageBox::SetTemplate(ReadText(std::string(VELMOR_SAMPLES) + "/app/Resources/MessageBox.json"));
         log = std::make_unique<Engine::LogCapture>();
     }
@@ -63,13 +68,15 @@ protected:
         MessageBox::ResetStatics();
         Game::Global::DevelopStateConfig::ResetStatics();
         TapTap::ResetClient();
+        Engine::UI::Toolkit::Reset();
     }
 
-    // A widget on a new object.
-    static Velmor::Widgets::WidgetStandIn* Widget(std::string name, Engine::SceneObject* parent = nullptr)
+    // A widget of type T on a new object.
+    template<typename T>
+    static T* Widget(std::string name, Engine::SceneObject* parent = nullptr)
     {
-        auto* object = Engine::SceneObject::Create(std::move(name), parent ? parent->transform() : nullptr);
-        return object->AddComponent<Velmor::Widgets::WidgetStandIn>();
+        auto* object = Engine::SceneObject::Create(std::move(name), parent ? parent->transform() : nullptr, Engine::TransformKind::Rect);
+        return object->AddComponent<T>();
     }
     static void Frames(int count, float deltaTime = 1.f / 60)
     {

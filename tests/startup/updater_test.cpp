@@ -17,7 +17,6 @@ namespace StartupTest {
 namespace {
 
 using Velmor::Widgets::IsVisible;
-using Velmor::Widgets::WidgetStandIn;
 
 constexpr char kGameScene[] = "Assets/HotUpdateResources/Scene/Game.scene";
 
@@ -155,8 +154,8 @@ TEST_F(UpdaterTest, UnreachableServerInBuildModeShowsTheErrorDialog)
     // The update screen's start button shows again after "返回".
     auto* screenObject = Engine::SceneObject::Create("UpdateScreen");
     auto* screen = screenObject->AddComponent<UpdateScreen>();
-    auto* start = Widget("Start");
-    auto* bar = Widget("Progress");
+    auto* start = Widget<Engine::UI::Button>("Start");
+    auto* bar = Widget<Engine::UI::Slider>("Progress");
     screen->buttonStart = start;
     screen->progressBar = bar;
     screen->OnStart();

@@ -1,11 +1,15 @@
 // velmor demo end to end: a cold start that downloads and opens the game, a warm start that
 // downloads nothing, an unreachable server and a damaged file.
 
+#include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +43,38 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Pixels of the rectangle [x0, x1) x [y0, y1) (top-left origin) that stand out from its most
+    // common colour: the strokes of a text drawn there.
+    static int StrokePixels(Engine::Render::Pixels const& image, int x0, int y0, int x1, int y1)
+    {
+        std::map<uint32_t, int> counts;
+        auto at = [&](int x, int y) {
+            auto const* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+            return std::array<int, 3> { p[0], p[1], p[2] };
+        };
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                auto c = at(x, y);
+                ++counts[uint32_t(c[0] << 16 | c[1] << 8 | c[2])];
+            }
+        uint32_t common = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        int strokes = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                auto c = at(x, y);
+                int distance = std::abs(c[0] - int(common >> 16)) + std::abs(c[1] - int((common >> 8) & 0xFF)) + std::abs(c[2] - int(common & 0xFF));
+                strokes += distance > 120;
+            }
+        return strokes;
+    }
+
     TestSupport::TempDir dir;
 };
 
 TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNothing)
 {
-    auto cold = Demo({ "--fresh" });
+    auto shots = dir / "shots";
+    auto cold = Demo({ "--fresh", "--screenshots", shots.string() });
     EXPECT_EQ(cold.exitCode, 0) << cold.output;
     EXPECT_TRUE(InOrder(cold.output, {
         "[demo] press Canvas/PrivacyPanel/Agree (consent)",
@@ -61,6 +91,27 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "result: the game scene is running",
     }));
     EXPECT_EQ(cold.output.find("taptap_token"), std::string::npos);
+
+    // Each phase's screenshot has its text drawn where that phase shows it, and a quiet corner.
+    struct Shot {
+        char const* file;
+        int x0, y0, x1, y1; // the phase's text
+    } const phases[] = {
+        { "consent.png", 480, 180, 800, 225 },         // 用户协议与隐私政策
+        { "sign-in.png", 540, 380, 740, 420 },         // TapTap 登录
+        { "download-dialog.png", 390, 325, 890, 360 }, // 发现…个资源有更新
+        { "progress.png", 380, 485, 900, 515 },        // 下载中…
+        { "game.png", 25, 30, 160, 70 },               // 得分: 0
+    };
+    for (auto const& phase : phases) {
+        SCOPED_TRACE(phase.file);
+        auto image = Engine::Render::ReadPng((shots / phase.file).string());
+        ASSERT_TRUE(image) << image.GetError().message;
+        ASSERT_EQ(image.Value().width, 1280);
+        ASSERT_EQ(image.Value().height, 720);
+        EXPECT_GT(StrokePixels(image.Value(), phase.x0, phase.y0, phase.x1, phase.y1), 150);
+        EXPECT_LT(StrokePixels(image.Value(), 300, 600, 400, 640), 5);
+    }
 
     auto warm = Demo({});
     EXPECT_EQ(warm.exitCode, 0) << warm.output;

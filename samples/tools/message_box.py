@@ -1,0 +1,13 @@
+import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui import *
+b=B()
+root=canvas(b,"MessageBox",100)
+image(b,root,[0,0,0,0.55])
+image(b,b.obj("Panel",root,at(0,0,640,320)),[0.97,0.97,0.99,1])
+text(b,root,"Title","",34,(0.1,0.1,0.15,1),rect=at(0,110,580,56))
+content=b.obj("Content",root,at(0,20,580,120))
+text(b,content,"Text","",26,(0.2,0.2,0.25,1))
+buttons=b.obj("Buttons",root,at(0,-100,580,70))
+button(b,buttons,"Ok","",at(130,0,220,64))
+button(b,buttons,"No","",at(-130,0,220,64),(0.6,0.62,0.68,1))
+b.dump(sys.argv[1])
