@@ -13,6 +13,13 @@
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
+#include "host/Helpers/hot_update_loaded_helper.h"
+#include "host/log/logger.h"
+#include "host/registration/hot_object_hooks.h"
+#include "host/registration/redirections.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/tasks/unobserved_errors.h"
 
 using namespace Velmor::Core;
 
@@ -166,4 +173,99 @@ void InitVelmor::LoadHotFixAssembly()
         usePdb = false;
         LoadHotFixAssembly();
     }
+}
+
+namespace {
+
+void InvokeHotMethod(std::string_view typeName, std::string_view methodName)
+{
+    if (auto const& hook = Hooks().invokeHotMethod) {
+        hook(typeName, methodName);
+        return;
+    }
+    Interp::Domain* domain = InitVelmor::Appdomain();
+    if (!domain)
+        return;
+    if (auto ran = domain->InvokeStatic(typeName, methodName); !ran)
+        throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());
+}
+
+void Run(std::function<void()> const& step)
+{
+    if (step)
+        step();
+}
+
+// The scene object of the first script component of that engine type name, inactive ones included.
+Engine::SceneObject* FirstObjectOf(std::string_view typeName)
+{
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>(Engine::Object::FindInactive::Include)) {
+        if (script->TypeName() == typeName)
+            return script->gameObject();
+    }
+    return nullptr;
+}
+
+void DestroyObject(Engine::SceneObject* object)
+{
+    if (object)
+        Engine::Object::DestroyImmediate(object);
+}
+
+bool IsCarrier(Engine::ScriptComponent& script, Interp::Domain* domain)
+{
+    if (Hooks().isCarrier)
+        return Hooks().isCarrier(script);
+    return domain && CarriedInstance(script, *domain);
+}
+
+}
+
+void InitVelmor::LoadHotUpdateCallback()
+{
+    InitVelmor* controller = Instance() ? Instance() : this;
+    auto& logger = Engine::Debug::logger();
+    logger.logHandler = std::make_shared<Logger>(logger.logHandler);
+    Tasks::UnobservedErrors::Add([](std::exception_ptr error) { Engine::Debug::LogException(error); });
+    controller->LoadHotFixAssembly();
+    Run(Hooks().lifeCycleInitialize);
+    Run(Hooks().loomInitialize);
+    InvokeHotMethod(HotMainType, SetupGameMethod);
+    Run(Hooks().classBindInstantiate);
+    InvokeHotMethod(HotMainType, RunGameMethod);
+    Velmor::Helper::HotUpdateLoadedHelper::Init(Appdomain());
+}
+
+void InitVelmor::HotReload()
+{
+    Interp::Domain* domain = Appdomain();
+    // Carriers of interpreted objects: the component adaptors of active objects first, then every
+    // other carrier of the loaded scenes, inactive ones included.
+    std::vector<Engine::Ref<Engine::ScriptComponent>> carriers;
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>()) {
+        if (Hooks().isComponentAdaptor ? Hooks().isComponentAdaptor(*script) : IsCarrier(*script, domain))
+            carriers.emplace_back(script);
+    }
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>(Engine::Object::FindInactive::Include)) {
+        if (IsCarrier(*script, domain))
+            carriers.emplace_back(script);
+    }
+    for (auto const& carrier : carriers) {
+        if (carrier)
+            Engine::Object::DestroyImmediate(carrier.Get());
+    }
+    // No delayed call may reach the old domain.
+    Redirections::CancelAllInvokes();
+    Run(Hooks().loomStop);
+    Run(Hooks().lifeCycleReset);
+    DestroyObject(FirstObjectOf("Updater"));
+    DestroyObject(FirstObjectOf("ClassBindMgr"));
+    DestroyObject(FirstObjectOf("Velmor.Core.GameStats"));
+    if (InitVelmor* controller = Instance())
+        DestroyObject(controller->gameObject());
+    AssetMgr::RemoveUnusedAssets();
+    SetInstance(nullptr);
+    SetSuccess(false);
+    if (auto opened = Engine::SceneManager::LoadScene(0, Engine::LoadSceneMode::Single); !opened)
+        Log::PrintError("HotReload: " + opened.GetError().message);
 }

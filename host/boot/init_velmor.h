@@ -20,8 +20,13 @@ class VStream;
 }
 
 // The boot controller: settings of the hot assembly, the process-wide state through which the rest
-// of the host reaches the interpreted code, and the step that loads the hot assembly into a new
-// domain. Main thread.
+// of the host reaches the interpreted code, the boot sequence and the hot reload. Main thread.
+//
+// Its entry: the first scene holds it (created by the engine, see Awake); once the update screen has
+// opened the game scene from the main package it writes "成功进入热更场景" and calls
+// InitVelmor::Instance()->LoadHotUpdateCallback(). Before that the application's start-up registers
+// the host's component types (RegisterHostComponentTypes) and installs the hot-object services'
+// hooks (Velmor::Core::InstallHotObjectHooks of hotobjects/).
 class InitVelmor final : public Engine::ScriptComponent {
 public:
     // JIT mode handed unchanged to the interpreter when a domain is created.
@@ -69,6 +74,19 @@ public:
 
     // Creation step: the newest controller wins, survives scene changes, starts the statistics.
     void Awake() override;
+
+    // The boot sequence, acting on Instance(): the log handler and the task library's error handler,
+    // LoadHotFixAssembly, the lifecycle scheduler, the main-thread queue, SetupGame, class binding,
+    // RunGame, HotUpdateLoadedHelper::Init. Nothing is guarded: an error of a step (a C++
+    // exception) leaves the sequence to the caller.
+    void LoadHotUpdateCallback();
+
+    // Tears all hot state down and starts over from the first scene: every carrier destroyed, the
+    // delayed calls cancelled, the queue stopped, the scheduler reset, the updater, class binding
+    // manager, statistics and controller objects destroyed (each skipped when missing), unused
+    // bundles released, Instance none and Success false, scene 0 opened. The old domain stays
+    // loaded (domains are never unloaded) but nothing of the host refers into it any more.
+    static void HotReload();
 
     // The load step of the boot: a new domain in Appdomain, the hot assembly read for the asset
     // mode and loaded through a VStream, then the registration discovery. A failure to load is

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/interp/instance.h"
+#include "platform/interp/result.h"
+#include "platform/interp/type.h"
 
 #include <functional>
 #include <string_view>
@@ -31,19 +33,18 @@ struct HotObjectHooks {
     std::function<void()> classBindInstantiate;
     // Tools.InvokeHotMethod (full type name, method name); empty: the domain's own static call.
     std::function<void(std::string_view typeName, std::string_view methodName)> invokeHotMethod;
-    // HotReload: Loom.Stop, LifeCycleMgr.Instance.Reset, the scene objects of the updater and of the
-    // class binding manager (null when there is none).
+    // HotReload: Loom.Stop, LifeCycleMgr.Instance.Reset.
     std::function<void()> loomStop;
     std::function<void()> lifeCycleReset;
-    std::function<Engine::SceneObject*()> updaterObject;
-    std::function<Engine::SceneObject*()> classBindMgrObject;
     // Loom.QueueOnMainThread; empty: the engine's main-thread queue.
     std::function<void(std::function<void()>)> queueOnMainThread;
-    // Adds a ComponentAdapter.Adaptor carrying `instance` to the object, makes it the instance's host
-    // object, and runs its activation entry; null when it could not.
-    std::function<Engine::ScriptComponent*(Engine::SceneObject& object, Interp::Domain& domain, Interp::Instance const& instance)> addComponentAdaptor;
+    // Adds a ComponentAdapter.Adaptor to the object carrying a new instance of `type` (its host object
+    // the carrier), runs the parameterless constructor and the activation entry; the instance.
+    std::function<Interp::Result<Interp::Instance>(Engine::SceneObject& object, Interp::Domain& domain, Interp::Type type)> addComponentAdaptor;
     // The interpreted instance a component carries, none for other components.
     std::function<Interp::Instance(Engine::Component& component, Interp::Domain& domain)> carriedInstance;
+    // Whether a script component carries an interpreted object (any adaptor's carrier).
+    std::function<bool(Engine::Component& component)> isCarrier;
     // Whether a carrier is a ComponentAdapter.Adaptor (not the carrier class of another adaptor).
     std::function<bool(Engine::Component& carrier)> isComponentAdaptor;
     // Resets a ComponentAdapter.Adaptor for a new instance, then gives it `instance` (cloning).

@@ -46,6 +46,15 @@ void InstallLog(Interp::Domain& domain);
 void InstallMessages(Interp::Domain& domain);
 void InstallInvoke(Interp::Domain& domain);
 void InstallComponents(Interp::Domain& domain);
+void InstallInstantiate(Interp::Domain& domain);
+
+// Adds a component of `type`: the engine's for a host type, else a carrier with a new interpreted
+// instance (activated); the component or the instance.
+Interp::Result<Interp::Value> DoAddComponent(Interp::Type type, Engine::SceneObject& object, Interp::Domain& domain);
+// Gives a clone of `source` its own interpreted objects: copies of the source carriers' instances in
+// the clone's carriers (paired by hierarchy order), activated. The clone, or with `requested` the
+// first copy of that type.
+Interp::Result<Interp::Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneObject& clone, Interp::Domain& domain, Interp::Type requested);
 
 }
 

@@ -10,6 +10,7 @@ void RegisterMethodRedirection::Register(Interp::Domain& appdomain)
     Redirections::InstallMessages(appdomain);
     Redirections::InstallLog(appdomain);
     Redirections::InstallInvoke(appdomain);
+    Redirections::InstallInstantiate(appdomain);
 }
 
 }

@@ -88,6 +88,7 @@ MonoDomain* HelperDomain();
 void RegisterRedirectionCalls();
 void RegisterEngineCalls();
 void RegisterRoutineCalls();
+void RegisterQueryCalls();
 
 // The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
 // The binders of the engine's value types (Vector2, ...), registered in every new domain.

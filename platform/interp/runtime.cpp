@@ -112,6 +112,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterRedirectionCalls();
     Internal::RegisterEngineCalls();
     Internal::RegisterRoutineCalls();
+    Internal::RegisterQueryCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();
     MonoAssembly* interop = mono_domain_assembly_open(state.root, interopPath.c_str());

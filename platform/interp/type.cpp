@@ -1,6 +1,7 @@
 #include "platform/interp/type.h"
 
 #include "platform/interp/bridge_internal.h"
+#include "platform/interp/instance.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/attrdefs.h>
@@ -72,6 +73,15 @@ MonoObject* ReflectionType(MonoClass* klass)
 Type Type::FromMonoType(MonoType* type)
 {
     return type ? Type(mono_class_from_mono_type(type)) : Type();
+}
+
+Type Type::FromReflection(Instance const& reflectionType)
+{
+    MonoObject* object = reflectionType.Get();
+    MonoClass* systemType = mono_class_from_name(mono_get_corlib(), "System", "Type");
+    if (!object || !systemType || !mono_object_isinst(object, systemType))
+        return {};
+    return FromMonoType(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(object)));
 }
 
 MonoType* Type::RawType() const

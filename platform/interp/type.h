@@ -36,6 +36,8 @@ public:
     }
     // The class of a Mono type (arrays, generic instances and pointers included).
     static Type FromMonoType(MonoType* type);
+    // The type a managed System.Type object stands for; none for anything else.
+    static Type FromReflection(Instance const& reflectionType);
 
     // No type (a failed lookup).
     bool IsNone() const { return _class == nullptr; }

@@ -7,7 +7,7 @@ namespace Engine {
 // Base of every engine object's managed proxy. It holds the engine object's handle (its packed id),
 // never a pointer: once the engine object is destroyed the proxy compares equal to null and reads as
 // false, like a missing reference.
-public class Object {
+public partial class Object {
     // ObjectId packed as generation << 32 | index; 0 for none.
     internal long _id;
 

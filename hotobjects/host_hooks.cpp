@@ -1,0 +1,55 @@
+#include "hotobjects/host_hooks.h"
+
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_carrier.h"
+#include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/loom.h"
+#include "hotobjects/tools.h"
+#include "host/host_error.h"
+#include "host/registration/adaptor_list.h"
+#include "host/registration/hot_object_hooks.h"
+#include "platform/engine/component_registry.h"
+
+namespace Velmor::Core {
+
+void InstallHotObjectHooks()
+{
+    HotObjectHooks& hooks = Hooks();
+    hooks.lifeCycleInitialize = [] { LifeCycleMgr::Initialize(); };
+    hooks.loomInitialize = [] { Loom::Initialize(); };
+    hooks.invokeHotMethod = [](std::string_view typeName, std::string_view methodName) {
+        if (auto ran = Tools::InvokeHotMethod(typeName, methodName); !ran)
+            throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());
+    };
+    hooks.loomStop = [] { Loom::Stop(); };
+    hooks.lifeCycleReset = [] {
+        if (auto* scheduler = LifeCycleMgr::Instance())
+            scheduler->Reset();
+    };
+    hooks.queueOnMainThread = [](std::function<void()> work) { Loom::QueueOnMainThread(std::move(work)); };
+    hooks.addComponentAdaptor = [](Engine::SceneObject& object, Interp::Domain& domain, Interp::Type type) -> Interp::Result<Interp::Instance> {
+        auto added = ComponentAdapter::AddTo(object, domain, type);
+        if (!added)
+            return std::move(added).TakeError();
+        return added.Value()->ILInstance();
+    };
+    hooks.carriedInstance = [](Engine::Component& component, Interp::Domain&) -> Interp::Instance {
+        auto* carrier = dynamic_cast<IHotCarrier*>(&component);
+        return carrier ? carrier->HotInstance() : Interp::Instance();
+    };
+    hooks.isCarrier = [](Engine::Component& component) { return dynamic_cast<IHotCarrier*>(&component) != nullptr; };
+    hooks.isComponentAdaptor = [](Engine::Component& component) { return dynamic_cast<ComponentAdapter::Adaptor*>(&component) != nullptr; };
+    hooks.resetComponentAdaptor = [](Engine::Component& component, Interp::Domain& domain, Interp::Instance const& instance) {
+        if (auto* adaptor = dynamic_cast<ComponentAdapter::Adaptor*>(&component)) {
+            adaptor->Reset();
+            adaptor->SetAppDomain(&domain);
+            adaptor->SetILInstance(instance);
+        }
+    };
+    // Clones of scene objects get carriers of their own, which the cloning redirection fills.
+    if (!Engine::ComponentRegistry::Find("ComponentAdapter.Adaptor"))
+        Engine::ComponentRegistry::Register<ComponentAdapter::Adaptor>("ComponentAdapter.Adaptor");
+    AdaptorList::SetAdaptor("ComponentAdapter", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<ComponentAdapter>(); });
+}
+
+}
