@@ -5,6 +5,7 @@
 #include "host/log/game_stats.h"
 #include "host/hotcode/hot_signature.h"
 #include "host/host_error.h"
+#include "host/boot/init_velmor_calls.h"
 #include "host/boot/load_ostrel.h"
 #include "host/log/log.h"
 #include "host/hotcode/v_stream.h"
@@ -136,6 +137,7 @@ void InitVelmor::LoadHotFixAssembly()
     if (!created)
         throw HostError(HostErrorKind::InvalidOperation, created.GetError().FullText());
     Interp::Domain& domain = *created.Value();
+    RegisterInitVelmorCalls();
     State().appdomain = &domain;
     _pdb.reset();
 

@@ -28,7 +28,10 @@ std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::
 {
     std::vector<Engine::Component*> carriers;
     for (Engine::Component* component : object.GetAllComponents()) {
-        if (component != object.transform() && CarriedInstance(*component, domain))
+        if (component == object.transform())
+            continue;
+        // A carrier may be empty for a moment (a clone's, before its copy is set).
+        if (Hooks().isCarrier ? Hooks().isCarrier(*component) : bool(CarriedInstance(*component, domain)))
             carriers.push_back(component);
     }
     return carriers;

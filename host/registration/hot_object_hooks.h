@@ -58,7 +58,7 @@ HotObjectHooks& Hooks();
 
 // The carried instance of a component through the hook, else the bridge's view.
 Interp::Instance CarriedInstance(Engine::Component& component, Interp::Domain& domain);
-// Every carrier of a scene object, in component order.
+// Every carrier of a scene object, in component order (an empty one included).
 std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::Domain& domain);
 // Hands work to the main-thread queue (Loom when present).
 void QueueOnMainThread(std::function<void()> work);

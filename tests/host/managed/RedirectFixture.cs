@@ -72,6 +72,38 @@ namespace HotUpdateScripts
         }
     }
 
+    // Interpreted classes deriving from a host class whose carrier is a class of its own.
+    public class Glow : Behaviour
+    {
+        public int Level = 1;
+        void Awake() { Trace.Add("glow awake " + Level); }
+    }
+
+    public class Counter : ScriptComponent
+    {
+        public int Count;
+        public string Label = "none";
+        void Awake() { Trace.Add("awake " + Label + " " + Count); }
+        public void Set(int count, string label) { Count = count; Label = label; }
+    }
+
+    public static class Spawner
+    {
+        public static Counter Add(SceneObject o) { return o.AddComponent<Counter>(); }
+        public static Component AddByType(SceneObject o) { return o.AddComponent(typeof(Counter)); }
+        public static Glow AddGlow(SceneObject o) { return o.AddComponent<Glow>(); }
+        public static Counter Get(SceneObject o) { return o.GetComponent<Counter>(); }
+        public static Counter GetFrom(Component c) { return c.GetComponent<Counter>(); }
+        public static int Count(SceneObject o) { return o.GetComponents<Counter>().Length; }
+        public static Component ByName(SceneObject o) { return o.GetComponent("Counter"); }
+        public static Transform NativeByType(SceneObject o) { return o.GetComponent<Transform>(); }
+        public static SceneObject Clone(SceneObject o) { return Object.Instantiate(o); }
+        public static Counter CloneCounter(Counter c) { return Object.Instantiate(c); }
+        public static int Found() { return Object.FindObjectsOfType<Counter>().Length; }
+        public static Counter FoundOne() { return Object.FindObjectOfType<Counter>(); }
+        public static void Reload() { InitVelmor.HotReload(); }
+    }
+
     public static class Bindables
     {
         public static string Scenario()
