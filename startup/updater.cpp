@@ -9,6 +9,7 @@
 #include "content/runtime/asset_mgr.h"
 #include "content/update/update_bundle_data_info.h"
 #include "host/log/log.h"
+#include "hotobjects/tools.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -90,18 +91,6 @@ bool IsBuild()
     return Tolva::AssetComponentConfig::AssetLoadMode == Tolva::AssetLoadMode::Build;
 }
 
-}
-
-std::string DisplaySizeText(double bytes)
-{
-    char text[64];
-    if (bytes >= 1048576)
-        std::snprintf(text, sizeof text, "%.2fMB", bytes / 1048576);
-    else if (bytes >= 1024)
-        std::snprintf(text, sizeof text, "%.2fKB", bytes / 1024);
-    else
-        std::snprintf(text, sizeof text, "%.2fB", bytes);
-    return text;
 }
 
 std::string ProgressNumberText(float percent)
@@ -263,8 +252,8 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
     updater->OnVersion(Format("资源版本号: v{0}res{1}", { Engine::Application::version(), std::to_string(remote) }));
 
     if (package->NeedUpdate && IsBuild()) {
-        updater->OnMessage("需要更新, 大小: " + DisplaySizeText(double(package->NeedUpdateSize)));
-        auto text = Format("发现{0}个资源有更新，总计需要下载 {1}", { std::to_string(package->NeedDownLoadBundleCount), DisplaySizeText(double(package->NeedUpdateSize)) });
+        updater->OnMessage("需要更新, 大小: " + Velmor::Core::Tools::GetDisplaySize(float(package->NeedUpdateSize)));
+        auto text = Format("发现{0}个资源有更新，总计需要下载 {1}", { std::to_string(package->NeedDownLoadBundleCount), Velmor::Core::Tools::GetDisplaySize(float(package->NeedUpdateSize)) });
         auto dialog = MessageBox::Show("提示", text, "下载", "退出");
         if (!dialog)
             co_return;
@@ -277,7 +266,7 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
             package->ProgressCallback.Add([updater, weakRecord](float percent) {
                 auto record = weakRecord.lock();
                 double speed = record ? double(record->DownLoadSpeed()) : 0;
-                updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { DisplaySizeText(speed), ProgressNumberText(percent) }));
+                updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { Velmor::Core::Tools::GetDisplaySize(float(speed)), ProgressNumberText(percent) }));
                 updater->OnProgress(percent / 100);
             });
             auto download = [](std::string name, std::shared_ptr<IUpdater> listener, Record record, std::optional<std::string> secret, std::string scene) -> Tasks::Task<> {

@@ -78,8 +78,6 @@ private:
     bool _initialised = false;
 };
 
-// The text of a byte count or rate: "{0:f2}MB" from 1048576 on, "{0:f2}KB" from 1024 on, else "{0:f2}B".
-std::string DisplaySizeText(double bytes);
 // The progress reporter's text of a percentage: rounded to two decimals, ties to even, in the
 // shortest form ("45.68", "100", "0.5").
 std::string ProgressNumberText(float percent);

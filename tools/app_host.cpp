@@ -4,6 +4,7 @@
 #include "content/runtime/asset_component_config.h"
 #include "game/game_component_types.h"
 #include "host/boot/host_component_types.h"
+#include "hotobjects/hot_object_calls.h"
 #include "platform/engine/application.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -166,6 +167,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     Velmor::Core::RegisterHostComponentTypes();
     Velmor::Startup::RegisterStartupComponentTypes();
     Game::RegisterGameComponentTypes();
+    Velmor::Core::RegisterHotObjectComponentTypes();
     Engine::UI::Toolkit::RegisterComponents();
     Engine::RegisterRenderComponents();
     // Sprites named in scenes come from the content packages.

@@ -114,12 +114,8 @@ protected:
     std::unique_ptr<TestSupport::TestServer> server;
 };
 
-TEST(UpdaterTexts, SizesAndProgressNumbers)
+TEST(UpdaterTexts, ProgressNumbers)
 {
-    EXPECT_EQ(DisplaySizeText(1.5 * 1048576), "1.50MB");
-    EXPECT_EQ(DisplaySizeText(1048575), "1024.00KB");
-    EXPECT_EQ(DisplaySizeText(2048), "2.00KB");
-    EXPECT_EQ(DisplaySizeText(1023), "1023.00B");
     EXPECT_EQ(ProgressNumberText(45.678f), "45.68");
     EXPECT_EQ(ProgressNumberText(100), "100");
     EXPECT_EQ(ProgressNumberText(0), "0");
@@ -194,7 +190,7 @@ TEST_F(UpdaterTest, DownloadAsksShowsProgressInitialisesAndOpensTheScene)
     auto dialog = ShownDialog();
     // Three text bundles of half a MiB each, plus the scene bundle.
     auto content = Velmor::Widgets::GetText(dialog->content());
-    EXPECT_TRUE(content.starts_with("发现4个资源有更新，总计需要下载 1.50MB") || content.starts_with("发现4个资源有更新，总计需要下载 1.5")) << content;
+    EXPECT_EQ(content, "发现4个资源有更新，总计需要下载 1.50MB");
     EXPECT_EQ(Velmor::Widgets::GetText(dialog->title()), "提示");
     EXPECT_EQ(Velmor::Widgets::GetText(dialog->okText()), "下载");
     EXPECT_EQ(Velmor::Widgets::GetText(dialog->noText()), "退出");

@@ -2,11 +2,16 @@ using Engine;
 
 namespace HotUpdateScripts {
 
-// Moves its object back and forth along x between -limit and +limit at `speed` units a second.
+// Walks its object back and forth along x between -limit and +limit at `speed` units a second.
 public class Mover : ScriptComponent {
-    public float speed = 3f;
-    public float limit = 4f;
+    public float speed = 240f;
+    public float limit = 420f;
     int _direction = 1;
+
+    void Start()
+    {
+        Debug.Log("[Game] Mover: 开始移动, 速度 " + speed);
+    }
 
     void Update()
     {

@@ -2,9 +2,11 @@ using Engine;
 
 namespace HotUpdateScripts {
 
-// Counts coins picked up; a pick-up arrives as the message "AddScore".
+// The score: ten points every half second (a repeating delayed call) and ten more for each press
+// of the button (its click arrives as the message "AddScore"); the bar's width shows it.
 public class ScoreBoard : ScriptComponent {
     public int score;
+    public SceneObject scoreBar;
 
     void Start()
     {
@@ -14,13 +16,21 @@ public class ScoreBoard : ScriptComponent {
 
     void Tick()
     {
-        AddScore(10);
+        Add(10);
     }
 
-    public void AddScore(int points)
+    public void AddScore()
+    {
+        Debug.Log("[Game] 按钮: 加分");
+        Add(10);
+    }
+
+    void Add(int points)
     {
         score += points;
         Debug.Log("[Game] 得分: " + score);
+        if (scoreBar != null)
+            scoreBar.transform.localScale = new Vector3(System.Math.Min(1f, score / 200f), 1f, 1f);
     }
 }
 

@@ -1,0 +1,36 @@
+using System.Collections;
+using Engine;
+using Velmor.Core;
+
+namespace HotUpdateScripts {
+
+// Bobs the coin up and down from a per-frame task of the lifecycle scheduler, and blinks it from a
+// routine.
+public class CoinSpinner : ScriptComponent {
+    public float height = 30f;
+    float _time;
+    Vector3 _origin;
+
+    void Start()
+    {
+        _origin = transform.localPosition;
+        LifeCycleMgr.Instance.AddUpdateTask(Bob, () => this != null && isActiveAndEnabled);
+        StartCoroutine(Blink());
+    }
+
+    void Bob()
+    {
+        _time += Time.deltaTime;
+        transform.localPosition = new Vector3(_origin.x, _origin.y + height * (float)System.Math.Sin(_time * 4f), _origin.z);
+    }
+
+    IEnumerator Blink()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            yield return new WaitForSeconds(0.4f);
+            Debug.Log("[Game] 金币闪烁 " + i);
+        }
+    }
+}
+
+}
