@@ -1,6 +1,7 @@
 #include "host/hotcode/file_mgr.h"
 
 #include "host/log/engine_log.h"
+#include "platform/core/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,19 +31,18 @@ void FileMgr::Delete(std::string_view path)
 std::optional<std::vector<uint8_t>> FileMgr::FileToByte(std::string_view fileUrl)
 {
     std::string path(fileUrl);
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        LogExceptionToEngine("System.IO.FileNotFoundException", "Could not open file \"" + path + "\": " + std::strerror(errno));
+    std::error_code error;
+    if (!fs::exists(fs::path(path), error)) {
+        LogExceptionToEngine("System.IO.FileNotFoundException", "Could not open file \"" + path + "\": " + std::strerror(ENOENT));
         return std::nullopt;
     }
-    std::streamoff size = file.tellg();
-    std::vector<uint8_t> bytes(size_t(size < 0 ? 0 : size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        LogExceptionToEngine("System.IO.IOException", "Could not read file \"" + path + "\"");
+    // A directory, a device or a file too large to hold is refused before anything is allocated.
+    auto bytes = ReadRegularFile(path, kNoSizeCap);
+    if (!bytes) {
+        LogExceptionToEngine("System.IO.IOException", "Could not read file \"" + path + "\": " + bytes.GetError().message);
         return std::nullopt;
     }
-    return bytes;
+    return std::move(bytes).Value();
 }
 
 bool FileMgr::ByteToFile(std::span<uint8_t const> byteArray, std::string_view fileName)
