@@ -1,6 +1,9 @@
 #include "content/runtime/bundle_runtime_info.h"
 
 #include "content/format/utf16.h"
+#include "content/runtime/load_depend.h"
+#include "content/runtime/load_file.h"
+#include "content/runtime/load_group.h"
 
 namespace Tolva {
 
@@ -10,6 +13,41 @@ BundleRuntimeInfo::BundleRuntimeInfo(std::string bundlePackageName, std::optiona
     if (secretKey) {
         Encrypt = true;
         SecretKey = Utf8ToUtf16(*secretKey);
+    }
+}
+
+namespace {
+
+template<typename Loader>
+void ReplaceIn(NameMap<Loader>& records, LoadBase const& loader)
+{
+    auto found = records.find(loader.FilePath);
+    if (found == records.end() || found->second.get() != &loader)
+        return;
+    auto fresh = std::make_shared<Loader>();
+    fresh->FilePath = found->second->FilePath;
+    fresh->AssetBundleName = found->second->AssetBundleName;
+    if constexpr (requires { fresh->DependFileName; })
+        fresh->DependFileName = found->second->DependFileName;
+    found->second = std::move(fresh);
+}
+
+}
+
+void BundleRuntimeInfo::ReplaceLoader(LoadBase const& loader)
+{
+    switch (loader.LoadType) {
+    case LoadType::File:
+        ReplaceIn(LoadFileDic, loader);
+        break;
+    case LoadType::Depend:
+        ReplaceIn(LoadDependDic, loader);
+        break;
+    case LoadType::Group:
+        ReplaceIn(LoadGroupDic, loader);
+        break;
+    case LoadType::Null:
+        break;
     }
 }
 

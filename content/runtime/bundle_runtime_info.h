@@ -36,6 +36,10 @@ public:
     std::u16string SecretKey; // only when Encrypt
     Engine::Ref<Engine::AssetBundle> Shader; // the shader bundle once loaded
 
+    // Puts a fresh copy of `loader`'s record (not loaded, no references) in its place, when `loader`
+    // is this package's record; handles made from now on use the copy.
+    void ReplaceLoader(LoadBase const& loader);
+
     // The key for the bundle readers: SecretKey when Encrypt, else none.
     std::optional<std::u16string_view> Key() const;
 

@@ -37,9 +37,22 @@ void LoadBase::SubRefCount()
         break;
     case LoadState::Finish:
         if (_refCount <= 0)
-            AssetComponent::AddPreUnLoadPool(shared_from_this());
+            Park();
         break;
     }
+}
+
+void LoadBase::Park()
+{
+    // With no bundle there is nothing for the pools to release, and a parked name would keep the
+    // package's fresh record of the same file out of them: the loader is simply not loaded again.
+    if (!AssetBundle) {
+        ++_generation;
+        _assetBundleCreateRequest.reset();
+        _loadState = LoadState::NoLoad;
+        return;
+    }
+    AssetComponent::AddPreUnLoadPool(shared_from_this());
 }
 
 std::optional<std::u16string> LoadBase::PackageKey(std::string const& bundlePackageName) const
@@ -103,9 +116,11 @@ void LoadBase::LoadAssetBundle(std::string const& bundlePackageName)
         }
     }
     ++_generation;
+    _bundlePackageName = bundlePackageName;
     AssetBundle = LoadNow(bundlePackageName);
     _loadState = LoadState::Finish;
     CompleteWaiters();
+    DropIfFailed();
 }
 
 Tasks::Task<> LoadBase::LoadAssetBundleAsync(Tasks::TaskCompletionSource<> tcs, std::string bundlePackageName)
@@ -124,6 +139,7 @@ Tasks::Task<> LoadBase::LoadAssetBundleAsync(Tasks::TaskCompletionSource<> tcs, 
     }
     _loadFinishTasks.push_back(std::move(tcs));
     _loadState = LoadState::Loading;
+    _bundlePackageName = bundlePackageName;
     co_await ReadAsync(std::move(bundlePackageName), _generation);
 }
 
@@ -186,9 +202,21 @@ void LoadBase::FinishAsyncLoad()
     ++_generation;
     CompleteWaiters();
     _loadState = LoadState::Finish;
+    DropIfFailed();
     // Every load that wanted it may have been released while it loaded.
     if (_refCount <= 0)
-        AssetComponent::AddPreUnLoadPool(shared_from_this());
+        Park();
+}
+
+void LoadBase::DropIfFailed()
+{
+    if (AssetBundle)
+        return;
+    auto& registry = ContentState().bundleNameToRuntimeInfo;
+    auto package = registry.find(_bundlePackageName);
+    if (package == registry.end())
+        return;
+    package->second->ReplaceLoader(*this);
 }
 
 void LoadBase::ForceLoadFinish(std::string const& bundlePackageName)
@@ -202,6 +230,7 @@ void LoadBase::ForceLoadFinish(std::string const& bundlePackageName)
         return;
     }
     ++_generation;
+    _bundlePackageName = bundlePackageName;
     AssetBundle = LoadNow(bundlePackageName);
     FinishAsyncLoad();
 }

@@ -80,6 +80,11 @@ private:
     // The end of an asynchronous load: waiters first, then Finish, then the pool if unwanted.
     void FinishAsyncLoad();
     void ReportUnreadable(std::string const& reason) const;
+    // A load that ended with no bundle: the package's record is replaced by a fresh one, so that the
+    // next load reads the file again; this loader stays as it is for the handles that hold it.
+    void DropIfFailed();
+    // At no reference: into the pre-unload pool.
+    void Park();
 
     int32_t _refCount = 0;
     LoadState _loadState = LoadState::NoLoad;
@@ -89,6 +94,8 @@ private:
     // Moves on whenever a load ends or the bundle is released, so a read started before that
     // delivers nothing when it yields late.
     uint64_t _generation = 0;
+    // The package of the running (or last) load.
+    std::string _bundlePackageName;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/load_file.h"
+#include "content/runtime/load_handler.h"
 #include "tests/content/support/content_fixture.h"
 
 #include <gtest/gtest.h>
@@ -273,17 +274,87 @@ TEST_F(LoadBaseTest, PoolsHoldEachBundleNameOnce)
     mine->SubRefCount();
     other->SubRefCount();
     // The engine holds one bundle of a name, so the other's load already failed (an error naming
-    // it); in the pools the first keeps the name and the other is reported.
+    // it); the first keeps the name in the pools, and the other, with nothing to release, is not
+    // parked at all: at no reference it is simply not loaded, and its package has a fresh record.
     EXPECT_FALSE(other->AssetBundle);
     EXPECT_EQ(AssetComponent::PreUnLoadPool().at("bundle_a"), mine);
-    ASSERT_EQ(Errors().size(), 2u) << testing::PrintToString(Errors());
-    EXPECT_EQ(Errors()[1], "卸载池里已经有同名的AssetBundle, 不能放入: bundle_a\n资源名: Assets/O/o.txt");
+    ASSERT_EQ(Errors().size(), 1u) << testing::PrintToString(Errors());
+    EXPECT_NE(Errors()[0].find("bundle_a"), std::string::npos) << Errors()[0];
+    EXPECT_EQ(other->GetLoadState(), LoadState::NoLoad);
+    EXPECT_NE(AssetComponent::GetBundleRuntimeInfo(std::string("Other"))->LoadFileDic.at("Assets/O/o.txt"), other);
     // Taking the other back must not evict the parked one.
     other->AddRefCount();
     EXPECT_EQ(AssetComponent::PreUnLoadPool().at("bundle_a"), mine);
     AssetComponent::ForceUnLoadAll();
     EXPECT_EQ(mine->GetLoadState(), LoadState::NoLoad);
-    EXPECT_EQ(other->GetLoadState(), LoadState::Finish); // not parked: still referenced
+}
+
+
+// A bundle that could not be created leaves no record behind that answers "loaded, no bundle": once
+// the file is good, the next load reads it, without waiting for the failed loader to cycle out.
+TEST_F(LoadBaseTest, TheNextLoadAfterAFailedOneReadsTheFileAgain)
+{
+    struct Case {
+        char const* name;
+        Engine::Ref<Engine::Asset> (*load)(std::shared_ptr<Tolva::LoadHandler>& handle);
+    };
+    Case const cases[] = {
+        { "synchronous", [](std::shared_ptr<Tolva::LoadHandler>& handle) { return AssetComponent::Load(handle, "Assets/Bad/b.txt", std::string("Main")); } },
+        { "asynchronous", [](std::shared_ptr<Tolva::LoadHandler>& handle) {
+             return Await(AssetComponent::LoadAsync(handle, "Assets/Bad/b.txt", std::string("Main")));
+         } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.WriteFile("Main", "bundle_bad", "this is not a bundle");
+        std::shared_ptr<Tolva::LoadHandler> failed;
+        EXPECT_FALSE(c.load(failed));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(Errors().size(), 1u) << testing::PrintToString(Errors());
+        auto failedLoader = failed->MainLoader();
+
+        fixture.WriteBundle("Main", "bundle_bad", ContentTest::Texts({ { "Assets/Bad/b.txt", "mended" } }));
+        std::shared_ptr<Tolva::LoadHandler> next;
+        auto asset = c.load(next);
+        ASSERT_TRUE(asset) << testing::PrintToString(Errors());
+        EXPECT_EQ(asset.As<Engine::TextAsset>()->text(), "mended");
+        EXPECT_NE(next->MainLoader(), failedLoader);
+        EXPECT_EQ(Loader("Assets/Bad/b.txt"), next->MainLoader());
+
+        // The failed handle unloads quietly.
+        ClearLog();
+        AssetComponent::UnLoad(failed);
+        AssetComponent::UnLoad(next);
+        AssetComponent::ForceUnLoadAll();
+        EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
+    }
+}
+
+
+// A package initialised again while a read of its first life is in flight: the old read still ends
+// in a bundle of the same name, so a load of the new package fails until the cycle releases that
+// one; the load after that gets the asset, even while the failed handle is still held.
+TEST_F(LoadBaseTest, ReinitialisingDuringARunningReadLeavesTheAssetsLoadable)
+{
+    std::shared_ptr<Tolva::LoadHandler> old;
+    auto running = AssetComponent::LoadAsync(old, "Assets/A/a.txt", std::string("Main"));
+    ASSERT_FALSE(running.IsCompleted());
+    AssetComponent::UnInitialize("Main");
+    Initialize("Main");
+    Await(std::move(running));
+    ClearLog();
+    std::shared_ptr<Tolva::LoadHandler> first;
+    EXPECT_FALSE(Await(AssetComponent::LoadAsync(first, "Assets/A/a.txt", std::string("Main"))));
+    EXPECT_EQ(Errors().size(), 1u) << testing::PrintToString(Errors());
+    AssetComponent::ForceUnLoadAll();
+    ClearLog();
+    std::shared_ptr<Tolva::LoadHandler> now;
+    auto asset = Await(AssetComponent::LoadAsync(now, "Assets/A/a.txt", std::string("Main")));
+    ASSERT_TRUE(asset) << testing::PrintToString(Errors());
+    EXPECT_EQ(asset.As<Engine::TextAsset>()->text(), "alpha");
+    AssetComponent::UnLoad(first);
+    AssetComponent::UnLoad(now);
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
 }
 
 }
