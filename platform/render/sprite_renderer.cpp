@@ -2,7 +2,9 @@
 
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/ui/toolkit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,8 +51,18 @@ void RegisterRenderComponents()
     ComponentRegistry::Register<SpriteRenderer>(
         "Engine.SpriteRenderer",
         [](SpriteRenderer& r, json const& fields, FieldReader& reader) {
-            if (auto s = fields.find("sprite"); s != fields.end() && !s->is_null())
+            if (auto s = fields.find("sprite"); s != fields.end() && s->is_object() && s->contains("asset")) {
+                r.spriteBundle = s->value("bundle", std::string());
+                r.spritePath = s->value("asset", std::string());
+                if (auto found = UI::Toolkit::ResolveSprite(r.spriteBundle, r.spritePath))
+                    r.sprite = found.Value();
+                else
+                    Debug::LogError("render: " + r.gameObject()->name + ": Engine.SpriteRenderer: sprite \"" + r.spritePath + "\" of bundle \""
+                            + r.spriteBundle + "\" not found: " + found.GetError().message + "; it is not drawn",
+                        &r);
+            } else if (s != fields.end() && !s->is_null()) {
                 r.sprite = reader.ResolveAs<Sprite>(*s);
+            }
             r.color = ReadColor(fields, "color", r.color);
             r.flipX = fields.value("flipX", r.flipX);
             r.flipY = fields.value("flipY", r.flipY);
@@ -58,7 +70,10 @@ void RegisterRenderComponents()
             r.pixelsPerUnit = Number(fields, "pixelsPerUnit", r.pixelsPerUnit);
         },
         [](SpriteRenderer const& r, json& fields, FieldWriter& writer) {
-            fields["sprite"] = writer.Reference(r.sprite.Get());
+            if (!r.spritePath.empty())
+                fields["sprite"] = { { "bundle", r.spriteBundle }, { "asset", r.spritePath } };
+            else
+                fields["sprite"] = writer.Reference(r.sprite.Get());
             fields["color"] = WriteColor(r.color);
             fields["flipX"] = r.flipX;
             fields["flipY"] = r.flipY;

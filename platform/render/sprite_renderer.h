@@ -3,6 +3,8 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math_types.h"
 
+#include <string>
+
 namespace Engine {
 
 class Sprite;
@@ -14,6 +16,9 @@ public:
     std::string_view TypeName() const override { return "Engine.SpriteRenderer"; }
 
     Ref<Sprite> sprite;
+    // Where the sprite came from in a scene file: a bundle file name and the asset path in it.
+    std::string spriteBundle;
+    std::string spritePath;
     Color color = Color::White();
     bool flipX = false;
     bool flipY = false;

@@ -175,17 +175,11 @@ struct Reading {
             throw FieldError("\"sprite\" needs \"bundle\" and \"asset\" strings");
         image.spriteBundle = bundle->get<std::string>();
         image.spritePath = asset->get<std::string>();
-        auto& resolve = Detail::State().spriteResolver;
         std::string problem;
-        if (!resolve) {
-            problem = "no sprite source is set up for scene files";
-        } else {
-            auto found = resolve(image.spriteBundle, image.spritePath);
-            if (found)
-                image.sprite = found.Value();
-            else
-                problem = found.GetError().message;
-        }
+        if (auto found = Toolkit::ResolveSprite(image.spriteBundle, image.spritePath))
+            image.sprite = found.Value();
+        else
+            problem = found.GetError().message;
         if (!problem.empty())
             Debug::LogError("UI: " + Detail::PathOf(image.gameObject()) + ": Engine.UI.Image: sprite \"" + image.spritePath + "\" of bundle \""
                     + image.spriteBundle + "\" not found: " + problem + "; the image is not drawn",
@@ -474,6 +468,14 @@ void Toolkit::RegisterComponents()
     RegisterWithFields<ScrollRect>("Engine.UI.ScrollRect");
     RegisterWithFields<EventTrigger>("Engine.UI.EventTrigger");
     RegisterWithFields<EventSystem>("Engine.UI.EventSystem");
+}
+
+Velmor::Result<Sprite*> Toolkit::ResolveSprite(std::string const& bundle, std::string const& path)
+{
+    auto& resolve = Detail::State().spriteResolver;
+    if (!resolve)
+        return Velmor::Error { "no sprite source is set up for scene files" };
+    return resolve(bundle, path);
 }
 
 void Toolkit::SetSpriteResolver(SpriteResolver resolver)

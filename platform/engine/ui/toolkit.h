@@ -26,6 +26,8 @@ public:
     static void Reset();
     // Installs the sprite resolver (empty: sprites named in scene files cannot be found, logged).
     static void SetSpriteResolver(SpriteResolver resolver);
+    // The sprite a scene file names, through the resolver.
+    static Velmor::Result<Sprite*> ResolveSprite(std::string const& bundle, std::string const& path);
 };
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/asset_bundle.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/scripted_input.h"
@@ -30,11 +31,34 @@ protected:
         Engine::UI::Toolkit::Reset();
         Engine::UI::Toolkit::RegisterComponents();
         Engine::RegisterRenderComponents();
+        // Sprites of the bundle "test", made here: "checker" (16x16, red and white squares of 4) and
+        // "stripe" (8x8, a green top half over blue).
+        Engine::UI::Toolkit::SetSpriteResolver([this](std::string const& bundle, std::string const& path) -> Velmor::Result<Engine::Sprite*> {
+            if (bundle != "test" || (path != "checker" && path != "stripe"))
+                return Velmor::Error { "no sprite " + bundle + ":" + path };
+            auto sprite = std::make_unique<Engine::Sprite>();
+            sprite->name = path;
+            int side = path == "checker" ? 16 : 8;
+            sprite->texture.width = sprite->texture.height = side;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    bool first = path == "checker" ? ((x / 4 + y / 4) % 2 == 0) : y < side / 2;
+                    uint8_t rgba[4] { uint8_t(first ? (path == "checker" ? 230 : 40) : (path == "checker" ? 250 : 40)),
+                        uint8_t(first ? (path == "checker" ? 40 : 200) : (path == "checker" ? 250 : 80)),
+                        uint8_t(first ? (path == "checker" ? 40 : 60) : (path == "checker" ? 250 : 220)), 255 };
+                    sprite->texture.pixels.insert(sprite->texture.pixels.end(), rgba, rgba + 4);
+                }
+            sprite->rectWidth = sprite->rectHeight = float(side);
+            _sprites.push_back(std::move(sprite));
+            return _sprites.back().get();
+        });
     }
     void TearDown() override
     {
         Engine::Runtime::Reset();
         Engine::UI::Toolkit::Reset();
+        Engine::UI::Toolkit::SetSpriteResolver({});
+        _sprites.clear();
     }
 
     // Opens a scene file, plays the scripted input (when given) and steps `frames` frames of 1/60 s.
@@ -53,6 +77,9 @@ protected:
         for (int i = 0; i < frames; ++i)
             Engine::Runtime::Step(1.f / 60.f);
     }
+
+private:
+    std::vector<std::unique_ptr<Engine::Sprite>> _sprites;
 };
 
 struct Difference {

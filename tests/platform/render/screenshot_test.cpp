@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Screenshot,
         SceneCase { "anchors.json", "", 1, "anchors.png", 0.001 },
         SceneCase { "chinese_label.json", "", 1, "chinese_label.png", 0.03 },
         SceneCase { "progress_bar.json", "", 1, "progress_bar.png", 0.001 },
-        SceneCase { "dropdown_open.json", "dropdown_click.input.json", 3, "dropdown_open.png", 0.03 }),
+        SceneCase { "dropdown_open.json", "dropdown_click.input.json", 3, "dropdown_open.png", 0.03 },
+        SceneCase { "world_sprites.json", "", 1, "world_sprites.png", 0.003 }),
     [](testing::TestParamInfo<SceneCase> const& param) {
         std::string name = param.param.reference;
         return name.substr(0, name.find('.'));
