@@ -3,7 +3,8 @@
 namespace Game {
 
 // Registers the game components with the engine's registry: "Game.Global.DevelopStateConfig"
-// (field "isDebug"). Once at start-up. Main thread.
+// (field "isDebug") and "Game.UI.HotMethodCall" ("typeFullName", "methodName"). Once at start-up.
+// Main thread.
 void RegisterGameComponentTypes();
 
 }

@@ -1,5 +1,6 @@
 #include "hotobjects/host_hooks.h"
 
+#include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
@@ -17,6 +18,7 @@ void InstallHotObjectHooks()
     HotObjectHooks& hooks = Hooks();
     hooks.lifeCycleInitialize = [] { LifeCycleMgr::Initialize(); };
     hooks.loomInitialize = [] { Loom::Initialize(); };
+    hooks.classBindInstantiate = [] { ClassBindMgr::Instantiate(); };
     hooks.invokeHotMethod = [](std::string_view typeName, std::string_view methodName) {
         if (auto ran = Tools::InvokeHotMethod(typeName, methodName); !ran)
             throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());

@@ -2,26 +2,9 @@
 
 #include "startup/widgets.h"
 
+#include "host/boot/init_velmor.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
-
-namespace {
-std::function<void()>& HandOver()
-{
-    static std::function<void()> handOver;
-    return handOver;
-}
-}
-
-void UpdateScreen::SetHandOver(std::function<void()> handOver)
-{
-    HandOver() = std::move(handOver);
-}
-
-void UpdateScreen::ResetStatics()
-{
-    HandOver() = nullptr;
-}
 
 void UpdateScreen::Start()
 {
@@ -63,8 +46,17 @@ void UpdateScreen::OnLoadSceneProgress(float progress)
 void UpdateScreen::OnLoadSceneFinish()
 {
     Engine::Debug::Log(kEnteredLine);
-    if (auto const& handOver = HandOver())
-        handOver();
+    auto* boot = InitVelmor::Instance();
+    if (!boot) {
+        Engine::Debug::LogError("UpdateScreen: no boot controller to hand over to");
+        return;
+    }
+    // A failed step of the boot ends it here; the game scene stays open and the frames go on.
+    try {
+        boot->LoadHotUpdateCallback();
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception(), this);
+    }
 }
 
 void UpdateScreen::OnUpdateFinish(bool)

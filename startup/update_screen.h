@@ -5,7 +5,6 @@
 #include "platform/engine/object.h"
 #include "platform/engine/script_component.h"
 
-#include <functional>
 #include <string>
 
 // The update screen of the first scene: the start button, the progress bar and text and the version
@@ -33,10 +32,6 @@ public:
     void OnLoadSceneFinish() override;
     void OnUpdateFinish(bool result) override;
 
-    // What the hand-over runs after "成功进入热更场景": the boot controller's load of the hot
-    // assembly. Process-wide; the start-up sets it.
-    static void SetHandOver(std::function<void()> handOver);
-    static void ResetStatics();
 
     void Start() override;
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;

@@ -4,7 +4,9 @@
 #include "content/runtime/asset_component_config.h"
 #include "game/game_component_types.h"
 #include "host/boot/host_component_types.h"
+#include "hotobjects/host_hooks.h"
 #include "hotobjects/hot_object_calls.h"
+#include "host/boot/init_velmor.h"
 #include "platform/engine/application.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -150,7 +152,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     Tolva::AssetComponentConfig::Reset();
     Updater::ResetStatics();
     MessageBox::ResetStatics();
-    UpdateScreen::ResetStatics();
+    InitVelmor::ResetStatics();
 
     std::error_code error;
     auto device = dataDir / "device";
@@ -168,6 +170,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     Velmor::Startup::RegisterStartupComponentTypes();
     Game::RegisterGameComponentTypes();
     Velmor::Core::RegisterHotObjectComponentTypes();
+    Velmor::Core::InstallHotObjectHooks();
     Engine::UI::Toolkit::RegisterComponents();
     Engine::RegisterRenderComponents();
     // Sprites named in scenes come from the content packages.

@@ -19,6 +19,7 @@
 #include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
+#include "host/boot/init_velmor.h"
 #include "startup/message_box.h"
 #include "startup/update_screen.h"
 #include "startup/widgets.h"
@@ -235,7 +236,6 @@ int RunDemo(DemoOptions const& options)
     auto previousHandler = Engine::Debug::logger().logHandler;
     Engine::Debug::logger().logHandler = log;
 
-    bool bootAvailable = false;
     std::map<std::string, double> marks;
     auto mark = [&](std::string const& name) {
         if (!marks.contains(name))
@@ -310,9 +310,12 @@ int RunDemo(DemoOptions const& options)
             }
         }
         if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil) {
-            mark("scene open");
-            if (!bootAvailable)
-                DemoLog::Line("[demo] the hot code is not started: this build's boot controller has no hand-over yet, so the game scene opens without its scripts");
+            // The boot runs inside the frame that opened the scene, right after that line.
+            marks["scene open"] = *at;
+            if (InitVelmor::Success())
+                mark("booted");
+            else
+                DemoLog::Line("[demo] the hot code did not start (see the log above); the game scene runs without its scripts");
             playUntil = Engine::Time::time() + options.play;
         }
         if (playUntil && Engine::Time::time() >= *playUntil) {
@@ -368,19 +371,20 @@ int RunDemo(DemoOptions const& options)
     span("download", "download dialog pressed", "downloaded");
     span("initialise", "downloaded", "initialised");
     span("scene", "initialised", "scene open");
-    if (marks.contains("scene open"))
-        std::printf("  %-12s %7.3f s\n", "to the game", marks["scene open"]);
+    span("boot", "scene open", "booted");
+    if (marks.contains("booted"))
+        std::printf("  %-12s %7.3f s\n", "to RunGame", marks["booted"]);
     std::printf("  result: %s\n", exitCode == 0 ? "the game scene is running" : errorDialog ? "the content server could not be reached" : "stopped early");
-    if (options.figures && exitCode == 0 && marks.contains("start pressed")) {
+    if (options.figures && exitCode == 0 && marks.contains("start pressed") && marks.contains("booted")) {
         bool cold = marks.contains("download dialog pressed");
-        double total = marks["scene open"] - marks["start pressed"];
+        double total = marks["booted"] - marks["start pressed"];
         auto share = [&](std::string const& from, std::string const& to) {
             return marks.contains(from) && marks.contains(to) && total > 0 ? 100 * (marks[to] - marks[from]) / total : 0.0;
         };
-        std::printf("%s: ours %.3f s, peer n/a, ratio n/a (report; check %.0f%%, download %.0f%%, initialise %.0f%%, scene %.0f%%, boot %s)\n",
+        std::printf("%s: ours %.3f s, peer n/a, ratio n/a (report; check %.0f%%, download %.0f%%, initialise %.0f%%, scene %.0f%%, boot %.0f%%)\n",
             cold ? "cold-start" : "warm-start", total, share("start pressed", "check done"),
             share("download dialog pressed", "downloaded"), share(cold ? "downloaded" : "check done", "initialised"), share("initialised", "scene open"),
-            bootAvailable ? "0%" : "not started");
+            share("scene open", "booted"));
     }
     std::fflush(stdout);
     host.Value().reset();

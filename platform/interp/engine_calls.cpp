@@ -332,6 +332,11 @@ void TransformGetVector(int64_t packed, int32_t which, Engine::Vector3* out)
         case 2:
             *out = transform->position();
             break;
+        case 4: {
+            auto* rect = dynamic_cast<Engine::RectTransform*>(transform);
+            *out = rect ? Engine::Vector3 { rect->anchoredPosition.x, rect->anchoredPosition.y, 0 } : Engine::Vector3 {};
+            break;
+        }
         default:
             *out = transform->lossyScale();
             break;
@@ -351,6 +356,8 @@ void TransformSetVector(int64_t packed, int32_t which, Engine::Vector3 const* va
             transform->localScale = *value;
         else if (which == 2)
             transform->SetPosition(*value);
+        else if (auto* rect = dynamic_cast<Engine::RectTransform*>(transform); rect && which == 4)
+            rect->anchoredPosition = { value->x, value->y };
     });
 }
 

@@ -8,7 +8,7 @@ gc=canvas(b,"GameCanvas",20)
 image(b,b.obj("Background",gc,full()),[0.35,0.62,0.35,1])
 image(b,b.obj("Ground",gc,{"anchorMin":[0,0],"anchorMax":[1,0],"sizeDelta":[0,160],"anchoredPosition":[0,80]}),[0.45,0.33,0.2,1])
 text(b,gc,"Title","草原 · 第 1 关",40,rect=at(0,-50,800,60,0.5,1))
-_,score=text(b,gc,"Score","得分: 0",36,(1,0.95,0.5,1),rect=at(30,-50,400,60,0,1)|{"pivot":[0,0.5]},align=3)
+_,score=text(b,gc,"Score","得分",36,(1,0.95,0.5,1),rect=at(30,-50,400,60,0,1)|{"pivot":[0,0.5]},align=3)
 def bind(o, cls, fields=()):
     b.comp(o,"Velmor.Core.ClassBind",{"scriptsToBind":[{"classNamespace":"HotUpdateScripts","className":cls,"activeAfter":True,"fields":list(fields)}]})
 bar=b.obj("ScoreBar",gc,at(30,-95,300,14,0,1)|{"pivot":[0,0.5]})
@@ -21,5 +21,7 @@ bind(player,"Mover",[{"fieldName":"speed","fieldType":0,"value":"240"},{"fieldNa
 coin=b.obj("Coin",gc,at(200,40,48,48))
 b.comp(coin,"Engine.UI.Image",{"sprite":{"bundle":"sprites.ab","asset":"Assets/HotUpdateResources/Sprites/coin.png"}})
 bind(coin,"CoinSpinner",[{"fieldName":"height","fieldType":0,"value":"30"}])
-button(b,gc,"AddScore","加分",at(-120,60,180,64,1,0),(0.95,0.55,0.15,1),calls=[{"target":ref(score_obj),"method":"AddScore"}])
+add,_=button(b,gc,"AddScore","加分",at(-120,60,180,64,1,0),(0.95,0.55,0.15,1))
+relay=b.comp(add,"Game.UI.HotMethodCall",{"typeFullName":"HotUpdateScripts.ScoreBoard","methodName":"OnAddScoreButton"})
+[c for c in add["components"] if c["type"]=="Engine.UI.Button"][0]["fields"]["onClick"]=[{"target":ref(relay),"method":"Invoke"}]
 b.dump(sys.argv[1])

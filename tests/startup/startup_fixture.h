@@ -64,7 +64,6 @@ protected:
         Tolva::AssetComponent::Reset();
         Tolva::AssetComponentConfig::Reset();
         Updater::ResetStatics();
-        UpdateScreen::ResetStatics();
         MessageBox::ResetStatics();
         Game::Global::DevelopStateConfig::ResetStatics();
         TapTap::ResetClient();

@@ -87,9 +87,16 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "下载中...",
         "下载完成",
         "[log] 成功进入热更场景",
+        "[log] [Game] SetupGame: 载入游戏规则",
+        "[log] [Game] RunGame: 游戏开始, 场景根节点 GameRoot",
+        "[log] [Game] Loom: 主线程任务已执行",
+        "[log] [Game] 得分: 10",
+        "[demo] press GameCanvas/AddScore (game button)",
+        "[log] [Game] 按钮: 加分",
         "downloaded: 12 file(s)",
         "result: the game scene is running",
     }));
+    EXPECT_TRUE(InOrder(cold.output, { "[log] [Game] Mover: 开始移动", "[log] [Game] 金币闪烁 1" }));
     EXPECT_EQ(cold.output.find("taptap_token"), std::string::npos);
 
     // Each phase's screenshot has its text drawn where that phase shows it, and a quiet corner.
@@ -101,7 +108,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         { "sign-in.png", 540, 380, 740, 420 },         // TapTap 登录
         { "download-dialog.png", 390, 325, 890, 360 }, // 发现…个资源有更新
         { "progress.png", 380, 485, 900, 515 },        // 下载中…
-        { "game.png", 25, 30, 160, 70 },               // 得分: 0
+        { "game.png", 25, 30, 160, 70 },               // 得分
     };
     for (auto const& phase : phases) {
         SCOPED_TRACE(phase.file);
@@ -115,7 +122,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
 
     auto warm = Demo({});
     EXPECT_EQ(warm.exitCode, 0) << warm.output;
-    EXPECT_TRUE(InOrder(warm.output, { "[log] 当前已登录", "[log] 成功进入热更场景", "downloaded: nothing" }));
+    EXPECT_TRUE(InOrder(warm.output, { "[log] 当前已登录", "[log] 成功进入热更场景", "[log] [Game] RunGame", "downloaded: nothing" }));
     EXPECT_EQ(warm.output.find("PrivacyPanel/Agree"), std::string::npos);
     EXPECT_EQ(warm.output.find("下载中..."), std::string::npos);
 }

@@ -9,11 +9,11 @@ namespace HotUpdateScripts {
 public class CoinSpinner : ScriptComponent {
     public float height = 30f;
     float _time;
-    Vector3 _origin;
+    Vector2 _origin;
 
     void Start()
     {
-        _origin = transform.localPosition;
+        _origin = transform.anchoredPosition;
         LifeCycleMgr.Instance.AddUpdateTask(Bob, () => this != null && isActiveAndEnabled);
         StartCoroutine(Blink());
     }
@@ -21,7 +21,7 @@ public class CoinSpinner : ScriptComponent {
     void Bob()
     {
         _time += Time.deltaTime;
-        transform.localPosition = new Vector3(_origin.x, _origin.y + height * (float)System.Math.Sin(_time * 4f), _origin.z);
+        transform.anchoredPosition = new Vector2(_origin.x, _origin.y + height * (float)System.Math.Sin(_time * 4f));
     }
 
     IEnumerator Blink()

@@ -15,11 +15,11 @@ public class Mover : ScriptComponent {
 
     void Update()
     {
-        Vector3 position = transform.localPosition;
+        Vector2 position = transform.anchoredPosition;
         position.x += _direction * speed * Time.deltaTime;
         if (position.x > limit) { position.x = limit; _direction = -1; }
         if (position.x < -limit) { position.x = -limit; _direction = 1; }
-        transform.localPosition = position;
+        transform.anchoredPosition = position;
     }
 }
 

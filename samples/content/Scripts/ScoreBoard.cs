@@ -3,13 +3,22 @@ using Engine;
 namespace HotUpdateScripts {
 
 // The score: ten points every half second (a repeating delayed call) and ten more for each press
-// of the button (its click arrives as the message "AddScore"); the bar's width shows it.
+// of the button; the bar's width shows it.
 public class ScoreBoard : ScriptComponent {
     public int score;
     public SceneObject scoreBar;
+    static ScoreBoard s_instance;
+
+    // The button's click (through its Game.UI.HotMethodCall).
+    public static void OnAddScoreButton()
+    {
+        if (s_instance != null)
+            s_instance.AddScore();
+    }
 
     void Start()
     {
+        s_instance = this;
         Debug.Log("[Game] 得分: " + score);
         InvokeRepeating("Tick", 0.5f, 0.5f);
     }

@@ -5,7 +5,7 @@ namespace Engine {
 // A scene object's node in the hierarchy: local and world position, rotation and scale.
 public class Transform : Component {
     // Which value an accessor reads or writes.
-    internal const int LocalPosition = 0, LocalScale = 1, Position = 2, LossyScale = 3;
+    internal const int LocalPosition = 0, LocalScale = 1, Position = 2, LossyScale = 3, AnchoredPosition = 4;
     internal const int LocalRotation = 0, Rotation = 1;
 
     [MethodImpl(MethodImplOptions.InternalCall)]
@@ -56,6 +56,13 @@ public class Transform : Component {
 
     public Vector3 lossyScale {
         get { return Read(LossyScale); }
+    }
+
+    // The position of a UI rectangle against its anchors (zero, and not written, for a transform
+    // that is not a rectangle's).
+    public Vector2 anchoredPosition {
+        get { return Read(AnchoredPosition); }
+        set { Write(AnchoredPosition, value); }
     }
 
     public Quaternion localRotation {
