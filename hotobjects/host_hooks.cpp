@@ -1,6 +1,8 @@
 #include "hotobjects/host_hooks.h"
 
+#include "hotobjects/class_bind.h"
 #include "hotobjects/class_bind_mgr.h"
+#include "hotobjects/class_bind_non_component_adapter.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
@@ -18,7 +20,6 @@ void InstallHotObjectHooks()
     HotObjectHooks& hooks = Hooks();
     hooks.lifeCycleInitialize = [] { LifeCycleMgr::Initialize(); };
     hooks.loomInitialize = [] { Loom::Initialize(); };
-    hooks.classBindInstantiate = [] { ClassBindMgr::Instantiate(); };
     hooks.invokeHotMethod = [](std::string_view typeName, std::string_view methodName) {
         if (auto ran = Tools::InvokeHotMethod(typeName, methodName); !ran)
             throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());
@@ -48,10 +49,28 @@ void InstallHotObjectHooks()
             adaptor->SetILInstance(instance);
         }
     };
+    hooks.classBindInstantiate = [] { ClassBindMgr::Instantiate(); };
+    hooks.classBindsOf = [](Engine::SceneObject& object) {
+        std::vector<Engine::Component*> bindings;
+        for (auto* bind : object.GetComponents<ClassBind>())
+            bindings.push_back(bind);
+        return bindings;
+    };
+    hooks.classBindDoBind = [](std::vector<Engine::Component*> const& bindings) {
+        std::vector<ClassBind*> binds;
+        for (auto* binding : bindings) {
+            if (auto* bind = dynamic_cast<ClassBind*>(binding))
+                binds.push_back(bind);
+        }
+        ClassBindMgr::DoBind(binds);
+    };
     // Clones of scene objects get carriers of their own, which the cloning redirection fills.
     if (!Engine::ComponentRegistry::Find("ComponentAdapter.Adaptor"))
         Engine::ComponentRegistry::Register<ComponentAdapter::Adaptor>("ComponentAdapter.Adaptor");
+    if (!Engine::ComponentRegistry::Find("Velmor.Core.ClassBind"))
+        ClassBind::RegisterComponentType();
     AdaptorList::SetAdaptor("ComponentAdapter", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<ComponentAdapter>(); });
+    AdaptorList::SetAdaptor("ClassBindNonComponentAdapter", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<ClassBindNonComponentAdapter>(); });
 }
 
 }

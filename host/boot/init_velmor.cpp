@@ -261,7 +261,7 @@ void InitVelmor::HotReload()
     Run(Hooks().loomStop);
     Run(Hooks().lifeCycleReset);
     DestroyObject(FirstObjectOf("Updater"));
-    DestroyObject(FirstObjectOf("ClassBindMgr"));
+    DestroyObject(FirstObjectOf("Velmor.Core.ClassBindMgr"));
     DestroyObject(FirstObjectOf("Velmor.Core.GameStats"));
     if (InitVelmor* controller = Instance())
         DestroyObject(controller->gameObject());

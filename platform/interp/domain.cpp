@@ -16,6 +16,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/tokentype.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -29,6 +30,8 @@ struct Domains {
     Domain* current = nullptr;
     int nextImage = 1;
     std::function<void(Error const&)> unhandled;
+    // Images whose code passed the verifier.
+    std::vector<std::vector<std::byte>> verifiedImages;
 };
 
 Domains& Registry()
@@ -214,13 +217,19 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     }
     // The assembly holds the image now.
     mono_image_close(image);
-    if (auto verified = Internal::VerifyCode(image); !verified)
-        return std::move(verified).TakeError();
+    // The verifier loads every method of the image, which costs time and memory that a domain never
+    // gives back; the same bytes, verified once in this process (a hot reload loads the same build
+    // again), are not verified again.
+    auto& verified = Registry().verifiedImages;
+    bool known = std::any_of(verified.begin(), verified.end(), [&](std::vector<std::byte> const& v) { return v == bytes.Value(); });
+    if (!known) {
+        if (auto checkedCode = Internal::VerifyCode(image); !checkedCode)
+            return std::move(checkedCode).TakeError();
+        verified.push_back(bytes.Value());
+    }
     Internal::AddHotImage(image);
     Assembly loaded(assembly);
     _hotAssemblies.push_back(loaded);
-    for (Type type : loaded.Types())
-        _hotTypes.push_back(type);
     if (_jitFlags & JitFlags::JITImmediately)
         CompileAll(loaded);
     return loaded;
@@ -245,6 +254,15 @@ void Domain::CompileAll(Assembly assembly)
             continue;
         mono_compile_method(method);
     }
+}
+
+std::vector<Type> const& Domain::HotTypes() const
+{
+    for (; _hotTypesListed < _hotAssemblies.size(); _hotTypesListed++) {
+        for (Type type : _hotAssemblies[_hotTypesListed].Types())
+            _hotTypes.push_back(type);
+    }
+    return _hotTypes;
 }
 
 Type Domain::FindHotType(std::string_view fullName) const

@@ -68,8 +68,9 @@ public:
     std::vector<Assembly> const& BindingAssemblies() const { return _bindingAssemblies; }
     // The hot assemblies, in load order.
     std::vector<Assembly> const& HotAssemblies() const { return _hotAssemblies; }
-    // Every type of the hot assemblies, in load and definition order.
-    std::vector<Type> const& HotTypes() const { return _hotTypes; }
+    // Every type of the hot assemblies, in load and definition order. Listed on first use: a boot
+    // that never asks does not load every class of a large assembly.
+    std::vector<Type> const& HotTypes() const;
     // A hot type by full name, or none.
     Type FindHotType(std::string_view fullName) const;
     // A type by full name: the hot assemblies first, then the binding assemblies, then the standard
@@ -232,7 +233,9 @@ private:
     int _id = 0;
     std::vector<Assembly> _bindingAssemblies;
     std::vector<Assembly> _hotAssemblies;
-    std::vector<Type> _hotTypes;
+    mutable std::vector<Type> _hotTypes;
+    // How many hot assemblies _hotTypes lists.
+    mutable size_t _hotTypesListed = 0;
     std::vector<std::shared_ptr<CrossBindingAdaptor>> _adaptors;
     std::unordered_map<MonoClass*, CrossBindingAdaptor*> _adaptorByType;
     std::unordered_map<std::type_index, MonoClass*> _valueTypeByCpp;
