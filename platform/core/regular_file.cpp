@@ -1,6 +1,9 @@
 #include "platform/core/regular_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -73,12 +76,15 @@ Result<RegularFile> RegularFile::Open(std::string const& path, uint64_t maxBytes
 std::string RegularFile::ResolvedPath() const
 {
     std::string link = "/proc/self/fd/" + std::to_string(_fd);
-    std::string target(4096, '\0');
+    std::string target(PATH_MAX, '\0');
     auto length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size())
-        return {};
-    target.resize(static_cast<size_t>(length));
-    return target;
+    if (length > 0 && static_cast<size_t>(length) < target.size()) {
+        target.resize(static_cast<size_t>(length));
+        return target;
+    }
+    // Without /proc, the path as it resolves now.
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(_path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 Result<size_t> RegularFile::ReadAt(uint64_t offset, std::span<uint8_t> into) const

@@ -35,7 +35,8 @@ public:
     std::string const& Path() const { return _path; }
 
     // The file's absolute path with every symbolic link resolved, read from the open descriptor, so
-    // that a link swapped after the open cannot change the answer; empty when it cannot be told.
+    // that a link swapped after the open cannot change the answer (without /proc: the path opened,
+    // resolved now); empty when it cannot be told.
     std::string ResolvedPath() const;
 
     // Reads up to `into.size()` bytes at `offset`; fewer only at the end of the file. Retries
