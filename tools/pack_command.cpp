@@ -1,6 +1,7 @@
 #include "content/pack/pack_run.h"
 #include "content/format/verify_helper.h"
 #include "tools/commands.h"
+#include "tools/printable_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,7 +46,8 @@ int RunPackCommand(PackArguments const& arguments, CLI::App const& command)
 
     auto outcome = Tolva::Pack::RunPack(request);
     if (!outcome) {
-        std::fprintf(stderr, "velmor pack: %s\n", outcome.GetError().message.c_str());
+        // Errors quote the pack file, whose text may hold control characters.
+        std::fprintf(stderr, "velmor pack: %s\n", Printable(outcome.GetError().message, LineBreaks::Keep).c_str());
         return 1;
     }
     std::printf("wrote package %s to %s\n", outcome->package.package.c_str(), outcome->packageDir.c_str());

@@ -161,6 +161,8 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
                 std::filesystem::create_directories(source.source / "bin/H.dll");
             }, "",
             "not a regular file" },
+        { "control characters in a refused name", R"({ "package": "Demo", "version": 1, "bundles": [ { "file": "a\u001b]0;x\u0007", "record": "file" } ] })", {},
+            "", "\"a\\x1b]0;x\\x07\" is not a plain file name" },
         { "a 5 GB source asset", PackTest::kTinyPackJson, [](auto const& source) { WriteSparse(source.source / "text/a.txt", uint64_t(5) << 30); }, "",
             "5368709120 bytes exceed the size cap of 2147483648 bytes" },
     };
@@ -176,6 +178,7 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
             + (source.dir / "out").string() + " " + row.options);
         EXPECT_EQ(code, 1) << output;
         EXPECT_NE(output.find(row.error), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
         EXPECT_FALSE(std::filesystem::exists(source.dir / "out/Demo"));
     }
 }
