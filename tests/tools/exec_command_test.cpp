@@ -129,3 +129,17 @@ TEST_F(ExecCommand, RefusesFilesItCannotReadSafely)
         EXPECT_EQ(run.output.find("hot SetupGame"), std::string::npos) << run.output;
     }
 }
+
+TEST_F(ExecCommand, WithSymbolsEveryInterpretedFrameShowsItsFileAndLine)
+{
+    // Boom calls Inner, which throws: two small methods the JIT would inline without symbols.
+    std::string dll = (kFixtures / "RedirectFixture.dll").string();
+    auto run = Exec("--dll " + dll + " --pdb " + dll + ".mdb --entry HotUpdateScripts.Program.Boom");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    for (char const* frame : { "at HotUpdateScripts.Program.Inner", "at HotUpdateScripts.Program.Boom" }) {
+        size_t at = run.output.find(frame);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+        EXPECT_NE(line.find("RedirectFixture.cs:"), std::string::npos) << line;
+    }
+}
