@@ -65,7 +65,6 @@ void SdlInput::Poll()
     float height = float(_renderer.height());
     // Window pixels, y down, to screen pixels, y up.
     auto at = [&](float x, float y) { return Vector2 { x * sx, height - y * sy }; };
-    static Vector2 lastMouse;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         UI::InputEvent event;
@@ -78,7 +77,7 @@ void SdlInput::Poll()
             if (e.motion.which == SDL_TOUCH_MOUSEID)
                 continue;
             event.type = Type::PointerMove;
-            event.position = lastMouse = at(float(e.motion.x), float(e.motion.y));
+            event.position = _lastMouse = at(float(e.motion.x), float(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -86,11 +85,11 @@ void SdlInput::Poll()
                 continue;
             event.type = e.type == SDL_MOUSEBUTTONDOWN ? Type::PointerDown : Type::PointerUp;
             event.button = ButtonOf(e.button.button);
-            event.position = lastMouse = at(float(e.button.x), float(e.button.y));
+            event.position = _lastMouse = at(float(e.button.x), float(e.button.y));
             break;
         case SDL_MOUSEWHEEL:
             event.type = Type::Scroll;
-            event.position = lastMouse;
+            event.position = _lastMouse;
             event.scrollDelta = { float(e.wheel.x), float(e.wheel.y) };
             break;
         case SDL_FINGERDOWN:

@@ -21,6 +21,7 @@ private:
     void Poll();
     Renderer& _renderer;
     UI::Input::SourceId _source = 0;
+    Vector2 _lastMouse; // where wheel events happen
 };
 
 // Runs frames in real time, drawing and presenting each one, until Application::Quit (then the

@@ -3,6 +3,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/content_size_fitter.h"
 #include "platform/engine/ui/dropdown.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/event_trigger.h"
@@ -426,6 +427,13 @@ void Fields(IO& io, EventTrigger& c)
 }
 
 template<typename IO>
+void Fields(IO& io, ContentSizeFitter& c)
+{
+    io("horizontalFit", c.horizontalFit);
+    io("verticalFit", c.verticalFit);
+}
+
+template<typename IO>
 void Fields(IO& io, EventSystem& c)
 {
     io("pixelDragThreshold", c.pixelDragThreshold);
@@ -468,6 +476,7 @@ void Toolkit::RegisterComponents()
     RegisterWithFields<ScrollRect>("Engine.UI.ScrollRect");
     RegisterWithFields<EventTrigger>("Engine.UI.EventTrigger");
     RegisterWithFields<EventSystem>("Engine.UI.EventSystem");
+    RegisterWithFields<ContentSizeFitter>("Engine.UI.ContentSizeFitter");
 }
 
 Velmor::Result<Sprite*> Toolkit::ResolveSprite(std::string const& bundle, std::string const& path)

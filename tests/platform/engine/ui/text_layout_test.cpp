@@ -1,5 +1,13 @@
 #include "platform/engine/ui/text_layout.h"
 
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/content_size_fitter.h"
+#include "platform/engine/ui/input.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/ui/toolkit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +80,30 @@ TEST(LayoutCacheTest, LaysOutAgainOnlyWhatChanged)
     cache.Get(a, settings);
     cache.Get(b, TextSettings { .text = "资源版本号", .size = { 100, 20 } });
     EXPECT_EQ(cache.layoutsComputed(), 3u);
+}
+
+}
+
+
+namespace {
+
+TEST(ContentSizeFitterTest, SizesTheRectangleToItsTextBeforeTheEndOfTheFrame)
+{
+    Runtime::Reset();
+    UI::Toolkit::Reset();
+    UI::Screen::SetSize(400, 200);
+    auto* canvas = SceneObject::Create("Canvas", nullptr, TransformKind::Rect);
+    canvas->AddComponent<Canvas>()->referenceResolution = { 200, 100 }; // 2 pixels per unit
+    auto* label = SceneObject::Create("Marquee", canvas->transform(), TransformKind::Rect);
+    auto* text = label->AddComponent<Text>();
+    text->text = "ab开始"; // stand-in metrics at 20 px: 10 + 10 + 20 + 20
+    text->fontSize = 10;
+    auto* fitter = label->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    Runtime::Step(0.02f);
+    EXPECT_FLOAT_EQ(label->rectTransform()->rect().width, 30);
+    EXPECT_FLOAT_EQ(label->rectTransform()->sizeDelta.y, 100) << "the other axis is left alone";
+    Runtime::Reset();
 }
 
 }
