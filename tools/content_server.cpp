@@ -60,7 +60,8 @@ std::string AddressText(sockaddr_storage const& address, int& port)
 
 // The stream httplib reads one request from and writes its response to. The request head is
 // already in the socket's buffer (the park saw it); it is read exactly, so nothing of a following
-// request is taken. Every later read or write waits at most the I/O timeout.
+// request is taken. Nothing is read past the head: the content server takes no request bodies, so
+// a client cannot hold a worker by sending one slowly. A write waits at most the I/O timeout.
 class ConnectionStream final : public httplib::Stream {
 public:
     ConnectionStream(int fd, size_t headBytes, std::chrono::milliseconds ioTimeout)
@@ -84,24 +85,17 @@ public:
         _head.resize(done);
     }
 
-    bool is_readable() const override { return _at < _head.size() || WaitFor(_fd, POLLIN, _ioTimeout); }
+    bool is_readable() const override { return _at < _head.size(); }
     bool is_writable() const override { return WaitFor(_fd, POLLOUT, _ioTimeout); }
 
     ssize_t read(char* ptr, size_t size) override
     {
-        if (_at < _head.size()) {
-            size_t n = std::min(size, _head.size() - _at);
-            std::copy_n(_head.data() + _at, n, ptr);
-            _at += n;
-            return static_cast<ssize_t>(n);
-        }
-        if (!WaitFor(_fd, POLLIN, _ioTimeout))
+        if (_at >= _head.size())
             return -1;
-        ssize_t got;
-        do {
-            got = ::recv(_fd, ptr, size, MSG_DONTWAIT);
-        } while (got < 0 && errno == EINTR);
-        return got;
+        size_t n = std::min(size, _head.size() - _at);
+        std::copy_n(_head.data() + _at, n, ptr);
+        _at += n;
+        return static_cast<ssize_t>(n);
     }
 
     ssize_t write(char const* ptr, size_t size) override
@@ -341,8 +335,8 @@ ContentServer::ContentServer(std::string const& directory, std::string mount, Se
     , _limits(limits)
 {
     new_task_queue = [] { return new ParkingQueue(); };
-    // The content server answers GET and HEAD; a body sent anyway is read no further than this.
-    set_payload_max_length(64 * 1024);
+    // The content server answers GET and HEAD and reads no request body (see ConnectionStream).
+    set_payload_max_length(0);
     // What the Keep-Alive response header announces.
     set_keep_alive_timeout(std::max<time_t>(1, static_cast<time_t>((_limits.idleTimeout.count() + 999) / 1000)));
     set_keep_alive_max_count(std::max<size_t>(1, _limits.maxRequestsPerConnection));

@@ -143,6 +143,10 @@ TEST(ServeCommand, SlowAndIdleClientsNeitherStarveOthersNorStay)
         std::string line = "GET /DLC/Main/a.ab HTTP/1.1\r\n";
         ASSERT_EQ(::send(slow.back(), line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
     }
+    // And one whose request has a body, sent as slowly.
+    slow.push_back(Connect(serve.port));
+    std::string post = "POST /DLC/Main/a.ab HTTP/1.1\r\nContent-Length: 100000\r\n\r\n";
+    ASSERT_EQ(::send(slow.back(), post.data(), post.size(), MSG_NOSIGNAL), ssize_t(post.size()));
     for (int i = 0; i < 500; ++i) {
         idle.push_back(Connect(serve.port));
         ASSERT_GE(idle.back(), 0);
