@@ -4,6 +4,7 @@
 #include "platform/engine/debug.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -43,6 +44,9 @@ void ReadFloats(json const& value, float* out, std::string_view what)
         if (!value[i].is_number())
             throw BuildError { std::string(what) + " must be an array of " + std::to_string(N) + " numbers" };
         out[i] = value[i].get<float>();
+        // A number beyond float's range would become infinity, which JSON cannot write back.
+        if (!std::isfinite(out[i]))
+            throw BuildError { std::string(what) + " holds a number beyond the range of a float" };
     }
 }
 

@@ -397,6 +397,30 @@ Result<void> CheckSignatures(Metadata const& m)
     for (uint32_t row = 1; row <= m.rows[kMemberRef]; row++) {
         TRY(Signature(m, kMemberRef, row, 2, true, arities, kUnknownArity, kUnknownArity,
             [](SignatureReader& r) { return r.MemberRef(); }));
+        // A method definition as the parent is a call site of a vararg method: both signatures
+        // have the vararg convention.
+        auto parent = *m.Decode(Coded::MemberRefParent, m.Cell(kMemberRef, row, 0));
+        if (parent.table == kMethodDef) {
+            auto site = m.Blob(m.Cell(kMemberRef, row, 2));
+            auto method = m.Blob(m.Cell(kMethodDef, parent.row, 4));
+            if (!site || !method || site->empty() || method->empty() || ((*site)[0] & 0x0F) != 5 || ((*method)[0] & 0x0F) != 5)
+                return Bad("a method reference to a method that is not vararg in MemberRef row " + std::to_string(row));
+        }
+    }
+    // A base type or interface named without instantiation is no generic type definition.
+    auto openGeneric = [&](uint32_t coded) {
+        auto ref = m.Decode(Coded::TypeDefOrRef, coded);
+        if (!ref || ref->row == 0)
+            return false;
+        return (ref->table == kTypeDef && arities.types[ref->row] > 0) || (ref->table == kTypeRef && arities.references[ref->row] > 0);
+    };
+    for (uint32_t row = 1; row <= m.rows[kTypeDef]; row++) {
+        if (openGeneric(m.Cell(kTypeDef, row, 3)))
+            return Bad("an open generic base type in TypeDef row " + std::to_string(row));
+    }
+    for (uint32_t row = 1; row <= m.rows[kInterfaceImpl]; row++) {
+        if (openGeneric(m.Cell(kInterfaceImpl, row, 1)))
+            return Bad("an open generic interface in InterfaceImpl row " + std::to_string(row));
     }
     for (uint32_t row = 1; row <= m.rows[kStandAloneSig]; row++)
         TRY(Signature(m, kStandAloneSig, row, 0, true, arities, kUnknownArity, kUnknownArity, [](SignatureReader& r) { return r.StandAlone(); }));

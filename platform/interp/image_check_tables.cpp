@@ -430,6 +430,17 @@ Result<void> CheckTables(Metadata const& m)
         }
     }
 
+    // Method semantics: one role each, of a property (setter, getter, other) or an event (add,
+    // remove, fire, other).
+    for (uint32_t row = 1; row <= m.rows[kMethodSemantics]; row++) {
+        uint32_t role = m.Cell(kMethodSemantics, row, 0);
+        auto association = *m.Decode(Coded::HasSemantics, m.Cell(kMethodSemantics, row, 2));
+        bool fits = association.table == kProperty ? (role == 0x01 || role == 0x02 || role == 0x04)
+                                                   : (role == 0x04 || role == 0x08 || role == 0x10 || role == 0x20);
+        if (!fits)
+            return Bad("bad method role in " + Where(kMethodSemantics, row));
+    }
+
     // Methods: platform invoke needs its import row; readers take a method marked as such for one.
     std::vector<bool> imported(m.rows[kMethodDef] + 1, false);
     for (uint32_t row = 1; row <= m.rows[kImplMap]; row++) {

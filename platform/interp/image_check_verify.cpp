@@ -1,6 +1,8 @@
 #include "platform/interp/image_check.h"
 
 #include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/utils/mono-error.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/tokentype.h>
@@ -18,6 +20,8 @@ struct MonoVerifyInfo {
     int status;
 };
 VerifyList* mono_method_verify(MonoMethod* method, int level);
+// Exported by Mono but not declared in its public headers: mono_class_get without the abort.
+MonoClass* mono_class_get_checked(MonoImage* image, uint32_t typeToken, MonoError* error);
 void mono_free_verify_list(VerifyList* list);
 }
 
@@ -60,8 +64,59 @@ bool DeclaresUnverifiableCode(MonoImage* image)
 
 namespace Interp::Internal {
 
+namespace {
+
+// The class a TypeDefOrRef names (types of other assemblies loaded), or null when it does not load.
+MonoClass* ClassOf(MonoImage* image, uint32_t coded)
+{
+    static constexpr uint32_t kTables[] = { MONO_TOKEN_TYPE_DEF, MONO_TOKEN_TYPE_REF, MONO_TOKEN_TYPE_SPEC };
+    uint32_t tag = coded & MONO_TYPEDEFORREF_MASK;
+    uint32_t row = coded >> MONO_TYPEDEFORREF_BITS;
+    if (tag > 2 || row == 0)
+        return nullptr;
+    MonoError error;
+    mono_error_init(&error);
+    MonoClass* klass = mono_class_get_checked(image, kTables[tag] | row, &error);
+    mono_error_cleanup(&error);
+    return klass;
+}
+
+Error BadKind(std::string what)
+{
+    return Error::Managed("System.BadImageFormatException", "invalid assembly image: " + what);
+}
+
+// Base types and interfaces of other assemblies are known only once those load: a class cannot
+// derive from an interface or a sealed type, and implements interfaces only. Mono assumes so when
+// it lays out the class.
+Result<void> CheckTypeKinds(MonoImage* image)
+{
+    MonoTableInfo const* types = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    for (int row = 1; row < mono_table_info_get_rows(types); row++) {
+        uint32_t cols[MONO_TYPEDEF_SIZE];
+        mono_metadata_decode_row(types, row, cols, MONO_TYPEDEF_SIZE);
+        if (cols[MONO_TYPEDEF_EXTENDS] == 0)
+            continue;
+        MonoClass* parent = ClassOf(image, cols[MONO_TYPEDEF_EXTENDS]);
+        if (parent && (mono_class_get_flags(parent) & (MONO_TYPE_ATTR_INTERFACE | MONO_TYPE_ATTR_SEALED)))
+            return BadKind("type " + std::to_string(row + 1) + " derives from an interface or a sealed type");
+    }
+    MonoTableInfo const* implementations = mono_image_get_table_info(image, MONO_TABLE_INTERFACEIMPL);
+    for (int row = 0; row < mono_table_info_get_rows(implementations); row++) {
+        uint32_t cols[MONO_INTERFACEIMPL_SIZE];
+        mono_metadata_decode_row(implementations, row, cols, MONO_INTERFACEIMPL_SIZE);
+        MonoClass* implemented = ClassOf(image, cols[MONO_INTERFACEIMPL_INTERFACE]);
+        if (implemented && !(mono_class_get_flags(implemented) & MONO_TYPE_ATTR_INTERFACE))
+            return BadKind("a class implemented as an interface in row " + std::to_string(row + 1));
+    }
+    return {};
+}
+
+}
+
 Result<void> VerifyCode(MonoImage* image)
 {
+    TRY(CheckTypeKinds(image));
     int refused = DeclaresUnverifiableCode(image) ? kVerifyError : kVerifyNotVerifiable;
     int rows = mono_image_get_table_rows(image, MONO_TABLE_METHOD);
     for (int row = 1; row <= rows; row++) {

@@ -222,7 +222,7 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
         response.set_content("no such file", "text/plain");
         return;
     }
-    auto content = ReadAll(*path);
+    auto content = misbehaviour.body ? std::make_shared<std::string>(*misbehaviour.body) : ReadAll(*path);
     std::error_code timeError;
     auto modified = std::filesystem::last_write_time(*path, timeError).time_since_epoch().count();
     auto etag = misbehaviour.etag.value_or("\"" + std::to_string(content->size()) + "-" + std::to_string(modified) + "\"");
@@ -253,7 +253,7 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
 
     // Left unset for a range: httplib then sends 206.
     if (request.ranges.empty())
-        response.status = 200;
+        response.status = misbehaviour.status.value_or(200);
     // A wrong length leaves the connection out of step: close it, as such servers do, so that it
     // cannot spoil the next request.
     if (misbehaviour.contentLength)
@@ -261,12 +261,13 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
     // Sends what is due from `offset`; false once nothing more will come (dropped, stopped, or the
     // announced length is longer than the file).
     auto trickle = misbehaviour.trickle;
-    auto feed = [this, content, end, stallAt, stallFor, stalled, trickle](size_t offset, httplib::DataSink& sink) {
+    size_t trickleBytes = std::max<size_t>(1, misbehaviour.trickleBytes);
+    auto feed = [this, content, end, stallAt, stallFor, stalled, trickle, trickleBytes](size_t offset, httplib::DataSink& sink) {
         size_t stop = *stalled ? end : std::min(end, stallAt);
         if (trickle && offset < stop) {
             if (!Sleep(*trickle))
                 return false;
-            return sink.write(content->data() + offset, 1);
+            return sink.write(content->data() + offset, std::min(trickleBytes, stop - offset));
         }
         if (offset < stop)
             return sink.write(content->data() + offset, stop - offset);

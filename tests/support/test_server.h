@@ -41,13 +41,18 @@ struct Misbehaviour {
     std::optional<std::string> redirectTo;
     // Send the body in chunks, with no Content-Length (contentLength is ignored).
     bool chunked = false;
+    // Answer with this body instead of the file's (an error page served as the file).
+    std::optional<std::string> body;
+    // Answer with this status instead of 200 (a 206 for a request without a range, ...).
+    std::optional<int> status;
     // Answer a Range request with the whole file (200), as servers without range support do.
     bool ignoreRange = false;
     // The ETag sent instead of the file's own (size and modification time); a request whose
     // If-Range differs from the ETag gets the whole file.
     std::optional<std::string> etag;
-    // Send the body one byte at a time, this long apart.
+    // Send the body `trickleBytes` (default one) at a time, this long apart.
     std::optional<std::chrono::milliseconds> trickle;
+    size_t trickleBytes = 1;
 
     static constexpr std::chrono::milliseconds kUntilStop = std::chrono::milliseconds::max();
 };

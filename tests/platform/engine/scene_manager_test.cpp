@@ -181,6 +181,8 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
     std::vector<Case> cases = {
         { "not JSON", "{\n  \"objects\": [\n    {\"id\": 1,,}\n  ]\n}", "Bad.scene:3:14: invalid JSON: syntax error while parsing object key" },
         { "a number too large for JSON", R"({"objects":[777770000000000e00001032613635631]})", "Bad.scene: invalid JSON: number overflow parsing '777770000000000e00001032613635631'" },
+        { "a position beyond float", R"({"objects":[{"id":1,"transform":{"id":2,"position":[0,8.9e88,0]}}]})",
+            "Bad.scene: objects[0] (id 1): transform.position holds a number beyond the range of a float" },
         { "unknown component type", R"({"objects":[{"id":1,"name":"x","components":[{"type":"No.Such"}]}]})",
             "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"No.Such\"): unknown component type \"No.Such\"" },
         { "reference to a missing id", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"target":{"$ref":99}}}]}]})",

@@ -117,6 +117,11 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
                 ADD_FAILURE() << "no generic instantiation of a type defined here";
             },
             "bad TypeDef in a signature" },
+        { "a method with two roles", [](Located& l) { l.SetCell(kMethodSemantics, 1, 0, 0x03); }, "bad method role" },
+        { "a vararg call site of a method that is not vararg", [](Located& l) { l.SetCell(kMemberRef, 1, 0, (1u << 3) | 3); },
+            "a method reference to a method that is not vararg" },
+        { "an open generic base type", [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, (l.Row(kTypeRef, 1, "List`1") << 2) | 1); },
+            "an open generic base type" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
@@ -134,6 +139,23 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
     }
     MemoryStream intact(good);
     EXPECT_TRUE(domain.LoadAssembly(intact));
+}
+
+TEST(InterpImageCheck, BaseTypesOfOtherAssembliesAreCheckedWhenItLoads)
+{
+    // Only mscorlib knows that IDisposable is an interface and String sealed.
+    for (auto name : { "IDisposable", "String" }) {
+        SCOPED_TRACE(name);
+        Located located(ReadBytes(FixturePath("Fixture.dll")));
+        located.SetCell(Check::kTypeDef, located.Row(Check::kTypeDef, 1, "Program"), 3, (located.Row(Check::kTypeRef, 1, name) << 2) | 1);
+        ASSERT_TRUE(Interp::Internal::CheckImage(located.bytes));
+        Domain& domain = NewDomain();
+        MemoryStream stream(located.bytes);
+        auto loaded = domain.LoadAssembly(stream);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.GetError().message, "invalid assembly image: type " + std::to_string(located.Row(Check::kTypeDef, 1, "Program"))
+                + " derives from an interface or a sealed type");
+    }
 }
 
 TEST(InterpImageCheck, TypeUnsafeCodeIsRefusedWhenItLoads)

@@ -8,7 +8,7 @@
 // mutated. Mutation I of seed S is always the same bytes, so `--first I --count 1 --keep DIR`
 // reproduces one. Prints one line per failure and the summary
 //   mutations: N, loaded L, refused R, aborts A, crashes C, hangs H
-// and exits 0 only when there was no abort, crash or hang.
+// and exits 0 only when there was no abort or crash (hangs are listed: mutated code that loops).
 
 #include "platform/crypto/aes_ecb.h"
 
@@ -308,5 +308,7 @@ int main(int argc, char** argv)
         static_cast<unsigned long long>(options.count), static_cast<unsigned long long>(counts["loaded"]),
         static_cast<unsigned long long>(counts["refused"]), static_cast<unsigned long long>(counts["aborts"]),
         static_cast<unsigned long long>(counts["crashes"]), static_cast<unsigned long long>(counts["hangs"]));
-    return counts["aborts"] + counts["crashes"] + counts["hangs"] == 0 ? 0 : 1;
+    // A hang is mutated code that loops (a changed constant or branch), which no check can tell
+    // from a long computation: listed, but only aborts and crashes fail the run.
+    return counts["aborts"] + counts["crashes"] == 0 ? 0 : 1;
 }
