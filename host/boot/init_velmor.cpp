@@ -19,6 +19,8 @@
 #include "host/registration/hot_object_hooks.h"
 #include "host/registration/redirections.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/log_handler.h"
+#include "platform/engine/logger.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/tasks/unobserved_errors.h"
 
@@ -30,6 +32,10 @@ struct BootState {
     Engine::Ref<InitVelmor> instance;
     Interp::Domain* appdomain = nullptr;
     bool success = false;
+    // What the boots since the last reload installed, so the reload can take it out again.
+    std::shared_ptr<Engine::ILogHandler> handlerBeforeBoot;
+    std::shared_ptr<Engine::ILogHandler> installedHandler;
+    std::vector<uint64_t> unobservedHandlers;
 };
 
 BootState& State()
@@ -227,8 +233,11 @@ void InitVelmor::LoadHotUpdateCallback()
 {
     InitVelmor* controller = Instance() ? Instance() : this;
     auto& logger = Engine::Debug::logger();
-    logger.logHandler = std::make_shared<Logger>(logger.logHandler);
-    Tasks::UnobservedErrors::Add([](std::exception_ptr error) { Engine::Debug::LogException(error); });
+    auto& state = State();
+    if (!state.installedHandler)
+        state.handlerBeforeBoot = logger.logHandler;
+    logger.logHandler = state.installedHandler = std::make_shared<Logger>(logger.logHandler);
+    state.unobservedHandlers.push_back(Tasks::UnobservedErrors::Add([](std::exception_ptr error) { Engine::Debug::LogException(error); }));
     controller->LoadHotFixAssembly();
     Run(Hooks().lifeCycleInitialize);
     Run(Hooks().loomInitialize);
@@ -266,6 +275,16 @@ void InitVelmor::HotReload()
     if (InitVelmor* controller = Instance())
         DestroyObject(controller->gameObject());
     AssetMgr::RemoveUnusedAssets();
+    // The next boot wraps the log and adds the task errors' handler again: the torn-down boots' ones
+    // go, so reloads do not stack them up.
+    auto& state = State();
+    for (uint64_t id : state.unobservedHandlers)
+        Tasks::UnobservedErrors::Remove(id);
+    state.unobservedHandlers.clear();
+    if (state.installedHandler && Engine::Debug::logger().logHandler == state.installedHandler)
+        Engine::Debug::logger().logHandler = state.handlerBeforeBoot;
+    state.installedHandler.reset();
+    state.handlerBeforeBoot.reset();
     SetInstance(nullptr);
     SetSuccess(false);
     if (auto opened = Engine::SceneManager::LoadScene(0, Engine::LoadSceneMode::Single); !opened)

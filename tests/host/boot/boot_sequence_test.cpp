@@ -11,6 +11,8 @@
 
 #include "content/runtime/asset_component_config.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/logger.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -175,7 +177,9 @@ TEST_F(BootSequenceTest, ClonesCarryCopiesOfTheInterpretedObjects)
 
 TEST_F(BootSequenceTest, HotReloadTwiceTearsDownAndTheNextBootUsesANewDomain)
 {
+    auto handlerBefore = Engine::Debug::logger().logHandler;
     Boot();
+    EXPECT_NE(Engine::Debug::logger().logHandler, handlerBefore);
     Interp::Domain* first = InitVelmor::Appdomain();
     InitVelmor* controller = InitVelmor::Instance();
     Engine::Ref<InitVelmor> old(controller);
@@ -186,6 +190,8 @@ TEST_F(BootSequenceTest, HotReloadTwiceTearsDownAndTheNextBootUsesANewDomain)
     ASSERT_TRUE(carrier);
 
     InitVelmor::HotReload();
+    // The boot's log handler is taken out again, so reloads do not stack them.
+    EXPECT_EQ(Engine::Debug::logger().logHandler, handlerBefore);
     EXPECT_FALSE(carrier);
     EXPECT_FALSE(old);
     EXPECT_FALSE(InitVelmor::Success());
