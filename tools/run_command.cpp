@@ -65,7 +65,10 @@ int RunApp(RunOptions const& options)
         last = now;
         host.Value()->Step(deltaTime);
         if (script)
-            script->Tick(*host.Value(), deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) { std::printf("press %s\n", step.click.c_str()); });
+            script->Tick(*host.Value(), deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) {
+                std::printf("press %s\n", step.click.c_str());
+                std::fflush(stdout);
+            });
     }
     Engine::Runtime::Shutdown();
     return 0;

@@ -145,5 +145,17 @@ TEST_F(DemoCommand, ADamagedFileIsFetchedAgainAndTheStartEndsCorrect)
     EXPECT_TRUE(InOrder(warm.output, { "downloaded: nothing" })) << warm.output;
 }
 
+TEST_F(DemoCommand, RunPlaysAnApplicationFolderUntilItQuits)
+{
+    // The player declines the privacy terms: the application quits.
+    dir.Write("quit.json", R"({"steps": [{"phase": "consent", "click": "Canvas/PrivacyPanel/Quit", "after": 0.1}]})");
+    auto outputPath = (dir / "run.txt").string();
+    ChildProcess child({ "run", VELMOR_SAMPLE_APP_DIR, "--data", (dir / "run").string(), "--server", "http://127.0.0.1:9/DLC/", "--input", (dir / "quit.json").string() },
+        outputPath);
+    EXPECT_EQ(child.ExitCode(), 0);
+    auto output = TestSupport::ReadFile(outputPath);
+    EXPECT_TRUE(InOrder(output, { "press Canvas/PrivacyPanel/Quit", "Quit Game" })) << output;
+}
+
 }
 }
