@@ -88,13 +88,30 @@ MonoObject* LifeCycleInstance()
     return ResultObject(*domain, Interp::Value(scheduler->GetId()));
 }
 
-MonoString* LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded)
+// System.Guid in memory: a 32-bit, two 16-bit little-endian fields, then eight bytes.
+void ToGuid(Uuid const& id, uint8_t* guid)
+{
+    static constexpr int kOrder[16] = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+    for (int i = 0; i < 16; i++)
+        guid[i] = id.bytes[size_t(kOrder[i])];
+}
+
+Uuid FromGuid(uint8_t const* guid)
+{
+    static constexpr int kOrder[16] = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+    Uuid id;
+    for (int i = 0; i < 16; i++)
+        id.bytes[size_t(kOrder[i])] = guid[i];
+    return id;
+}
+
+void LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded, uint8_t* guid)
 {
     auto* domain = CallerDomain();
     auto* scheduler = LifeCycleMgr::Instance();
     if (!scheduler || !domain) {
         RaiseInvalidOperation("the lifecycle scheduler does not exist");
-        return nullptr;
+        return;
     }
     auto run = DelegateAction(domain, action);
     Uuid id;
@@ -112,28 +129,13 @@ MonoString* LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool gua
         }
         id = scheduler->AddUpdateTask(std::move(run), std::move(test));
     }
-    return NewString(id.ToString());
+    ToGuid(id, guid);
 }
 
-void LifeCycleRemoveTask(MonoString* idText)
+void LifeCycleRemoveTask(uint8_t const* guid)
 {
-    auto* scheduler = LifeCycleMgr::Instance();
-    std::string text = Utf8(idText);
-    Uuid id;
-    size_t at = 0;
-    for (char c : text) {
-        if (c == '-')
-            continue;
-        if (at >= 32)
-            return;
-        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        if (digit < 0 || digit > 15)
-            return;
-        id.bytes[at / 2] = uint8_t(id.bytes[at / 2] | (digit << ((at % 2) ? 0 : 4)));
-        at++;
-    }
-    if (scheduler && at == 32)
-        scheduler->RemoveUpdateItem(id);
+    if (auto* scheduler = LifeCycleMgr::Instance())
+        scheduler->RemoveUpdateItem(FromGuid(guid));
 }
 
 void LoomQueue(MonoObject* action, float time)

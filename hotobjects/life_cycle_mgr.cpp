@@ -38,8 +38,8 @@ public:
     }
     ~PassScope()
     {
-        if (--_list.passDepth == 0 && _list.hasRemoved)
-            _list.Compact();
+        if (--_list.passDepth == 0 && _list.removedCount > 0)
+            _list.Compact(true);
     }
     PassScope(PassScope const&) = delete;
     PassScope& operator=(PassScope const&) = delete;
@@ -93,6 +93,25 @@ Interp::Result<void> LifeCycleMgr::MethodCall::Invoke()
     return {};
 }
 
+int32_t LifeCycleMgr::MethodCall::Slot()
+{
+    if (slot != -2)
+        return slot;
+    slot = -1;
+    if (domain && !method.IsNone() && target) {
+        dispatch = ManagedDispatch::For(*domain);
+        if (dispatch)
+            slot = dispatch->Bind(target, method);
+    }
+    return slot;
+}
+
+LifeCycleMgr::MethodCall::~MethodCall()
+{
+    if (dispatch && slot >= 0)
+        dispatch->Release(slot);
+}
+
 LifeCycleMgr::LifeCycleItem::LifeCycleItem(ItemObject itemInstance, std::function<void()> action, std::function<bool()> cond)
     : ItemInstance(std::move(itemInstance))
     , Action(std::move(action))
@@ -116,30 +135,90 @@ bool LifeCycleMgr::LifeCycleItem::Condition() const
     return ExecuteCondition ? ExecuteCondition() : true;
 }
 
-template<typename F>
-void LifeCycleMgr::ItemList::RemoveIf(F&& remove)
+namespace {
+
+uint64_t ObjectKey(LifeCycleMgr::ItemObject const& obj)
 {
-    if (passDepth > 0) {
-        for (auto& item : items) {
-            if (!item->removed && remove(*item)) {
-                item->removed = true;
-                hasRemoved = true;
-            }
-        }
+    if (!obj.taskId)
+        return uint64_t(uint32_t(obj.hash));
+    uint64_t key = 1ull << 63;
+    for (size_t i = 0; i < 8; i++)
+        key ^= uint64_t(obj.taskId->bytes[i] ^ obj.taskId->bytes[i + 8]) << (i * 7);
+    return key;
+}
+
+}
+
+void LifeCycleMgr::ItemList::Append(std::unique_ptr<LifeCycleItem> item)
+{
+    byObject.emplace(ObjectKey(item->ItemInstance), item.get());
+    items.push_back(std::move(item));
+}
+
+void LifeCycleMgr::ItemList::MarkRemoved(LifeCycleItem& item)
+{
+    if (item.removed)
         return;
+    item.removed = true;
+    removedCount++;
+    if (item.batchSlot)
+        *item.batchSlot = -1;
+    auto [first, last] = byObject.equal_range(ObjectKey(item.ItemInstance));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &item) {
+            byObject.erase(it);
+            break;
+        }
     }
-    std::erase_if(items, [&](auto const& item) { return remove(*item); });
+}
+
+void LifeCycleMgr::ItemList::Remove(ItemObject const& obj)
+{
+    if (!obj.IsPresent())
+        return;
+    std::vector<LifeCycleItem*> matched;
+    auto [first, last] = byObject.equal_range(ObjectKey(obj));
+    for (auto it = first; it != last; ++it) {
+        if (it->second->ItemInstance.Matches(obj))
+            matched.push_back(it->second);
+    }
+    for (auto* item : matched)
+        MarkRemoved(*item);
+    Compact(false);
+}
+
+bool LifeCycleMgr::ItemList::HasTask(Uuid const& id) const
+{
+    auto [first, last] = byObject.equal_range(ObjectKey(ItemObject::Task(id)));
+    for (auto it = first; it != last; ++it) {
+        if (it->second->ItemInstance.taskId && *it->second->ItemInstance.taskId == id)
+            return true;
+    }
+    return false;
 }
 
 void LifeCycleMgr::ItemList::Clear()
 {
-    RemoveIf([](LifeCycleItem const&) { return true; });
+    for (auto& item : items) {
+        if (!item->removed) {
+            item->removed = true;
+            removedCount++;
+            if (item->batchSlot)
+                *item->batchSlot = -1;
+        }
+    }
+    byObject.clear();
+    Compact(false);
 }
 
-void LifeCycleMgr::ItemList::Compact()
+void LifeCycleMgr::ItemList::Compact(bool always)
 {
+    if (passDepth > 0 || removedCount == 0)
+        return;
+    if (!always && removedCount < 64 && removedCount * 2 < items.size())
+        return;
     std::erase_if(items, [](auto const& item) { return item->removed; });
-    hasRemoved = false;
+    removedCount = 0;
 }
 
 LifeCycleMgr::LifeCycleMgr()
@@ -153,8 +232,10 @@ LifeCycleMgr::~LifeCycleMgr() = default;
 
 void LifeCycleMgr::Initialize()
 {
-    if (Interp::Runtime::IsStarted())
+    if (Interp::Runtime::IsStarted()) {
         RegisterHotObjectCalls();
+        RegisterDispatchCalls();
+    }
     if (Instance())
         return;
     auto* object = Engine::SceneObject::Create("LifeCycleMgr");
@@ -220,6 +301,7 @@ std::unique_ptr<LifeCycleMgr::LifeCycleItem> LifeCycleMgr::MethodItem(Interp::In
 
 void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method method)
 {
+    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _awakeObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     _awakeItems.Append(std::move(item));
@@ -227,6 +309,7 @@ void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method
 
 void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Method method)
 {
+    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _enableObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     _enableItems.Append(std::move(item));
@@ -234,6 +317,7 @@ void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Met
 
 void LifeCycleMgr::AddStartItem(Interp::Instance const& instance, Interp::Method method)
 {
+    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _startObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     _startItems.Append(std::move(item));
@@ -284,9 +368,8 @@ Uuid LifeCycleMgr::AddUpdateTask(std::function<void()> action, std::function<boo
     bool taken = true;
     while (taken) {
         id = Uuid::NewRandom();
-        taken = std::any_of(_updateItems.items.begin(), _updateItems.items.end(), [&](auto const& item) {
-            return !item->removed && item->ItemInstance.taskId && *item->ItemInstance.taskId == id;
-        });
+        // Only a key seen before needs the walk over the list.
+        taken = _updateItems.HasTask(id);
     }
     auto item = std::make_unique<LifeCycleItem>(ItemObject::Task(id), std::move(action), std::move(condition));
     item->conditionKind = ConditionKind::Custom;
@@ -296,21 +379,22 @@ Uuid LifeCycleMgr::AddUpdateTask(std::function<void()> action, std::function<boo
 
 void LifeCycleMgr::RemoveUpdateItem(ItemObject const& instance)
 {
-    _updateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+    _updateItems.Remove(instance);
 }
 
 void LifeCycleMgr::RemoveLateUpdateItem(ItemObject const& instance)
 {
-    _lateUpdateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+    _lateUpdateItems.Remove(instance);
 }
 
 void LifeCycleMgr::RemoveFixedUpdateItem(ItemObject const& instance)
 {
-    _fixedUpdateItems.RemoveIf([&](LifeCycleItem const& item) { return item.ItemInstance.Matches(instance); });
+    _fixedUpdateItems.Remove(instance);
 }
 
 void LifeCycleMgr::Reset()
 {
+    Changed();
     _instances.clear();
     _instancesSet.clear();
     for (ItemList* list : { &_awakeItems, &_enableItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems })
@@ -352,9 +436,44 @@ void LifeCycleMgr::AddInstance(ItemObject const& obj, bool unique)
         _instancesSet.Add(obj.instance, obj.hash);
 }
 
+void LifeCycleMgr::Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition)
+{
+    for (size_t i = 0; i < batch.slots.size(); i++)
+        list.items[batch.indices[i]]->batchSlot = &batch.slots[i];
+    size_t done = 0;
+    while (done < batch.slots.size()) {
+        std::span<int32_t const> rest(batch.slots.data() + done, batch.slots.size() - done);
+        done += batch.dispatch->Run(rest, &_version);
+        if (done == batch.slots.size())
+            break;
+        // A call changed the lists or the hierarchy: the items not yet called are chosen again,
+        // exactly as the pass would have tested them at their turn.
+        size_t kept = done;
+        for (size_t i = done; i < batch.slots.size(); i++) {
+            LifeCycleItem* item = list.items[batch.indices[i]].get();
+            item->batchSlot = nullptr;
+            if (item->removed || (ignoreCondition && ignoreCondition(*this, item->ItemInstance)) || !item->Condition())
+                continue;
+            batch.indices[kept] = batch.indices[i];
+            batch.slots[kept] = batch.slots[i];
+            item->batchSlot = &batch.slots[kept];
+            kept++;
+        }
+        batch.indices.resize(kept);
+        batch.slots.resize(kept);
+    }
+    for (size_t index : batch.indices)
+        list.items[index]->batchSlot = nullptr;
+    batch.indices.clear();
+    batch.slots.clear();
+    batch.dispatch = nullptr;
+}
+
 void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePredicate ignoreCondition)
 {
     PassScope pass(list);
+    // Each pass has its batch, so a pass that a call starts (nested) leaves the outer one alone.
+    Batch batch;
     size_t count = list.items.size();
     for (size_t index = 0; index < count && index < list.items.size(); index++) {
         // Items live behind stable pointers, so appends made by the call leave this one in place.
@@ -365,6 +484,25 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
             continue;
         if (!item->Condition())
             continue;
+        // Method items of kept lists run in batches through the managed loop; a batch is flushed
+        // before anything else runs, so calls keep the list's order.
+        if (!removeAfterInvoke && item->call && item->ItemInstance.IsPresent()) {
+            MethodCall& call = *item->call;
+            if (call.method.IsNone())
+                continue;
+            if (call.Slot() >= 0) {
+                if (batch.dispatch && batch.dispatch != call.dispatch)
+                    Flush(list, batch, ignoreCondition);
+                batch.dispatch = call.dispatch;
+                batch.indices.push_back(index);
+                batch.slots.push_back(call.slot);
+                if (batch.slots.size() == Batch::kSize)
+                    Flush(list, batch, ignoreCondition);
+                continue;
+            }
+        }
+        if (batch.dispatch)
+            Flush(list, batch, ignoreCondition);
         if (item->ItemInstance.IsPresent() && item->Action) {
             try {
                 item->Action();
@@ -372,11 +510,11 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
                 Engine::Debug::LogException(std::current_exception());
             }
         }
-        if (removeAfterInvoke && !item->removed) {
-            item->removed = true;
-            list.hasRemoved = true;
-        }
+        if (removeAfterInvoke)
+            list.MarkRemoved(*item);
     }
+    if (batch.dispatch)
+        Flush(list, batch, ignoreCondition);
 }
 
 void LifeCycleMgr::ClearPending(InstanceSet& set, std::recursive_mutex& monitor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hotobjects/hot_carrier.h"
+#include "hotobjects/managed_dispatch.h"
 #include "hotobjects/uuid.h"
 #include "platform/engine/object.h"
 #include "platform/engine/script_component.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -48,8 +50,18 @@ public:
         Interp::Method method;
         Interp::BoundCall bound;
         bool bindFailed = false;
+        // The slot of the method's delegate in the domain's managed loop: -2 not tried yet, -1 not
+        // bindable (called one by one instead).
+        ManagedDispatch* dispatch = nullptr;
+        int32_t slot = -2;
         // Calls it; a managed error comes back as the error.
         Interp::Result<void> Invoke();
+        // The slot, binding it on first use; -1 when the call goes through Invoke.
+        int32_t Slot();
+        MethodCall() = default;
+        MethodCall(MethodCall const&) = delete;
+        MethodCall& operator=(MethodCall const&) = delete;
+        ~MethodCall();
     };
 
     enum class ConditionKind : uint8_t { Always, Owner, InstanceObject, Custom };
@@ -67,25 +79,33 @@ public:
         Engine::Ref<Engine::SceneObject> owner;
         // Removed while a pass walked the list; dropped after the pass.
         bool removed = false;
+        // While the item waits in a batch of the managed loop: its slot entry there, which a
+        // removal clears so that the loop skips it.
+        int32_t* batchSlot = nullptr;
 
         bool Condition() const;
     };
 
-    // A list of items with its monitor.
+    // A list of items with its monitor. Removal marks items (found through an index by object) and
+    // the marked ones are dropped once no pass walks the list and enough of them gathered.
     struct ItemList {
         std::vector<std::unique_ptr<LifeCycleItem>> items;
+        std::unordered_multimap<uint64_t, LifeCycleItem*> byObject;
         std::recursive_mutex monitor;
         int passDepth = 0;
-        bool hasRemoved = false;
+        size_t removedCount = 0;
 
-        size_t size() const { return items.size(); }
-        bool empty() const { return items.empty(); }
-        void Append(std::unique_ptr<LifeCycleItem> item) { items.push_back(std::move(item)); }
-        // Removes (or, during a pass, marks) every item that `remove` selects.
-        template<typename F>
-        void RemoveIf(F&& remove);
+        // Items not removed.
+        size_t size() const { return items.size() - removedCount; }
+        bool empty() const { return size() == 0; }
+        void Append(std::unique_ptr<LifeCycleItem> item);
+        // Removes every item of the object (or of the task's identifier).
+        void Remove(ItemObject const& obj);
+        void MarkRemoved(LifeCycleItem& item);
+        bool HasTask(Uuid const& id) const;
         void Clear();
-        void Compact();
+        // Drops the marked items when no pass walks the list (`always`, or once they are many).
+        void Compact(bool always);
     };
 
     using IgnorePredicate = bool (*)(LifeCycleMgr&, ItemObject const&);
@@ -153,6 +173,27 @@ private:
     IgnorePredicate CurrentIgnore() const;
     void AddInstance(ItemObject const& obj, bool unique);
     void ClearPending(InstanceSet& set, std::recursive_mutex& monitor);
+    // Runs the chosen method items of `batch` through the managed loop, choosing again after a call
+    // that changed the lists or the hierarchy.
+    struct Batch {
+        static constexpr size_t kSize = 256;
+        Batch()
+        {
+            indices.reserve(kSize);
+            slots.reserve(kSize);
+        }
+        ManagedDispatch* dispatch = nullptr;
+        std::vector<size_t> indices;
+        std::vector<int32_t> slots;
+    };
+    void Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition);
+    void Changed() { _version++; }
+
+    // Bumped by the changes that may change which items a pass chooses (pending sets, Reset): the
+    // managed loop stops when it moves. Appends wait for the next pass and removals clear their
+    // batch slot, so neither needs it.
+    int64_t _version = 0;
+    Batch _batch;
 
     std::vector<ItemObject> _instances;
     InstanceSet _instancesSet;

@@ -153,6 +153,8 @@ struct EngineContext {
 };
 
 EngineContext& Ctx();
+// Behind SceneObject::HierarchyVersion: bumped wherever activation, parents or lifetimes change.
+uint64_t& HierarchyCounter();
 // Destroys everything and starts over with a fresh context.
 void ResetContext();
 

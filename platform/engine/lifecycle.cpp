@@ -92,8 +92,15 @@ void Lifecycle::Refresh(ScriptComponent& script)
         StopRoutinesOf(script);
 }
 
+uint64_t& HierarchyCounter()
+{
+    static uint64_t version = 0;
+    return version;
+}
+
 void Lifecycle::RefreshHierarchy(SceneObject& object)
 {
+    ++HierarchyCounter();
     Ref<SceneObject> alive(&object);
     auto components = Snapshot(object, object._components);
     for (auto& ref : components) {
@@ -125,6 +132,7 @@ void MarkDestroying(SceneObject& object, std::vector<Ref<SceneObject>>& order)
 
 void Lifecycle::DestroyObject(SceneObject& object)
 {
+    ++HierarchyCounter();
     if (object._destroying)
         return;
     std::vector<Ref<SceneObject>> order;
@@ -170,6 +178,7 @@ void Lifecycle::DestroyObject(SceneObject& object)
 
 void Lifecycle::DestroyComponent(Component& component)
 {
+    ++HierarchyCounter();
     if (&component == component._gameObject->_transform) {
         Debug::LogError("Can't destroy Transform component of '" + component._gameObject->name
             + "'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.");

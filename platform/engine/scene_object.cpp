@@ -105,6 +105,11 @@ SceneObject* SceneObject::Root() const
     return const_cast<SceneObject*>(object);
 }
 
+uint64_t const& SceneObject::HierarchyVersion()
+{
+    return Detail::HierarchyCounter();
+}
+
 bool SceneObject::activeInHierarchy() const
 {
     auto* object = this;

@@ -35,6 +35,10 @@ public:
     static SceneObject* Find(std::string_view name);
     // Every object with this name.
     static std::vector<SceneObject*> FindAll(std::string_view name, FindInactive inactive = FindInactive::Exclude);
+    // Counts the changes that may change some object's activeInHierarchy or end an object
+    // (activation changes, re-parenting, destruction). Code that cached such answers compares it;
+    // the reference stays valid for the process. Main thread.
+    static uint64_t const& HierarchyVersion();
 
     bool activeSelf() const { return _activeSelf; }
     // Active itself, all its parents active, and its scene open (not being built or closed).

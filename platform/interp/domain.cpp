@@ -650,6 +650,18 @@ std::optional<Velmor::ObjectId> Domain::EngineIdOf(Instance const& instance) con
     return id;
 }
 
+ThreadDomainScope::ThreadDomainScope(Domain& domain)
+    : _previous(Internal::t_domain)
+{
+    Internal::SetThreadDomain(domain.Raw());
+}
+
+ThreadDomainScope::~ThreadDomainScope()
+{
+    if (_previous)
+        Internal::SetThreadDomain(_previous);
+}
+
 Result<void> Domain::BindEngineObject(Velmor::ObjectId id, Instance const& instance)
 {
     Internal::BridgeMethods const& bridge = Internal::Bridge();

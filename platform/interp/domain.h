@@ -33,6 +33,19 @@ inline constexpr int NoJIT = 4;
 inline constexpr int ForceInline = 8;
 }
 
+// Switches the calling thread to `domain` while it lives (and back after), for native code that calls
+// managed entry points of its own, such as thunks of static methods. Main thread or an attached thread.
+class ThreadDomainScope {
+public:
+    explicit ThreadDomainScope(Domain& domain);
+    ~ThreadDomainScope();
+    ThreadDomainScope(ThreadDomainScope const&) = delete;
+    ThreadDomainScope& operator=(ThreadDomainScope const&) = delete;
+
+private:
+    MonoDomain* _previous = nullptr;
+};
+
 // An interpreter domain: a Mono application domain with the binding assemblies and the hot
 // assemblies loaded into it, and the registrations made for it (adaptors, delegate shapes and
 // converters, value type binders, redirections). Domains are created per boot and live until the

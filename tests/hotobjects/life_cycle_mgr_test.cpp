@@ -91,10 +91,11 @@ TEST_F(LifeCycleMgrTest, AnItemThatThrowsIsLoggedAndTheNextItemsRun)
     auto exceptions = log.Lines(Engine::LogType::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_NE(exceptions[0].find("update failed"), std::string::npos);
-    // The interpreted stack.
+    // The interpreted stack, with file and line.
     auto const& info = *log.Entries().back().exception;
     ASSERT_TRUE(info.data.contains("StackTrace")) << info.ToString();
-    EXPECT_NE(info.data.at("StackTrace").find("HotUpdateScripts.Thrower.Update"), std::string::npos) << info.data.at("StackTrace");
+    EXPECT_NE(info.data.at("StackTrace").find("HotUpdateScripts.Thrower.Fail"), std::string::npos) << info.data.at("StackTrace");
+    EXPECT_NE(info.data.at("StackTrace").find("HotObjects.cs:"), std::string::npos) << info.data.at("StackTrace");
 }
 
 TEST_F(LifeCycleMgrTest, CallThatRemovesItemsSkipsNoRemainingItem)

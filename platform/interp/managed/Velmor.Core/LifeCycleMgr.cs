@@ -10,9 +10,9 @@ public sealed class LifeCycleMgr : ScriptComponent {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern LifeCycleMgr GetInstanceNative();
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern string AddUpdateTaskNative(Action action, Func<bool> condition, bool guarded);
+    static extern void AddUpdateTaskNative(Action action, Func<bool> condition, bool guarded, out Guid id);
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern void RemoveUpdateTaskNative(string id);
+    static extern void RemoveUpdateTaskNative(ref Guid id);
 
     LifeCycleMgr()
     {
@@ -25,17 +25,21 @@ public sealed class LifeCycleMgr : ScriptComponent {
 
     public Guid AddUpdateTask(Action action)
     {
-        return new Guid(AddUpdateTaskNative(action, null, false));
+        Guid id;
+        AddUpdateTaskNative(action, null, false, out id);
+        return id;
     }
 
     public Guid AddUpdateTask(Action action, Func<bool> condition)
     {
-        return new Guid(AddUpdateTaskNative(action, condition, true));
+        Guid id;
+        AddUpdateTaskNative(action, condition, true, out id);
+        return id;
     }
 
     public void RemoveUpdateItem(Guid id)
     {
-        RemoveUpdateTaskNative(id.ToString());
+        RemoveUpdateTaskNative(ref id);
     }
 }
 

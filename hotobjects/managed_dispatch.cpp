@@ -1,0 +1,142 @@
+#include "hotobjects/managed_dispatch.h"
+
+#include "host/log/managed_error.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/interp/domain.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace Velmor::Core {
+
+namespace {
+
+using RunThunk = int32_t (*)(void const*, int32_t, void const*, int64_t, void const*, int64_t, MonoException**);
+using ClearThunk = void (*)(void const*, int32_t, MonoException**);
+
+// Like the domains, dispatches live for the process: items freed during exit may still release slots.
+std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>& Dispatches()
+{
+    static auto* dispatches = new std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>();
+    return *dispatches;
+}
+
+std::string Utf8(MonoString* text)
+{
+    if (!text)
+        return {};
+    char* raw = mono_string_to_utf8(text);
+    std::string result = raw ? raw : "";
+    mono_free(raw);
+    return result;
+}
+
+void ReportCall(MonoString* typeName, MonoString* message, MonoString* stackTrace)
+{
+    Interp::Error error = Interp::Error::Managed(Utf8(typeName), Utf8(message));
+    error.stackTrace = Utf8(stackTrace);
+    Engine::Debug::LogException(ToExceptionInfo(error));
+}
+
+}
+
+void RegisterDispatchCalls()
+{
+    mono_add_internal_call("Velmor.Core.DO_NOT_USE.Dispatch::ReportNative", reinterpret_cast<void const*>(&ReportCall));
+}
+
+ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
+{
+    auto& all = Dispatches();
+    if (auto it = all.find(&domain); it != all.end())
+        return it->second.get();
+    std::unique_ptr<ManagedDispatch> made(new ManagedDispatch(domain));
+    if (!made->_run)
+        made.reset();
+    return (all[&domain] = std::move(made)).get();
+}
+
+ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
+    : _domain(&domain)
+{
+    Interp::Type type = domain.FindType("Velmor.Core.DO_NOT_USE.Dispatch");
+    if (!type)
+        return;
+    auto set = type.FindMethod("Set", 3);
+    auto clear = type.FindMethod("Clear", 2);
+    auto run = type.FindMethod("Run", 6);
+    if (!set || !clear || !run)
+        return;
+    _set = *set;
+    _clear = *clear;
+    Interp::ThreadDomainScope scope(domain);
+    _clearThunk = mono_method_get_unmanaged_thunk(clear->Raw());
+    _run = mono_method_get_unmanaged_thunk(run->Raw());
+    if (!_clearThunk)
+        _run = nullptr;
+}
+
+int32_t ManagedDispatch::Bind(Interp::Instance const& target, Interp::Method method)
+{
+    if (!target || method.IsNone() || method.IsStatic())
+        return -1;
+    int32_t slot;
+    if (!_free.empty()) {
+        slot = _free.back();
+        _free.pop_back();
+    } else {
+        slot = _next++;
+    }
+    Interp::Instance reflected;
+    {
+        Interp::ThreadDomainScope scope(*_domain);
+        reflected = Interp::Instance(reinterpret_cast<MonoObject*>(mono_method_get_object(_domain->Raw(), method.Raw(), nullptr)));
+    }
+    std::vector<Interp::Value> arguments { Interp::Value(slot), Interp::Value(target), Interp::Value(reflected) };
+    auto bound = _domain->Invoke(_set, Interp::Value(), arguments);
+    if (!bound || bound.Value() != Interp::Value(true)) {
+        _free.push_back(slot);
+        return -1;
+    }
+    return slot;
+}
+
+void ManagedDispatch::Release(int32_t slot)
+{
+    if (slot < 0)
+        return;
+    _released.push_back(slot);
+}
+
+void ManagedDispatch::ClearReleased()
+{
+    if (_released.empty())
+        return;
+    MonoException* thrown = nullptr;
+    reinterpret_cast<ClearThunk>(_clearThunk)(_released.data(), int32_t(_released.size()), &thrown);
+    _free.insert(_free.end(), _released.begin(), _released.end());
+    _released.clear();
+}
+
+size_t ManagedDispatch::Run(std::span<int32_t const> slots, int64_t const* schedulerVersion)
+{
+    if (slots.empty())
+        return 0;
+    Interp::ThreadDomainScope scope(*_domain);
+    ClearReleased();
+    auto const* hierarchy = &Engine::SceneObject::HierarchyVersion();
+    MonoException* thrown = nullptr;
+    int32_t ran = reinterpret_cast<RunThunk>(_run)(slots.data(), int32_t(slots.size()), hierarchy, int64_t(*hierarchy),
+        schedulerVersion, *schedulerVersion, &thrown);
+    if (thrown)
+        return slots.size();
+    return size_t(ran);
+}
+
+}
