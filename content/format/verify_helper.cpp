@@ -1,6 +1,6 @@
 #include "content/format/verify_helper.h"
 
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "content/runtime/web_load_progress.h"
 #include "platform/crypto/md5.h"
 #include "platform/tasks/thread_pool.h"
@@ -175,7 +175,7 @@ std::vector<uint8_t> VerifyHelper::CreateEncryptData(std::string const& filePath
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw std::filesystem::filesystem_error("cannot read file", filePath, std::make_error_code(std::errc::io_error));
-    XorTransform(bytes, Utf8ToUtf16(keyText));
+    XorTransform(bytes, Velmor::Utf8ToUtf16(keyText));
     return bytes;
 }
 

@@ -2,7 +2,7 @@
 
 #include "content/pack/manifest_text.h"
 #include "content/pack/source_path.h"
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "content/format/verify_helper.h"
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
@@ -126,8 +126,13 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     if (pack.xorKey.IsSet() != secrets.xorKey.has_value())
         return Velmor::Error { "the bundle XOR key named by the pack file was not read" };
     std::optional<std::u16string> xorKey;
-    if (secrets.xorKey)
-        xorKey = Utf8ToUtf16(*secrets.xorKey);
+    if (secrets.xorKey) {
+        // The key's characters are the XOR key: text that is not UTF-8 has none to offer.
+        auto decoded = Velmor::Utf8ToUtf16Strict(*secrets.xorKey);
+        if (!decoded)
+            return Velmor::Error { "the bundle XOR key is " + decoded.GetError().message };
+        xorKey = std::move(decoded).Value();
+    }
 
     SourceReader reader(inputs.sourceDir);
     std::optional<AssemblyFiles> assembly;

@@ -1,6 +1,6 @@
 #include "content/runtime/bundle_runtime_info.h"
 
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "content/runtime/load_depend.h"
 #include "content/runtime/load_file.h"
 #include "content/runtime/load_group.h"
@@ -12,7 +12,7 @@ BundleRuntimeInfo::BundleRuntimeInfo(std::string bundlePackageName, std::optiona
 {
     if (secretKey) {
         Encrypt = true;
-        SecretKey = Utf8ToUtf16(*secretKey);
+        SecretKey = Velmor::Utf8ToUtf16(*secretKey);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "host/host_error.h"
 #include "host/boot/init_velmor.h"
 #include "host/log/log.h"
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "platform/interp/result.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ constexpr std::string_view kClosed = "stream is closed";
 
 size_t KeyLength(std::string_view key)
 {
-    return Tolva::Utf8ToUtf16(key).size();
+    return Velmor::Utf8ToUtf16(key).size();
 }
 
 VStream::VStream(std::span<uint8_t const> buffer, std::string key)

@@ -11,7 +11,8 @@
 
 namespace Interp::Internal {
 
-// UTF-16 managed strings to and from UTF-8.
+// UTF-16 managed strings to and from UTF-8; an unpaired surrogate or an invalid UTF-8 sequence
+// becomes U+FFFD.
 std::string ToUtf8(MonoString* string);
 MonoString* NewString(MonoDomain* domain, std::string_view utf8);
 

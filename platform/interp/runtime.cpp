@@ -1,5 +1,6 @@
 #include "platform/interp/runtime.h"
 
+#include "platform/core/utf8.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
 
@@ -243,69 +244,16 @@ MonoDomain* HelperDomain()
 
 std::string ToUtf8(MonoString* string)
 {
-    std::string out;
     if (!string)
-        return out;
-    mono_unichar2 const* chars = mono_string_chars(string);
-    int length = mono_string_length(string);
-    out.reserve(size_t(length));
-    for (int i = 0; i < length; i++) {
-        uint32_t c = chars[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
-            i++;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+        return {};
+    auto const* chars = reinterpret_cast<char16_t const*>(mono_string_chars(string));
+    return Velmor::Utf16ToUtf8(std::u16string_view(chars, size_t(mono_string_length(string))));
 }
 
 MonoString* NewString(MonoDomain* domain, std::string_view utf8)
 {
-    std::u16string units;
-    units.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        uint8_t b = uint8_t(utf8[i]);
-        uint32_t c = 0xFFFD;
-        size_t length = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b >> 5) == 0x6 && i + 1 < utf8.size()) {
-            c = ((b & 0x1F) << 6) | (uint8_t(utf8[i + 1]) & 0x3F);
-            length = 2;
-        } else if ((b >> 4) == 0xE && i + 2 < utf8.size()) {
-            c = ((b & 0x0F) << 12) | ((uint8_t(utf8[i + 1]) & 0x3F) << 6) | (uint8_t(utf8[i + 2]) & 0x3F);
-            length = 3;
-        } else if ((b >> 3) == 0x1E && i + 3 < utf8.size()) {
-            c = ((b & 0x07) << 18) | ((uint8_t(utf8[i + 1]) & 0x3F) << 12) | ((uint8_t(utf8[i + 2]) & 0x3F) << 6)
-                | (uint8_t(utf8[i + 3]) & 0x3F);
-            length = 4;
-        }
-        i += length;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            units += char16_t(0xD800 + (c >> 10));
-            units += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            units += char16_t(c);
-        }
-    }
+    // Text that is not UTF-8 crosses with U+FFFD in place of each invalid sequence.
+    std::u16string units = Velmor::Utf8ToUtf16(utf8);
     return mono_string_new_utf16(domain, reinterpret_cast<mono_unichar2 const*>(units.data()), int32_t(units.size()));
 }
 

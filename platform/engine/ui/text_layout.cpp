@@ -1,5 +1,6 @@
 #include "platform/engine/ui/text_layout.h"
 
+#include "platform/core/utf8.h"
 #include "platform/engine/ui/ui_context.h"
 
 #include <algorithm>
@@ -108,29 +109,7 @@ FontMetrics& CurrentFontMetrics()
 
 std::u32string DecodeUtf8(std::string_view s)
 {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = uint8_t(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + size_t(extra) < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            auto next = uint8_t(s[i + size_t(k)]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kMin[] { 0, 0x80, 0x800, 0x10000 };
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < kMin[extra]) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        out += cp;
-        i += size_t(extra) + 1;
-    }
-    return out;
+    return Velmor::Utf8ToUtf32(s);
 }
 
 StyledText ParseRichText(std::string_view utf8, Color baseColor, bool richText)

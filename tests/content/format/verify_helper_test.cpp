@@ -1,7 +1,7 @@
 #include "content/format/verify_helper.h"
 
 #include "content/runtime/delete_helper.h"
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "content/runtime/web_load_progress.h"
 #include "platform/tasks/block_on.h"
 #include "tests/support/temp_dir.h"
@@ -125,8 +125,8 @@ TEST(VerifyHelper, XorKeyUsesOnlyTheLowByteOfEachCharacter)
     for (size_t i = 0; i < data.size(); ++i)
         EXPECT_EQ(a[i], data[i] ^ 0x41);
     // Key characters from UTF-8 text are UTF-16 code units.
-    EXPECT_EQ(Tolva::Utf8ToUtf16("A\xC5\x81\xF0\x9F\x98\x80"), std::u16string(u"A\u0141\U0001F600"));
-    EXPECT_EQ(Tolva::Utf8ToUtf16("a\xFF"), std::u16string(u"a\uFFFD"));
+    EXPECT_EQ(Velmor::Utf8ToUtf16("A\xC5\x81\xF0\x9F\x98\x80"), std::u16string(u"A\u0141\U0001F600"));
+    EXPECT_EQ(Velmor::Utf8ToUtf16("a\xFF"), std::u16string(u"a\uFFFD"));
 }
 
 TEST(VerifyHelper, EmptyKeyFailsOnDataButNotOnNothing)

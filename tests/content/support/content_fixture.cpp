@@ -1,7 +1,7 @@
 #include "tests/content/support/content_fixture.h"
 
 #include "content/runtime/asset_component_config.h"
-#include "content/format/utf16.h"
+#include "platform/core/utf8.h"
 #include "content/format/verify_helper.h"
 #include "platform/engine/runtime.h"
 
@@ -19,7 +19,7 @@ void PackageFixture::WriteBundle(std::string const& package, std::string const& 
         writer.Add(asset.name, asset.type, std::vector<uint8_t>(asset.bytes.begin(), asset.bytes.end()));
     auto bytes = writer.Build();
     if (key)
-        Tolva::VerifyHelper::XorTransform(bytes, Tolva::Utf8ToUtf16(*key));
+        Tolva::VerifyHelper::XorTransform(bytes, Velmor::Utf8ToUtf16(*key));
     _root.Write(package + "/" + file, std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
 }
 

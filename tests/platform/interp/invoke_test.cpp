@@ -102,6 +102,30 @@ TEST(InterpInvoke, GetsAndSetsFieldsAndProperties)
     EXPECT_EQ(broken.GetError().inner->message, "static init");
 }
 
+// Text that is not UTF-8 crosses into managed strings with U+FFFD for each invalid sequence: no
+// byte after a broken one is swallowed and no overlong form becomes another character.
+TEST(InterpInvoke, StringsThatAreNotUtf8CrossWithReplacements)
+{
+    Domain& domain = FixtureDomain();
+    Type widget = MustFind(domain, "Fixture.Widget");
+    Instance self = MustOk(domain.CreateInstance(widget));
+    struct Row {
+        char const* sent;
+        char const* back;
+    };
+    Row const rows[] = {
+        { "\xC3" "A", "\xEF\xBF\xBD" "A" },
+        { "\xC0\xAF", "\xEF\xBF\xBD" },
+        { "a\xED\xA0\x80z", "a\xEF\xBF\xBDz" },
+        { "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" },
+    };
+    for (Row const& row : rows) {
+        auto result = domain.Invoke(Value(self), "Echo", std::vector<Value> { Value(row.sent) });
+        ASSERT_TRUE(result) << result.GetError().FullText();
+        EXPECT_EQ(result.Value(), Value(row.back)) << result.Value().Describe();
+    }
+}
+
 TEST(InterpInvoke, PassesEveryKindOfArgument)
 {
     Domain& domain = FixtureDomain();
