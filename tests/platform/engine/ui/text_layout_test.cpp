@@ -62,7 +62,8 @@ TEST(RichText, ColourTagsColourTheirCharacters)
     EXPECT_EQ(styled.colors[3], Color::White());
     EXPECT_EQ(styled.colors[6], (Color { 1, 0, 0, 1 }));
     EXPECT_EQ(ParseRichText("<color=red>c</color>", Color::White(), false).text, U"<color=red>c</color>");
-    EXPECT_EQ(DecodeUtf8("a\xff\xe5\xbc"), U"a\uFFFD\uFFFD\uFFFD");
+    // One replacement per invalid byte or truncated sequence.
+    EXPECT_EQ(DecodeUtf8("a\xff\xe5\xbc"), U"a\uFFFD\uFFFD");
 }
 
 TEST(LayoutCacheTest, LaysOutAgainOnlyWhatChanged)
