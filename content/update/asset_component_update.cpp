@@ -9,6 +9,7 @@
 #include "content/format/crc_log.h"
 #include "content/update/down_load_task.h"
 #include "content/update/download_bundle_helper.h"
+#include "content/update/file_committer.h"
 #include "content/format/log_text.h"
 #include "content/format/manifest_reader.h"
 #include "content/format/text_bounds.h"
@@ -428,6 +429,7 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
 
     auto queues = std::make_shared<DownLoadTaskQueues>();
     ClearQueuesOnExit clearQueues { queues };
+    auto committer = std::make_shared<FileCommitter>();
     Tasks::TaskCompletionSource<> key;
     for (auto const& [package, files] : record.PackageNeedUpdateBundlesInfos) {
         auto& queue = (*queues)[package];
@@ -448,6 +450,7 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
             job->UpdateBundleDataInfo = updateBundleDataInfo;
             job->DownLoadingKey = key;
             job->PackageDownLoadTask = queues;
+            job->Committer = committer;
             job->PackegName = package;
             job->DownLoadPackagePath = directory;
             job->FileName = fileName;

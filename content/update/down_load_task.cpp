@@ -4,6 +4,7 @@
 #include "content/runtime/asset_log_helper.h"
 #include "content/format/bundle_file_name.h"
 #include "content/update/download_bundle_helper.h"
+#include "content/update/file_committer.h"
 #include "content/update/server_urls.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
@@ -91,17 +92,25 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
         co_return;
 
     record.AddSpeedQueue(SpeedSample(size_t(file->Received), RealTimeSinceStart() - started));
-    if (!record.AddCRCFileInfo(package, self->FileName, file->Crc)) {
+    // The next download need not wait for this file's sync: syncs of files that finish together
+    // are shared.
+    StartNext(*self->PackageDownLoadTask);
+    auto committed = co_await self->Committer->Commit(file->Partial);
+    if (!committed) {
+        AssetLogHelper::LogError(committed.GetError().message);
+        file->Partial->Discard();
         record.CancelUpdate();
         co_return;
     }
     if (record.Cancel)
         co_return;
+    if (!record.AddCRCFileInfo(package, self->FileName, file->Crc)) {
+        record.CancelUpdate();
+        co_return;
+    }
     record.FinishUpdateSize += std::max<int64_t>(self->FileSize, 0);
     record.FinishDownLoadBundleCount += 1;
 
-    if (StartNext(*self->PackageDownLoadTask))
-        co_return;
     if (record.FinishDownLoadBundleCount >= record.NeedDownLoadBundleCount) {
         record.FinishUpdate = true;
         self->DownLoadingKey.TrySetResult();

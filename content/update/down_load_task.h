@@ -14,6 +14,7 @@ namespace Tolva {
 
 class UpdateBundleDataInfo;
 class DownLoadTask;
+class FileCommitter;
 
 using DownLoadTaskQueues = InsertionOrderedMap<std::string, std::deque<std::shared_ptr<DownLoadTask>>>;
 
@@ -33,12 +34,15 @@ public:
     std::string FileName;
     // As announced by the version log.
     int64_t FileSize = 0;
+    // Puts the downloaded files in place (shared by the jobs).
+    std::shared_ptr<FileCommitter> Committer;
     // The server's CRC from the version log; what arrives must match it and FileSize. None only
     // for a record built without a check, whose files are then written as received.
     std::optional<uint32_t> FileCRC;
 
-    // Downloads, checks and writes the file, records its CRC, then starts the next queued job or,
-    // as the last one, completes DownLoadingKey. A failure cancels the record. Never fails itself.
+    // Downloads and checks the file, starts the next queued job, then puts the file in place and
+    // records its CRC; the last file in place completes DownLoadingKey. A failure cancels the
+    // record. Never fails itself.
     Tasks::Task<> DownLoad();
 
     // Starts the first job of the first non-empty queue, without waiting for it; false when every

@@ -154,12 +154,11 @@ Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundle
         }
         if (partial->Stopped())
             break;
-        auto finish = [download = std::shared_ptr<PartialDownload>(partial)] { return download->Finish(); };
-        auto finished = co_await Tasks::RunInBackground(std::move(finish));
-        if (finished)
-            co_return DownloadedFile { partial->Crc(), received };
-        lastError = finished.GetError().message;
-        if (partial->DiskFailed() || !partial->IsOpen() || !expected.Crc)
+        auto verified = partial->Verify();
+        if (verified)
+            co_return DownloadedFile { partial->Crc(), received, partial };
+        lastError = verified.GetError().message;
+        if (partial->DiskFailed())
             break;
         LogRetry(lastError, urls[mirror]);
     }

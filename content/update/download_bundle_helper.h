@@ -22,12 +22,14 @@ class DownloadBundleHelper {
 public:
     using ExpectedFile = Tolva::ExpectedFile;
 
-    // A bundle file now in place.
+    // A bundle file received whole and verified, still in its partial file: FileCommitter puts it
+    // in place.
     struct DownloadedFile {
         uint32_t Crc = 0;
         // Bytes that came over the network for it (less than its size when a partial file was
         // continued).
         uint64_t Received = 0;
+        std::shared_ptr<PartialDownload> Partial;
     };
 
     // Limits of every request. A transfer that receives nothing for the stall timeout, less than
@@ -55,8 +57,8 @@ public:
     static Tasks::Task<std::optional<std::vector<uint8_t>>> DownloadDataByUrls(std::vector<std::string> urls, std::optional<uint64_t> maxBytes);
 
     // Streams a bundle file into its partial file beside `path` (continuing one left by an earlier
-    // attempt or run with a range request) and renames it to `path` once size and CRC match what the
-    // version log announces; the body is cut as soon as it passes the announced size. Attempts and
+    // attempt or run with a range request) until size and CRC match what the version log
+    // announces; the body is cut as soon as it passes the announced size. Attempts and
     // mirrors as above; a failure of the disk (full, a file-size limit) ends at once, and so does
     // `stop` once set (the partial file is then kept). The error names the file.
     static Tasks::Task<Velmor::Result<DownloadedFile>> DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,

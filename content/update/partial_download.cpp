@@ -230,21 +230,29 @@ std::string PartialDownload::Write(std::span<uint8_t const> bytes)
     return {};
 }
 
-Velmor::Result<void> PartialDownload::Finish()
+Velmor::Result<void> PartialDownload::Verify()
 {
-    if (_expected.Crc) {
-        if (_length != uint64_t(_expected.Size)) {
-            return Velmor::Error { "received " + std::to_string(_length) + " bytes, the version log announces " + std::to_string(_expected.Size) };
-        }
-        if (_crc != *_expected.Crc) {
-            auto crc = _crc;
-            TRY(Reset());
-            return Velmor::Error { "received data with CRC " + std::to_string(crc) + ", the version log announces " + std::to_string(*_expected.Crc) };
-        }
+    if (!_expected.Crc)
+        return {};
+    if (_length != uint64_t(_expected.Size))
+        return Velmor::Error { "received " + std::to_string(_length) + " bytes, the version log announces " + std::to_string(_expected.Size) };
+    if (_crc != *_expected.Crc) {
+        auto crc = _crc;
+        TRY(Reset());
+        return Velmor::Error { "received data with CRC " + std::to_string(crc) + ", the version log announces " + std::to_string(*_expected.Crc) };
     }
-    // The bytes reach the disk before the name does, and the name before anything records it.
+    return {};
+}
+
+Velmor::Result<void> PartialDownload::SyncData()
+{
     if (::fdatasync(_fd) != 0)
         return Velmor::Error { DiskError("cannot write", errno) };
+    return {};
+}
+
+Velmor::Result<void> PartialDownload::Rename()
+{
     ::close(std::exchange(_fd, -1));
     if (::rename(_partialPath.c_str(), _finalPath.c_str()) != 0) {
         int error = errno;
@@ -252,7 +260,7 @@ Velmor::Result<void> PartialDownload::Finish()
     }
     std::error_code ignored;
     std::filesystem::remove(InfoPath(_finalPath), ignored);
-    return SyncDirectory(_finalPath.parent_path());
+    return {};
 }
 
 void PartialDownload::Close()

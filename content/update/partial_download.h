@@ -63,10 +63,15 @@ public:
     // Starts over from an empty partial file.
     Velmor::Result<void> Reset();
 
-    // Checks size and CRC against what was expected; then syncs the bytes, renames the file over
-    // the final path and syncs the directory, so that the name only ever points at a whole file.
-    // A mismatch starts the partial file over and fails.
-    Velmor::Result<void> Finish();
+    // Checks size and CRC against what was expected; a CRC mismatch starts the partial file over.
+    Velmor::Result<void> Verify();
+    // Makes the bytes durable (before the rename makes the name point at them).
+    Velmor::Result<void> SyncData();
+    // Closes the file and renames it over the final path (then durable once the directory is
+    // synced). The info file goes.
+    Velmor::Result<void> Rename();
+    int Fd() const { return _fd; }
+    std::filesystem::path const& FinalPath() const { return _finalPath; }
 
     // Closes and removes the partial and info files.
     void Discard();
