@@ -7,11 +7,20 @@
 //                    atomic writes, CRC log), against curl --parallel --parallel-max 8 writing the
 //                    same files to the same disk
 //   update-large     the same with 8 files of 64 MiB
+//   (both with every file synced before its rename, as always)
+//   update-small-durability  update-small with its syncs against the same download without them:
+//                    what power-loss safety costs
+//   update-large-rss peak resident memory of `velmor update` fetching 8 files of 256 MiB from
+//                    nginx, against a budget of 96 MiB
+//   resume-large     a 256 MiB file whose connection drops at 90%, then the update run again: bytes
+//                    the server sent in all against the file's size
+// Big files live in the temporary directory of the run only.
 // Usage: bench_content_update [--figures] [NAME...]  (no names: all)
 
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/update/download_bundle_helper.h"
+#include "content/update/file_committer.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
 #include "platform/engine/log_capture.h"
@@ -19,6 +28,7 @@
 #include "platform/tasks/main_thread.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +39,10 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -45,7 +59,7 @@ double Seconds(Clock::time_point start)
 void Report(char const* name, double ours, double peer, char const* unit, double goal, char const* sense)
 {
     double ratio = ours / peer;
-    std::printf("%s: ours %.2f %s, peer %.2f %s, ratio %.2f (goal %s %.1f)\n", name, ours, unit, peer, unit, ratio, sense, goal);
+    std::printf("%s: ours %.2f %s, peer %.2f %s, ratio %.2f (goal %s %g)\n", name, ours, unit, peer, unit, ratio, sense, goal);
     std::fflush(stdout);
 }
 
@@ -187,6 +201,132 @@ void CheckCrcFiles(fs::path const& work)
     Report("check-crc-files", ours, peer, "MiB/s", 0.5, ">=");
 }
 
+// Large files written a MiB at a time (the bench's own memory stays small), each different.
+void PublishLarge(fs::path const& root, std::string const& package, int count, size_t size)
+{
+    constexpr size_t kChunk = size_t(1) << 20;
+    std::string versionLog = "bench|1|false";
+    fs::create_directories(root / package);
+    for (int i = 0; i < count; ++i) {
+        std::string name = "big" + std::to_string(i) + ".ab";
+        std::ofstream out(root / package / name, std::ios::binary | std::ios::trunc);
+        uint32_t crc = Tolva::VerifyHelper::kInitialRegister;
+        for (size_t done = 0; done < size; done += kChunk) {
+            auto chunk = RandomBytes(std::min(kChunk, size - done), uint64_t(i) * 100003 + done / kChunk + 1);
+            crc = Tolva::VerifyHelper::UpdateCRC32(crc, { reinterpret_cast<uint8_t const*>(chunk.data()), chunk.size() });
+            out.write(chunk.data(), std::streamsize(chunk.size()));
+        }
+        versionLog += "\n" + name + "|" + std::to_string(size) + "|" + std::to_string(crc);
+    }
+    for (auto manifest : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        WriteFile(root / package / manifest, "<a|big0.ab>");
+    WriteFile(root / package / "VersionLogs.txt", versionLog);
+}
+
+void UpdateLargeRss(fs::path const& work)
+{
+    auto server = work / "rss-server";
+    PublishLarge(server, "Main", 8, size_t(256) << 20);
+    TestSupport::NginxServer nginx(server, { .workers = 2 });
+    auto data = work / "rss-data";
+    std::vector<std::string> arguments = { VELMOR_EXECUTABLE, "update", "--server", nginx.BaseUrl() + "/", "--data", data.string(), "--package", "Main" };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // fork, not posix_spawn: a child that shares this process's memory until it executes would
+    // report this process's peak as its own.
+    pid_t pid = fork();
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        std::fprintf(stderr, "update-large-rss: cannot start %s\n", argv[0]);
+        return;
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    fs::remove_all(server);
+    fs::remove_all(data);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "update-large-rss: velmor update failed\n");
+        return;
+    }
+    Report("update-large-rss", double(usage.ru_maxrss) / 1024.0, 96.0, "MiB", 1.0, "<=");
+}
+
+void ResumeLarge(fs::path const& work)
+{
+    constexpr size_t kSize = size_t(256) << 20;
+    auto server = work / "resume-server";
+    PublishLarge(server, "Main", 1, kSize);
+    TestSupport::TestServer test(server);
+    TestSupport::Misbehaviour drop;
+    drop.dropAfter = kSize / 10 * 9;
+    test.Misbehave("/Main/big0.ab", drop);
+    auto data = work / "resume-data";
+    Configure(data, work / "no-shipped", test.Url("/"));
+    Tolva::AssetComponentConfig::ReDownLoadCount = 1;
+    auto first = Check("Main", false);
+    Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(first));
+    test.Behave("/Main/big0.ab");
+    Configure(data, work / "no-shipped", test.Url("/"));
+    auto second = Check("Main", false);
+    Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(second));
+    bool resumed = first->Cancel && second->FinishUpdate && !second->Cancel;
+    double sent = double(test.BodyBytesSent());
+    test.Stop();
+    fs::remove_all(server);
+    fs::remove_all(data);
+    if (!resumed) {
+        std::fprintf(stderr, "resume-large: the update did not fail and then finish\n");
+        return;
+    }
+    Report("resume-large", sent / double(1 << 20), double(kSize) / double(1 << 20), "MiB", 1.15, "<=");
+}
+
+// Seconds of DownLoadUpdate for `count` files of `size` bytes from nginx, durable or not.
+double TimeDownload(fs::path const& work, std::string const& base, bool durable)
+{
+    auto data = work / "durability-data";
+    fs::remove_all(data);
+    Configure(data, work / "no-shipped", base);
+    auto record = Check("Main", false);
+    Tolva::FileCommitter::Durable = durable;
+    auto start = Clock::now();
+    Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(record));
+    double seconds = Seconds(start);
+    Tolva::FileCommitter::Durable = true;
+    fs::remove_all(data);
+    return record->FinishUpdate ? seconds : 0;
+}
+
+void Durability(fs::path const& work)
+{
+    constexpr int kCount = 2000;
+    auto server = work / "durability-server";
+    Publish(server, "Main", kCount, 64 * 1024);
+    TestSupport::NginxServer nginx(server, { .workers = 2 });
+    double ours = 0, peer = 0;
+    for (int run = 0; run < 3; ++run) {
+        double synced = TimeDownload(work, nginx.BaseUrl() + "/", true);
+        double unsynced = TimeDownload(work, nginx.BaseUrl() + "/", false);
+        if (synced <= 0 || unsynced <= 0) {
+            std::fprintf(stderr, "update-small-durability: a download did not finish\n");
+            return;
+        }
+        ours = std::max(ours, kCount / synced);
+        peer = std::max(peer, kCount / unsynced);
+    }
+    fs::remove_all(server);
+    Report("update-small-durability", ours, peer, "files/s", 0.85, ">=");
+}
+
 void Update(fs::path const& work, char const* figure, int count, size_t size, bool perFile)
 {
     auto server = work / (std::string(figure) + "-server");
@@ -258,6 +398,12 @@ int main(int argc, char** argv)
         Update(work.Path(), "update-small", 2000, 64 * 1024, true);
     if (selected("update-large"))
         Update(work.Path(), "update-large", 8, size_t(64) << 20, false);
+    if (selected("update-small-durability"))
+        Durability(work.Path());
+    if (selected("update-large-rss"))
+        UpdateLargeRss(work.Path());
+    if (selected("resume-large"))
+        ResumeLarge(work.Path());
     Tolva::AssetComponent::Reset();
     return 0;
 }

@@ -145,6 +145,11 @@ std::string TestServer::LastRange(std::string const& path) const
     return found == _ranges.end() ? std::string() : found->second;
 }
 
+uint64_t TestServer::BodyBytesSent() const
+{
+    return _bodyBytes.load();
+}
+
 size_t TestServer::ConnectionCount() const
 {
     std::lock_guard lock(_mutex);
@@ -267,16 +272,22 @@ void TestServer::Handle(httplib::Request const& request, httplib::Response& resp
         if (trickle && offset < stop) {
             if (!Sleep(*trickle))
                 return false;
-            return sink.write(content->data() + offset, std::min(trickleBytes, stop - offset));
+            auto piece = std::min(trickleBytes, stop - offset);
+            _bodyBytes += piece;
+            return sink.write(content->data() + offset, piece);
         }
-        if (offset < stop)
+        if (offset < stop) {
+            _bodyBytes += stop - offset;
             return sink.write(content->data() + offset, stop - offset);
+        }
         if (!*stalled && offset >= stallAt) {
             *stalled = true;
             if (!Sleep(stallFor))
                 return false;
-            if (offset < end)
+            if (offset < end) {
+                _bodyBytes += end - offset;
                 return sink.write(content->data() + offset, end - offset);
+            }
         }
         return false;
     };

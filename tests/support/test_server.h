@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,6 +85,8 @@ public:
     // Requests seen for `path`, whatever their outcome.
     int RequestCount(std::string const& path) const;
     int TotalRequests() const;
+    // Body bytes handed to connections, over all requests.
+    uint64_t BodyBytesSent() const;
     // The Range header of the last request for `path` ("" when it had none).
     std::string LastRange(std::string const& path) const;
     // Distinct client connections seen.
@@ -114,6 +117,7 @@ private:
     size_t _gate = 0;
     size_t _inside = 0;
     size_t _maxInside = 0;
+    std::atomic<uint64_t> _bodyBytes { 0 };
 };
 
 }
