@@ -7,6 +7,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/format/bundle_file_name.h"
+#include "content/update/content_signature.h"
 #include "content/update/update_bundle_data_info.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/runtime.h"
@@ -21,6 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -36,6 +39,8 @@ struct UpdateOptions {
     std::string shipped;
     std::vector<std::string> packages;
     bool checkCrc = false;
+    std::vector<std::string> publicKeys; // PACKAGE=FILE
+    bool allowDowngrade = false;
 };
 
 std::string FormatBytes(double bytes)
@@ -169,6 +174,24 @@ int RunUpdate(UpdateOptions const& options)
     AssetComponentConfig::LocalBundlePath = options.shipped.empty() ? shipped : std::filesystem::absolute(shipped).string();
     AssetComponentConfig::BundleServerUrl = options.server.ends_with('/') ? options.server : options.server + "/";
 
+    Tolva::ContentSignature::ResetSettings();
+    Tolva::ContentSignature::AllowDowngrade = options.allowDowngrade;
+    for (auto const& entry : options.publicKeys) {
+        auto equals = entry.find('=');
+        std::string text;
+        if (equals != std::string::npos) {
+            std::ifstream in(entry.substr(equals + 1), std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                text.clear();
+        }
+        if (equals == std::string::npos || text.empty()) {
+            std::fprintf(stderr, "velmor update: --public-key %s: expected PACKAGE=FILE with a readable key file\n", Printable(entry).c_str());
+            return 2;
+        }
+        Tolva::ContentSignature::PackagePublicKeys[entry.substr(0, equals)] = text;
+    }
+
     Tolva::InsertionOrderedMap<std::string, bool> packages;
     for (auto const& package : options.packages)
         packages.TryAdd(package, options.checkCrc);
@@ -245,6 +268,9 @@ void AddUpdateCommand(CLI::App& app, CommandContext& context)
     command->add_option("--shipped", options->shipped, "Directory of the packages shipped with the application")->check(CLI::ExistingDirectory);
     command->add_option("--package", options->packages, "Package to check and update (repeat for several)")->required();
     command->add_flag("--check-crc", options->checkCrc, "Recompute the CRC of every file on the device instead of trusting the CRC log");
+    command->add_option("--public-key", options->publicKeys,
+        "PACKAGE=FILE: the package is signed; accept only content that its Ed25519 public key (PEM) verifies (repeat for several)");
+    command->add_flag("--allow-downgrade", options->allowDowngrade, "Let a signed package go back to a lower version than the device's");
     command->callback([options, &context] { context.exitCode = RunUpdate(*options); });
 }
 

@@ -51,6 +51,10 @@ Velmor::Result<void> CheckBundleFileName(std::string_view name)
         if (EqualsIgnoringAsciiCase(name, reserved))
             return refuse("it is the name of the package's own " + std::string(reserved));
     }
+    for (auto reserved : kSignatureFileNames) {
+        if (EqualsIgnoringAsciiCase(name, reserved))
+            return refuse("it is the name of the package's signature file " + std::string(reserved));
+    }
     return {};
 }
 

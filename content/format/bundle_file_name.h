@@ -12,6 +12,8 @@ namespace Tolva {
 
 // The five text files of a package directory, which no bundle may replace.
 inline constexpr std::string_view kPackageLogFileNames[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "CRCLog.txt" };
+// The signature files of a signed package, reserved the same way.
+inline constexpr std::string_view kSignatureFileNames[] = { "VersionLogs.txt.sig", "FileHashes.txt", "FileHashes.txt.sig" };
 
 // Files of the update itself (partial downloads, temporary files of atomic writes) start with this,
 // so a bundle name starting with it could be swept away as a leftover.

@@ -1,11 +1,13 @@
 #include "content/pack/package_builder.h"
 
+#include "content/format/file_hashes.h"
 #include "content/pack/manifest_text.h"
 #include "content/pack/source_path.h"
 #include "platform/core/utf8.h"
 #include "content/format/verify_helper.h"
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
+#include "platform/crypto/sha256.h"
 #include "platform/engine/asset_bundle_decoder.h"
 
 #include <algorithm>
@@ -234,6 +236,29 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     out.files.push_back(textFile("FileLogs.txt", ManifestText(fileRecords)));
     out.files.push_back(textFile("GroupLogs.txt", ManifestText(groupRecords)));
     out.files.push_back(textFile("VersionLogs.txt", VersionLogText(inputs.buildTime, pack.version, type, entries)));
+    if (secrets.signingKeyPem) {
+        // Signed content: the version log's signature, and the signed SHA-256 of every other file.
+        auto privateKey = Crypto::DecodeEd25519PrivateKey(Crypto::AsBytes(*secrets.signingKeyPem));
+        if (!privateKey)
+            return Velmor::Error { "signing key: " + privateKey.GetError().message };
+        std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
+        std::vector<std::pair<std::string, Crypto::Sha256Digest>> hashes;
+        for (auto const& file : out.files)
+            if (file.name != "VersionLogs.txt")
+                hashes.emplace_back(file.name, Crypto::Sha256Of(file.bytes));
+        auto sign = [&](std::string name, std::vector<uint8_t> const& bytes) -> Velmor::Result<void> {
+            auto signature = Crypto::Ed25519Sign(bytes, privateKey.Value());
+            if (!signature)
+                return Velmor::Error { "signing key: " + signature.GetError().message };
+            out.files.push_back(PackageFile { std::move(name), std::vector<uint8_t>(signature->begin(), signature->end()) });
+            return {};
+        };
+        auto versionLog = out.Find("VersionLogs.txt")->bytes;
+        TRY(sign(std::string(kVersionLogSignatureFileName), versionLog));
+        auto hashesFile = textFile(std::string(kFileHashesFileName), FormatFileHashes(hashes));
+        TRY(sign(std::string(kFileHashesSignatureFileName), hashesFile.bytes));
+        out.files.push_back(std::move(hashesFile));
+    }
     std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
     return out;
 }

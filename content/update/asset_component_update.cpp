@@ -7,6 +7,7 @@
 #include "content/format/atomic_file.h"
 #include "content/format/bundle_file_name.h"
 #include "content/format/crc_log.h"
+#include "content/update/content_signature.h"
 #include "content/update/down_load_task.h"
 #include "content/update/download_bundle_helper.h"
 #include "content/update/file_committer.h"
@@ -47,6 +48,11 @@ std::string CurrentLocalTimeText()
 std::string Utf8Text(std::vector<uint8_t> const& bytes)
 {
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
+}
+
+std::span<uint8_t const> AsBytes(std::string_view text)
+{
+    return { reinterpret_cast<uint8_t const*>(text.data()), text.size() };
 }
 
 // Reads a plain path, a "file://" URL or a shipped-content location as text; none when it
@@ -129,6 +135,56 @@ std::optional<std::string> LocalVersionLogProblem(std::string_view text)
     if (auto version = ReadHeaderVersion(header, false); !version)
         return version.GetError().message;
     return std::nullopt;
+}
+
+// Fetches a small signed-content file; none after the usual messages.
+Tasks::Task<std::optional<std::string>> FetchSignedFile(std::string const& package, std::string_view fileName, uint64_t maxBytes)
+{
+    auto bytes = co_await DownloadBundleHelper::DownloadDataByUrls(ServerFileUrls(package, fileName), maxBytes);
+    if (!bytes)
+        co_return std::nullopt;
+    co_return Utf8Text(*bytes);
+}
+
+// For a package with a public key: the server's version log must carry a valid signature, and the
+// signed list of SHA-256 hashes becomes what every downloaded file is checked against.
+Tasks::Task<> CheckSignedContent(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, Crypto::Ed25519PublicKey key)
+{
+    auto signature = co_await FetchSignedFile(package, kVersionLogSignatureFileName, 4096);
+    if (!signature)
+        FailCheck(package, "the server's version log", "its signature " + std::string(kVersionLogSignatureFileName) + " cannot be fetched");
+    if (auto verified = ContentSignature::Verify(kVersionLogFileName, remote, AsBytes(*signature), key); !verified)
+        FailCheck(package, "the server's version log", verified.GetError().message);
+    auto hashes = co_await FetchSignedFile(package, kFileHashesFileName, kMaxLogTextBytes);
+    auto hashesSignature = co_await FetchSignedFile(package, kFileHashesSignatureFileName, 4096);
+    if (!hashes || !hashesSignature)
+        FailCheck(package, "the server's signed hashes", std::string(kFileHashesFileName) + " or its signature cannot be fetched");
+    if (auto verified = ContentSignature::Verify(kFileHashesFileName, *hashes, AsBytes(*hashesSignature), key); !verified)
+        FailCheck(package, "the server's signed hashes", verified.GetError().message);
+    auto read = ReadFileHashes(*hashes);
+    if (!read)
+        FailCheck(package, "the server's signed hashes", read.GetError().message);
+    // Every file the version log lists must have its hash.
+    auto lines = SplitLines(remote);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (IsBlankLine(lines[i]))
+            continue;
+        auto name = SplitFields(lines[i])[0];
+        if (!read->contains(std::string(name)))
+            FailCheck(package, "the server's signed hashes", "file " + QuoteLine(name) + " has no signed hash");
+    }
+    record.PackageFileSha256[package] = std::move(read).Value();
+}
+
+// A signed package never goes back to an older version unless that is allowed.
+void RefuseDowngrade(std::string const& package, std::string_view remote, std::string_view local)
+{
+    auto remoteVersion = ReadHeaderVersion(remote.substr(0, remote.find('\n')), true);
+    auto localVersion = ReadHeaderVersion(local.substr(0, local.find('\n')), false);
+    if (remoteVersion && localVersion && remoteVersion.Value() < localVersion.Value()) {
+        FailCheck(package, "the server's version log", "it offers version " + std::to_string(remoteVersion.Value()) + ", lower than the device's "
+            + std::to_string(localVersion.Value()) + "; downgrades are not allowed");
+    }
 }
 
 // Bytes that the download of `record` will write, partial files already on the disk deducted,
@@ -221,6 +277,11 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
         }
         if (auto bounded = CheckLogTextBounds(*remote, "VersionLogs.txt"); !bounded)
             FailCheck(package, "the server's version log", bounded.GetError().message);
+        auto key = ContentSignature::KeyOf(package);
+        if (!key)
+            throw std::runtime_error(key.GetError().message);
+        if (key.Value())
+            co_await CheckSignedContent(*record, package, *remote, *key.Value());
         auto packageDirectory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
         std::error_code error;
         std::filesystem::create_directories(packageDirectory, error);
@@ -261,6 +322,8 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
             checkCRC = true;
         }
         record->PackageRemoteVersionLog[package] = *remote;
+        if (key.Value() && !ContentSignature::AllowDowngrade)
+            RefuseDowngrade(package, *remote, localText);
         if (checkCRC)
             co_await CalcNeedUpdateBundleFileCRC(*record, package, *remote, localText);
         else
@@ -445,6 +508,7 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         }
         RemoveLeftoverTemporaryFiles(directory, [&](std::filesystem::path const& path) { return wanted.contains(path.lexically_normal().string()); });
         auto const* crcs = record.PackageNeedUpdateBundlesCRC.Find(package);
+        auto const* hashes = record.PackageFileSha256.Find(package);
         for (auto const& [fileName, size] : files) {
             auto job = std::make_shared<DownLoadTask>();
             job->UpdateBundleDataInfo = updateBundleDataInfo;
@@ -458,6 +522,10 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
             if (crcs) {
                 if (auto crc = crcs->find(fileName); crc != crcs->end())
                     job->FileCRC = crc->second;
+            }
+            if (hashes) {
+                if (auto hash = hashes->find(fileName); hash != hashes->end())
+                    job->FileSha256 = hash->second;
             }
             queue.push_back(std::move(job));
         }
@@ -511,6 +579,13 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
                     co_return;
                 }
                 auto text = Utf8Text(*bytes);
+                if (auto const* hashes = record.PackageFileSha256.Find(package)) {
+                    auto hash = hashes->find(std::string(name));
+                    if (hash == hashes->end() || hash->second != Crypto::Sha256Of(AsBytes(text))) {
+                        failed("the server's " + std::string(name) + " of package " + package + " is not the signed one (its SHA-256 differs)");
+                        co_return;
+                    }
+                }
                 try {
                     if (name == kManifests[0])
                         ManifestReader::ReadFileLogs(text, scratch);

@@ -82,7 +82,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
 
     double started = RealTimeSinceStart();
-    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC }, path, record.StopFlag());
+    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag());
     if (!file) {
         // The helper has logged why.
         record.CancelUpdate();

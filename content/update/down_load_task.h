@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/runtime/insertion_ordered_map.h"
+#include "platform/crypto/sha256.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
 
@@ -39,6 +40,8 @@ public:
     // The server's CRC from the version log; what arrives must match it and FileSize. None only
     // for a record built without a check, whose files are then written as received.
     std::optional<uint32_t> FileCRC;
+    // The signed SHA-256, for a signed package.
+    std::optional<Crypto::Sha256Digest> FileSha256;
 
     // Downloads and checks the file, starts the next queued job, then puts the file in place and
     // records its CRC; the last file in place completes DownLoadingKey. A failure cancels the

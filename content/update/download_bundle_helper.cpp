@@ -90,7 +90,7 @@ Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundle
 {
     // The lambda captures a local, never a parameter: GCC 12 destroys a coroutine parameter that an
     // init-capture copied twice.
-    auto open = [target = std::filesystem::path(path.native()), wanted = ExpectedFile { expected.Size, expected.Crc }] { return PartialDownload::Open(target, wanted); };
+    auto open = [target = std::filesystem::path(path.native()), wanted = ExpectedFile { expected.Size, expected.Crc, expected.Sha256 }] { return PartialDownload::Open(target, wanted); };
     auto opened = co_await Tasks::RunInBackground(std::move(open));
     if (!opened) {
         AssetLogHelper::LogError(opened.GetError().message);

@@ -103,6 +103,8 @@ PartialDownload::PartialDownload(std::filesystem::path finalPath, ExpectedFile e
     , _fd(fd)
     , _crc(VerifyHelper::kInitialRegister)
 {
+    if (_expected.Sha256)
+        _sha256.emplace();
 }
 
 PartialDownload::~PartialDownload()
@@ -152,6 +154,8 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
         if (got == 0)
             break;
         partial->_crc = VerifyHelper::UpdateCRC32(partial->_crc, { buffer.data(), size_t(got) });
+        if (partial->_sha256)
+            partial->_sha256->Update({ buffer.data(), size_t(got) });
         partial->_length += uint64_t(got);
     }
     if (expected.Crc && partial->_length > uint64_t(expected.Size))
@@ -170,6 +174,8 @@ Velmor::Result<void> PartialDownload::Reset()
         return Velmor::Error { DiskError("cannot truncate", errno) };
     _length = 0;
     _crc = VerifyHelper::kInitialRegister;
+    if (_sha256)
+        _sha256->Reset();
     return {};
 }
 
@@ -225,6 +231,8 @@ std::string PartialDownload::Write(std::span<uint8_t const> bytes)
     if (!WriteAll(_fd, bytes.data(), bytes.size(), _length))
         return DiskError("cannot write", errno);
     _crc = VerifyHelper::UpdateCRC32(_crc, bytes);
+    if (_sha256)
+        _sha256->Update(bytes);
     _length += bytes.size();
     _received += bytes.size();
     return {};
@@ -240,6 +248,10 @@ Velmor::Result<void> PartialDownload::Verify()
         auto crc = _crc;
         TRY(Reset());
         return Velmor::Error { "received data with CRC " + std::to_string(crc) + ", the version log announces " + std::to_string(*_expected.Crc) };
+    }
+    if (_expected.Sha256 && _sha256->Digest() != *_expected.Sha256) {
+        TRY(Reset());
+        return Velmor::Error { "received data whose SHA-256 is not the signed one" };
     }
     return {};
 }

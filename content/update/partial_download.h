@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "platform/crypto/sha256.h"
 #include "platform/web/web_request.h"
 
 #include <atomic>
@@ -16,6 +17,8 @@ namespace Tolva {
 struct ExpectedFile {
     int64_t Size = 0;
     std::optional<uint32_t> Crc;
+    // The signed SHA-256, for a package with a public key.
+    std::optional<Crypto::Sha256Digest> Sha256;
 };
 
 // A bundle file being downloaded: its bytes stream into ".velmor-dl-" + name + ".part" beside the
@@ -91,6 +94,7 @@ private:
     uint64_t _length = 0;
     uint64_t _received = 0;
     uint32_t _crc;
+    std::optional<Crypto::Sha256> _sha256;
     std::string _validator;
     bool _diskFailed = false;
     std::shared_ptr<std::atomic<bool> const> _stop;

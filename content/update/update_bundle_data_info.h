@@ -3,6 +3,7 @@
 #include "content/runtime/callback_list.h"
 #include "content/update/data_directory_lock.h"
 #include "content/format/crc_log.h"
+#include "content/format/file_hashes.h"
 #include "content/runtime/insertion_ordered_map.h"
 #include "content/format/version_log.h"
 #include "platform/tasks/task_completion_source.h"
@@ -50,6 +51,8 @@ public:
     // The server's version log text that the check compared against, per package: the download
     // installs exactly this text, so the device never pairs a newer log with the files of this one.
     InsertionOrderedMap<std::string, std::string> PackageRemoteVersionLog;
+    // The signed SHA-256 of each file of a package that has a public key (files and manifests).
+    InsertionOrderedMap<std::string, FileHashes> PackageFileSha256;
     int64_t FinishUpdateSize = 0;
     bool FinishUpdate = false;
     int32_t NeedDownLoadBundleCount = 0;

@@ -1,3 +1,6 @@
+#include "content/format/file_hashes.h"
+#include "platform/crypto/ed25519.h"
+#include "platform/crypto/sha256.h"
 #include "content/pack/pack_run.h"
 
 #include "content/pack/package_writer.h"
@@ -207,7 +210,24 @@ TEST(PackRun, SameInputGivesTheSameDirectoryByteForByte)
 
     auto tree = PackTest::ReadTree(source.dir / "out1");
     EXPECT_EQ(tree, PackTest::ReadTree(source.dir / "out2"));
-    EXPECT_EQ(tree.size(), 11u) << "four text files, six bundles, the shader bundle; nothing else";
+    EXPECT_EQ(tree.size(), 14u) << "four text files, six bundles, the shader bundle, the signed content's three files; nothing else";
+    // With a signing key the content is signed too: the version log, and the hashes of the rest.
+    auto publicKey = Crypto::LoadEd25519PublicKey(keys->publicKey).Value();
+    auto verifies = [&](std::string const& file, std::string const& signature) {
+        auto const& text = tree["Demo/" + file];
+        auto const& bytes = tree["Demo/" + signature];
+        return Crypto::Ed25519Verify({ reinterpret_cast<uint8_t const*>(text.data()), text.size() },
+            { reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size() }, publicKey).IsOk();
+    };
+    EXPECT_TRUE(verifies("VersionLogs.txt", "VersionLogs.txt.sig"));
+    EXPECT_TRUE(verifies("FileHashes.txt", "FileHashes.txt.sig"));
+    auto hashes = ReadFileHashes(tree["Demo/FileHashes.txt"]);
+    ASSERT_TRUE(hashes) << hashes.GetError().message;
+    EXPECT_EQ(hashes->size(), 10u); // every file but the version log and the signatures
+    for (auto const& [name, digest] : hashes.Value()) {
+        auto const& bytes = tree["Demo/" + name];
+        EXPECT_EQ(digest, Crypto::Sha256Of({ reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size() })) << name;
+    }
     EXPECT_TRUE(tree.contains("Demo/hotupdatescripts"));
     EXPECT_TRUE(tree.contains("Demo/hotupdatescripts_sig"));
     for (auto const& file : first->package.files)
