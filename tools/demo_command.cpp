@@ -57,6 +57,7 @@ struct DemoOptions {
     std::vector<std::string> damage;
     bool figures = false;
     bool headless = false;
+    int throttle = 4096;
 };
 
 std::filesystem::path DefaultDataDir()
@@ -216,6 +217,7 @@ int RunDemo(DemoOptions const& options)
         server = std::move(started.Value());
         for (auto const& file : options.damage)
             server->DamageOnce(file);
+        server->SetThrottle(uint64_t(options.throttle) * 1024);
         serverUrl = server->BaseUrl();
         std::printf("velmor demo: packed the sample into %s, serving it at %s\n", (dataDir / "server").c_str(), serverUrl.c_str());
     } else {
@@ -283,7 +285,7 @@ int RunDemo(DemoOptions const& options)
                     mark("check done");
                 if (text.starts_with("下载中")) {
                     progress.Show(value, text);
-                    if (value >= 0.25f && !marks.contains("progress")) {
+                    if (value < 1 && text.find("...0.00B/s") == std::string::npos && !marks.contains("progress")) {
                         mark("progress");
                         shoot("progress");
                     }
@@ -409,6 +411,8 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
     command->add_option("--screenshots", options->screenshots, "Write one PNG per phase into this directory");
     command->add_option("--play", options->play, "Seconds of game time to play once the game scene is open")->check(CLI::Range(0.f, 600.f));
     command->add_option("--timeout", options->timeout, "Give up after this many real seconds")->check(CLI::Range(1.f, 3600.f));
+    command->add_option("--throttle", options->throttle, "Serve at most this many KiB a second per connection, so the download can be watched (0: unthrottled)")
+        ->check(CLI::Range(0, 1 << 20));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
     command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure");

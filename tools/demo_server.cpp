@@ -3,7 +3,10 @@
 #include "tools/content_server.h"
 
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <optional>
 
 namespace Tools {
@@ -47,20 +50,33 @@ Velmor::Result<std::unique_ptr<DemoServer>> DemoServer::Start(std::filesystem::p
         if (!path.starts_with(kMount))
             return httplib::Server::HandlerResponse::Unhandled;
         std::string relative(path.substr(sizeof kMount - 1));
+        bool damage = false;
         {
             std::lock_guard lock(raw->_mutex);
-            if (!raw->_damage.erase(relative))
-                return httplib::Server::HandlerResponse::Unhandled;
+            damage = raw->_damage.erase(relative) > 0;
         }
+        uint64_t throttle = raw->_throttle;
+        if (!damage && throttle == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
         auto file = Resolve(raw->_root, relative);
         std::error_code fileError;
         if (!file || !std::filesystem::is_regular_file(*file, fileError) || std::filesystem::file_size(*file, fileError) > kMaxDamagedBytes)
             return httplib::Server::HandlerResponse::Unhandled;
         std::ifstream in(*file, std::ios::binary);
-        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!body.empty())
-            body[body.size() / 2] = char(~body[body.size() / 2]);
-        response.set_content(std::move(body), "application/octet-stream");
+        auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (damage && !body->empty())
+            (*body)[body->size() / 2] = char(~(*body)[body->size() / 2]);
+        if (throttle == 0) {
+            response.set_content(std::move(*body), "application/octet-stream");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Chunks of a twentieth of a second's worth.
+        size_t chunk = std::max<size_t>(1024, size_t(throttle / 20));
+        response.set_content_provider(body->size(), "application/octet-stream", [body, chunk](size_t offset, size_t length, httplib::DataSink& sink) {
+            size_t n = std::min({ chunk, length, body->size() - offset });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return sink.write(body->data() + offset, n);
+        });
         return httplib::Server::HandlerResponse::Handled;
     });
     self->_server->set_logger([raw](httplib::Request const& request, httplib::Response const& response) {

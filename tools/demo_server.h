@@ -2,6 +2,7 @@
 
 #include "platform/core/result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     std::string BaseUrl() const;
     // The first response for this file (path below the mount) arrives with one byte inverted.
     void DamageOnce(std::string path);
+    // Sends every file at most this many bytes a second per connection, as a slow network would
+    // (0: as fast as the loopback goes). Set before the first request.
+    void SetThrottle(uint64_t bytesPerSecond) { _throttle = bytesPerSecond; }
     std::vector<Sent> SentFiles() const;
     void Stop();
 
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<ContentServer> _server;
     std::thread _thread;
     bool _stopped = false;
+    std::atomic<uint64_t> _throttle { 0 };
     mutable std::mutex _mutex;
     std::set<std::string> _damage;
     std::vector<Sent> _sent;

@@ -24,7 +24,7 @@ protected:
     };
     Run Demo(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), { "demo", "--data", (dir / "demo").string(), "--port", "0", "--play", "1", "--timeout", "60" });
+        arguments.insert(arguments.begin(), { "demo", "--data", (dir / "demo").string(), "--port", "0", "--throttle", "0", "--play", "1", "--timeout", "60" });
         auto outputPath = (dir / "output.txt").string();
         ChildProcess child(arguments, outputPath);
         int code = child.ExitCode();
