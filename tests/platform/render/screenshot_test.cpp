@@ -4,7 +4,9 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/button.h"
 #include "platform/engine/ui/dropdown.h"
+#include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/text.h"
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Screenshot,
         SceneCase { "chinese_label.json", "", 1, "chinese_label.png", 0.03 },
         SceneCase { "progress_bar.json", "", 1, "progress_bar.png", 0.001 },
         SceneCase { "dropdown_open.json", "dropdown_click.input.json", 3, "dropdown_open.png", 0.03 },
-        SceneCase { "world_sprites.json", "", 1, "world_sprites.png", 0.003 }),
+        SceneCase { "world_sprites.json", "", 1, "world_sprites.png", 0.003 },
+        SceneCase { "message_box.json", "", 1, "message_box.png", 0.03 }),
     [](testing::TestParamInfo<SceneCase> const& param) {
         std::string name = param.param.reference;
         return name.substr(0, name.find('.'));
@@ -122,6 +125,31 @@ TEST_F(Fixture, BadElementsAreReportedByName)
     EXPECT_EQ(at(50, 42), 0) << "the bad sprite does not";
     (void)good;
     delete sprite;
+}
+
+// The dialog template has the parts a dialog finds by path, and its buttons take clicks above the
+// dimmed screen.
+TEST_F(Fixture, DialogTemplatePartsAndButtons)
+{
+    using namespace Engine;
+    auto text = TestSupport::ReadFile(SceneDir() / "message_box.json");
+    auto made = Object::InstantiateFromJson(text, nullptr, "message_box.json");
+    ASSERT_TRUE(made) << made.GetError().message;
+    SceneObject::Create("EventSystem")->AddComponent<UI::EventSystem>();
+    auto* box = made.Value()->transform()->Find("MessageBox");
+    ASSERT_TRUE(box);
+    for (auto const* path : { "Title", "Content/Text", "Buttons/Ok", "Buttons/Ok/Text", "Buttons/No", "Buttons/No/Text" })
+        EXPECT_TRUE(box->Find(path)) << path;
+    std::string pressed;
+    for (auto const* name : { "Ok", "No" })
+        box->Find(std::string("Buttons/") + name)->gameObject()->GetComponent<UI::Button>()->onClick.AddListener([&pressed, name] { pressed += name; });
+    UI::Screen::SetSize(160, 120);
+    UI::ScriptedInput input({ { .kind = UI::ScriptedInput::Step::Kind::Click, .frame = 1, .target = "Canvas/MessageBox/Buttons/No" },
+        { .kind = UI::ScriptedInput::Step::Kind::Click, .frame = 2, .target = "Canvas/MessageBox/Panel" } });
+    input.Start();
+    for (int i = 0; i < 3; ++i)
+        Runtime::Step(1.f / 60.f);
+    EXPECT_EQ(pressed, "No");
 }
 
 }
