@@ -93,7 +93,6 @@ private:
     int _width = 0;
     int _height = 0;
     bool _vsync = false;
-    bool _videoStarted = false;
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;

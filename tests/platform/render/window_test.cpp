@@ -10,6 +10,13 @@
 
 extern char** environ;
 
+// The session bus library keeps an allocation of its own for the process (opened by SDL's video
+// start-up); not ours to free.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 using namespace RenderTest;
