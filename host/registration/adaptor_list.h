@@ -13,7 +13,8 @@ namespace Velmor::Core {
 // The host's cross-binding adaptors in registration order. The bridge's own three (iterator,
 // exception, asynchronous state machine) are built in; the hot-object services fill the slots of
 // "ComponentAdapter" and "ClassBindNonComponentAdapter" when they start, and tools or tests may add
-// more after the others. Main thread.
+// more after the others. The serialisation libraries' adaptors and the sample adaptors have no place:
+// this host ships neither those libraries nor the samples' base classes. Main thread.
 class AdaptorList {
 public:
     using Factory = std::shared_ptr<Interp::CrossBindingAdaptor> (*)();
