@@ -83,10 +83,13 @@ public:
         uint8_t b = 0;
         return Byte(b) && Expect(b == 0x06, "not a field signature") && Modifiers() && Type(0, false);
     }
-    bool MemberRef() { return Peek() == 0x06 ? Field() : Method(true); }
+    bool MemberRef() { return Peek() == 0x06 ? Field() : Method(true, nullptr, 0, false); }
     // A method signature; `shape`, when given, receives its generic parameter count, this flag and
     // parameter count.
-    bool Method(bool allowSentinel, MethodShape* shape = nullptr, int depth = 0)
+    // Unmanaged calling conventions (C, stdcall, thiscall, fastcall) belong to function pointers
+    // and indirect calls only: a method that is defined or referenced has the managed or the
+    // vararg convention.
+    bool Method(bool allowSentinel, MethodShape* shape = nullptr, int depth = 0, bool allowUnmanaged = true)
     {
         uint8_t b = 0;
         if (!Byte(b))
@@ -94,6 +97,8 @@ public:
         uint8_t convention = b & 0x0F;
         if ((b & 0x80) || convention > 5)
             return Fail("not a method signature");
+        if (!allowUnmanaged && convention != 0 && convention != 5)
+            return Fail("an unmanaged calling convention");
         uint32_t genericCount = 0;
         if (b & 0x10) {
             if (!Compressed(genericCount) || !Expect(genericCount > 0 && genericCount <= kMaxGenericArguments, "bad generic parameter count"))
@@ -380,7 +385,7 @@ Result<void> CheckSignatures(Metadata const& m)
         uint32_t typeArity = arities.types[methodOwners[row]];
         MethodShape shape;
         TRY(Signature(m, kMethodDef, row, 4, true, arities, typeArity, arities.methods[row],
-            [&](SignatureReader& r) { return r.Method(false, &shape); }));
+            [&](SignatureReader& r) { return r.Method(false, &shape, 0, false); }));
         bool isStatic = m.Cell(kMethodDef, row, 2) & 0x0010;
         if (isStatic == shape.hasThis)
             return Bad("static flag of MethodDef row " + std::to_string(row) + " differs from its signature");

@@ -122,6 +122,12 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
             "a method reference to a method that is not vararg" },
         { "an open generic base type", [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, (l.Row(kTypeRef, 1, "List`1") << 2) | 1); },
             "an open generic base type" },
+        { "a method with an unmanaged calling convention",
+            [](Located& l) {
+                auto blob = *l.m.Blob(l.m.Cell(kMethodDef, l.Row(kMethodDef, 3, "Version"), 4));
+                l.bytes[size_t(blob.data() - reinterpret_cast<uint8_t const*>(l.bytes.data()))] = std::byte(0x01); // C
+            },
+            "an unmanaged calling convention in MethodDef row" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
