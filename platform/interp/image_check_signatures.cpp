@@ -443,7 +443,8 @@ Result<void> CheckSignatures(Metadata const& m)
     }
     for (uint32_t row = 1; row <= m.rows[kCustomAttribute]; row++) {
         auto value = m.Blob(m.Cell(kCustomAttribute, row, 2));
-        if (value && !value->empty() && (value->size() < 2 || (*value)[0] != 1 || (*value)[1] != 0))
+        // Every value starts with its prolog, which readers assert.
+        if (!value || value->size() < 2 || (*value)[0] != 1 || (*value)[1] != 0)
             return Bad("bad custom attribute value in CustomAttribute row " + std::to_string(row));
         auto constructor = *m.Decode(Coded::CustomAttributeType, m.Cell(kCustomAttribute, row, 1));
         auto shape = ShapeOf(m, arities, constructor.table, constructor.row);

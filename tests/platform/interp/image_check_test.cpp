@@ -128,6 +128,7 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
                 l.bytes[size_t(blob.data() - reinterpret_cast<uint8_t const*>(l.bytes.data()))] = std::byte(0x01); // C
             },
             "an unmanaged calling convention in MethodDef row" },
+        { "a custom attribute without a value", [](Located& l) { l.SetCell(kCustomAttribute, 1, 2, 0); }, "bad custom attribute value" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
