@@ -152,6 +152,10 @@ uint64_t ObjectKey(LifeCycleMgr::ItemObject const& obj)
 void LifeCycleMgr::ItemList::Append(std::unique_ptr<LifeCycleItem> item)
 {
     byObject.emplace(ObjectKey(item->ItemInstance), item.get());
+    item->index = items.size();
+    HotEntry entry;
+    entry.cacheable = item->conditionKind == ConditionKind::Owner || item->conditionKind == ConditionKind::InstanceObject;
+    hot.push_back(entry);
     items.push_back(std::move(item));
 }
 
@@ -161,8 +165,13 @@ void LifeCycleMgr::ItemList::MarkRemoved(LifeCycleItem& item)
         return;
     item.removed = true;
     removedCount++;
-    if (item.batchSlot)
-        *item.batchSlot = -1;
+    hot[item.index].removed = true;
+    // A batch waiting to run (or running) skips the item: batches hold ascending indices.
+    for (Batch* batch : running) {
+        auto at = std::lower_bound(batch->indices.begin(), batch->indices.end(), item.index);
+        if (at != batch->indices.end() && *at == item.index)
+            batch->slots[size_t(at - batch->indices.begin())] = -1;
+    }
     auto [first, last] = byObject.equal_range(ObjectKey(item.ItemInstance));
     for (auto it = first; it != last; ++it) {
         if (it->second == &item) {
@@ -203,10 +212,11 @@ void LifeCycleMgr::ItemList::Clear()
         if (!item->removed) {
             item->removed = true;
             removedCount++;
-            if (item->batchSlot)
-                *item->batchSlot = -1;
+            hot[item->index].removed = true;
         }
     }
+    for (Batch* batch : running)
+        std::fill(batch->slots.begin(), batch->slots.end(), -1);
     byObject.clear();
     Compact(false);
 }
@@ -217,7 +227,16 @@ void LifeCycleMgr::ItemList::Compact(bool always)
         return;
     if (!always && removedCount < 64 && removedCount * 2 < items.size())
         return;
-    std::erase_if(items, [](auto const& item) { return item->removed; });
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        if (items[i]->removed)
+            continue;
+        items[i]->index = kept;
+        hot[kept] = hot[i];
+        items[kept++] = std::move(items[i]);
+    }
+    items.resize(kept);
+    hot.resize(kept);
     removedCount = 0;
 }
 
@@ -438,32 +457,28 @@ void LifeCycleMgr::AddInstance(ItemObject const& obj, bool unique)
 
 void LifeCycleMgr::Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition)
 {
-    for (size_t i = 0; i < batch.slots.size(); i++)
-        list.items[batch.indices[i]]->batchSlot = &batch.slots[i];
+    list.running.push_back(&batch);
     size_t done = 0;
     while (done < batch.slots.size()) {
         std::span<int32_t const> rest(batch.slots.data() + done, batch.slots.size() - done);
         done += batch.dispatch->Run(rest, &_version);
         if (done == batch.slots.size())
             break;
-        // A call changed the lists or the hierarchy: the items not yet called are chosen again,
-        // exactly as the pass would have tested them at their turn.
+        // A call changed the pending sets or the hierarchy: the items not yet called are chosen
+        // again, exactly as the pass would have tested them at their turn.
         size_t kept = done;
         for (size_t i = done; i < batch.slots.size(); i++) {
             LifeCycleItem* item = list.items[batch.indices[i]].get();
-            item->batchSlot = nullptr;
-            if (item->removed || (ignoreCondition && ignoreCondition(*this, item->ItemInstance)) || !item->Condition())
+            if (batch.slots[i] < 0 || item->removed || (ignoreCondition && MayIgnore() && ignoreCondition(*this, item->ItemInstance)) || !item->Condition())
                 continue;
             batch.indices[kept] = batch.indices[i];
             batch.slots[kept] = batch.slots[i];
-            item->batchSlot = &batch.slots[kept];
             kept++;
         }
         batch.indices.resize(kept);
         batch.slots.resize(kept);
     }
-    for (size_t index : batch.indices)
-        list.items[index]->batchSlot = nullptr;
+    list.running.pop_back();
     batch.indices.clear();
     batch.slots.clear();
     batch.dispatch = nullptr;
@@ -474,28 +489,56 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
     PassScope pass(list);
     // Each pass has its batch, so a pass that a call starts (nested) leaves the outer one alone.
     Batch batch;
+    uint64_t const& hierarchy = Engine::SceneObject::HierarchyVersion();
     size_t count = list.items.size();
     for (size_t index = 0; index < count && index < list.items.size(); index++) {
-        // Items live behind stable pointers, so appends made by the call leave this one in place.
+        // Entries are read by index every time: a call may append and move the array.
+        if (list.hot[index].removed)
+            continue;
+        // Items live behind stable pointers, so appends made by a call leave this one in place.
+        // The walk touches an item itself only where its entry does not answer.
         LifeCycleItem* item = list.items[index].get();
-        if (item->removed)
+        if (ignoreCondition && MayIgnore() && ignoreCondition(*this, item->ItemInstance))
             continue;
-        if (ignoreCondition && ignoreCondition(*this, item->ItemInstance))
-            continue;
-        if (!item->Condition())
+        bool condition;
+        if (list.hot[index].cacheable && list.hot[index].conditionVersion == hierarchy) {
+            condition = list.hot[index].active;
+        } else {
+            condition = item->Condition();
+            HotEntry& entry = list.hot[index];
+            if (entry.cacheable) {
+                entry.active = condition;
+                entry.conditionVersion = hierarchy;
+            }
+        }
+        if (!condition)
             continue;
         // Method items of kept lists run in batches through the managed loop; a batch is flushed
         // before anything else runs, so calls keep the list's order.
-        if (!removeAfterInvoke && item->call && item->ItemInstance.IsPresent()) {
-            MethodCall& call = *item->call;
-            if (call.method.IsNone())
+        if (!removeAfterInvoke && list.hot[index].slot != HotEntry::kNative) {
+            if (list.hot[index].slot == HotEntry::kUnbound) {
+                int32_t slot = HotEntry::kNative;
+                ManagedDispatch* dispatch = nullptr;
+                if (item->call && item->ItemInstance.IsPresent()) {
+                    if (item->call->method.IsNone()) {
+                        slot = HotEntry::kNoMethod;
+                    } else if (item->call->Slot() >= 0) {
+                        slot = item->call->slot;
+                        dispatch = item->call->dispatch;
+                    }
+                }
+                list.hot[index].slot = slot;
+                list.hot[index].dispatch = dispatch;
+            }
+            HotEntry const& entry = list.hot[index];
+            if (entry.slot == HotEntry::kNoMethod)
                 continue;
-            if (call.Slot() >= 0) {
-                if (batch.dispatch && batch.dispatch != call.dispatch)
+            if (entry.slot >= 0) {
+                if (batch.dispatch && batch.dispatch != entry.dispatch)
                     Flush(list, batch, ignoreCondition);
-                batch.dispatch = call.dispatch;
+                batch.dispatch = entry.dispatch;
                 batch.indices.push_back(index);
-                batch.slots.push_back(call.slot);
+                batch.slots.push_back(entry.slot);
                 if (batch.slots.size() == Batch::kSize)
                     Flush(list, batch, ignoreCondition);
                 continue;

@@ -79,17 +79,35 @@ public:
         Engine::Ref<Engine::SceneObject> owner;
         // Removed while a pass walked the list; dropped after the pass.
         bool removed = false;
-        // While the item waits in a batch of the managed loop: its slot entry there, which a
-        // removal clears so that the loop skips it.
-        int32_t* batchSlot = nullptr;
+        // Position in its list (kept by compaction).
+        size_t index = 0;
 
         bool Condition() const;
     };
 
     // A list of items with its monitor. Removal marks items (found through an index by object) and
     // the marked ones are dropped once no pass walks the list and enough of them gathered.
+    // What a pass reads of every item in its walk, kept beside the items so that the walk reads
+    // one array: removal, the method's slot in the managed loop, and the owner condition's answer
+    // with the hierarchy version it was taken at.
+    struct HotEntry {
+        static constexpr int32_t kUnbound = -2;
+        static constexpr int32_t kNative = -1;
+        static constexpr int32_t kNoMethod = -3;
+        ManagedDispatch* dispatch = nullptr;
+        uint64_t conditionVersion = ~uint64_t(0);
+        int32_t slot = kUnbound;
+        bool removed = false;
+        bool cacheable = false;
+        bool active = false;
+    };
+    struct Batch;
+
     struct ItemList {
         std::vector<std::unique_ptr<LifeCycleItem>> items;
+        std::vector<HotEntry> hot;
+        // The batches of the managed loop running over this list, for removals made meanwhile.
+        std::vector<Batch*> running;
         std::unordered_multimap<uint64_t, LifeCycleItem*> byObject;
         std::recursive_mutex monitor;
         int passDepth = 0;
@@ -171,10 +189,12 @@ private:
     static bool IgnoreWithInInstances(LifeCycleMgr& self, ItemObject const& obj);
     static bool InInstances(LifeCycleMgr& self, ItemObject const& obj);
     IgnorePredicate CurrentIgnore() const;
+    // False when every ignore predicate is false for every object (nothing pending, no instances).
+    bool MayIgnore() const { return !_instances.empty() || !_awakeObjs.empty() || !_enableObjs.empty() || !_startObjs.empty(); }
     void AddInstance(ItemObject const& obj, bool unique);
     void ClearPending(InstanceSet& set, std::recursive_mutex& monitor);
-    // Runs the chosen method items of `batch` through the managed loop, choosing again after a call
-    // that changed the lists or the hierarchy.
+public:
+    // Chosen method items of a pass, waiting for one run of the managed loop.
     struct Batch {
         static constexpr size_t kSize = 256;
         Batch()
@@ -186,6 +206,10 @@ private:
         std::vector<size_t> indices;
         std::vector<int32_t> slots;
     };
+
+private:
+    // Runs the chosen method items of `batch` through the managed loop, choosing again after a call
+    // that changed the pending sets or the hierarchy.
     void Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition);
     void Changed() { _version++; }
 

@@ -1,9 +1,15 @@
 // velmor exec: checks a built hot assembly and its key before shipping. Loads the assembly through
 // VStream into a new domain, runs the registration discovery, invokes each entry in order and
-// prints the log. An assembly that does not load prints the boot controller's failure lines.
+// prints the log. An assembly that does not load prints the boot controller's failure lines. With
+// --scene it then opens a scene file, binds its ClassBind records through the three passes and steps
+// frames, so a scene and its scripts can be checked without the game.
 #include "tools/commands.h"
 #include "tools/secret_option.h"
 
+#include "hotobjects/class_bind_mgr.h"
+#include "hotobjects/hot_object_calls.h"
+#include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/loom.h"
 #include "host/boot/init_velmor.h"
 #include "host/boot/load_ostrel.h"
 #include "host/log/log.h"
@@ -12,6 +18,8 @@
 #include "host/hotcode/v_stream.h"
 #include "platform/core/regular_file.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
@@ -32,13 +40,46 @@ struct ExecOptions {
     std::optional<std::string> key;
     std::optional<std::string> pdb;
     std::vector<std::string> entries;
+    std::optional<std::string> scene;
+    int frames = 1;
+    float delta = 0.02f;
 };
+
+// Scene files are read whole; a bigger one is refused rather than read without bound.
+constexpr size_t kSceneFileMaxBytes = 64u << 20;
 
 enum ExecExit {
     kExecOk = 0,
     kExecNotLoaded = 1,
     kExecEntryFailed = 2,
+    kExecSceneFailed = 3,
 };
+
+// Opens the scene, binds it and steps the frames; false when the scene does not open.
+bool RunScene(ExecOptions const& options, Interp::Domain& domain)
+{
+    auto text = Velmor::ReadRegularFile(*options.scene, kSceneFileMaxBytes);
+    if (!text) {
+        Velmor::Core::Log::PrintError("--scene: " + text.GetError().message);
+        return false;
+    }
+    InitVelmor::SetAppdomain(&domain);
+    Velmor::Core::RegisterHotObjectCalls();
+    Velmor::Core::RegisterHotObjectComponentTypes();
+    // The registrations may have registered the adaptors already.
+    (void)Velmor::Core::RegisterHotObjectAdaptors(domain);
+    Velmor::Core::LifeCycleMgr::Initialize();
+    Velmor::Core::Loom::Initialize();
+    std::string_view json(reinterpret_cast<char const*>(text.Value().data()), text.Value().size());
+    auto opened = Engine::SceneManager::LoadSceneFromText(json, *options.scene);
+    if (!opened)
+        return false;
+    Velmor::Core::ClassBindMgr::Instantiate();
+    for (int frame = 0; frame < options.frames; frame++)
+        Engine::Runtime::Step(options.delta);
+    Velmor::Core::Log::Print("stepped " + std::to_string(options.frames) + " frames of " + std::to_string(options.delta) + " s");
+    return true;
+}
 
 // Loads the assembly into a new domain; null (with the failure lines written) when it does not
 // load. A symbol file the runtime rejects is dropped for a second attempt, as during development.
@@ -116,6 +157,8 @@ int RunExec(ExecOptions const& options)
             exit = kExecEntryFailed;
         }
     }
+    if (options.scene && !RunScene(options, *domain))
+        return kExecSceneFailed;
     return exit;
 }
 
@@ -129,6 +172,9 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
     auto key = std::make_shared<SecretOption>(*command, "key", "the key the assembly was encrypted with");
     command->add_option("--pdb", options->pdb, "Its symbol file (Mono .mdb or portable PDB)");
     command->add_option("--entry", options->entries, "A static parameterless method Type.Method to invoke; repeat for more, run in order");
+    command->add_option("--scene", options->scene, "A scene file to open after the entries: its ClassBind records are bound and frames stepped");
+    command->add_option("--frames", options->frames, "Frames to step with --scene (default 1)")->check(CLI::Range(0, 100000));
+    command->add_option("--delta", options->delta, "Seconds per frame with --scene (default 0.02)")->check(CLI::Range(0.0001f, 1.0f));
     command->callback([options, key, &context] {
         auto secret = key->Read();
         if (!secret) {

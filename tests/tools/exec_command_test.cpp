@@ -143,3 +143,36 @@ TEST_F(ExecCommand, WithSymbolsEveryInterpretedFrameShowsItsFileAndLine)
         EXPECT_NE(line.find("RedirectFixture.cs:"), std::string::npos) << line;
     }
 }
+
+TEST_F(ExecCommand, SceneIsBoundAndSteppedFrameByFrame)
+{
+    std::string const dll = (std::filesystem::path(VELMOR_HOTOBJECTS_FIXTURES) / "HotObjects.dll").string();
+    auto scene = _dir.Write("check.scene", R"({"objects": [
+      {"id": 1, "name": "checked", "components": [{"id": 2, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [
+        {"className": "Speaker", "fields": [{"fieldName": "words", "fieldType": 1, "value": "hello"}]},
+        {"className": "Missing"}]}}]}]})");
+    struct Row {
+        int frames;
+        int starts;
+        int updates;
+    };
+    // Awake at binding; Start in the second frame's late callback; Update from the third frame on.
+    for (Row row : { Row { 1, 0, 0 }, Row { 3, 1, 1 }, Row { 5, 1, 3 } }) {
+        auto run = Exec("--dll " + dll + " --scene " + scene.string() + " --frames " + std::to_string(row.frames) + " --delta 0.05");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        auto count = [&](std::string_view part) {
+            int n = 0;
+            for (size_t at = run.output.find(part); at != std::string::npos; at = run.output.find(part, at + 1))
+                n++;
+            return n;
+        };
+        EXPECT_EQ(count("hello Awake"), 1) << run.output;
+        EXPECT_EQ(count("hello Start"), row.starts) << run.output;
+        EXPECT_EQ(count("hello Update"), row.updates) << run.output;
+        EXPECT_NE(run.output.find("自动绑定checked出错：HotUpdateScripts.Missing不存在，已跳过"), std::string::npos) << run.output;
+    }
+    auto broken = Exec("--dll " + dll + " --scene " + _dir.Write("broken.scene", "{\"objects\": [").string());
+    EXPECT_EQ(broken.exitCode, 3) << broken.output;
+    auto badFrames = Exec("--dll " + dll + " --scene " + scene.string() + " --frames -1");
+    EXPECT_NE(badFrames.exitCode, 0) << badFrames.output;
+}

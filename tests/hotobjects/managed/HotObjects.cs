@@ -115,6 +115,15 @@ namespace HotUpdateScripts
         }
     }
 
+    // Says what the scheduler calls in the engine's log, for checks from the command line.
+    public class Speaker : ScriptComponent
+    {
+        public string words = "";
+        void Awake() { Debug.Log(words + " Awake"); }
+        void Start() { Debug.Log(words + " Start"); }
+        void Update() { Debug.Log(words + " Update"); }
+    }
+
     public class BaseHot : ScriptComponent { }
     public class SubHot : BaseHot { }
 
