@@ -1,60 +1,51 @@
 #include "tools/printable_text.h"
 
-#include <utf8.h>
+#include "platform/core/utf8.h"
 
 #include <cstdio>
-#include <iterator>
 
 namespace Tools {
 
 namespace {
 
-void AppendEscaped(std::string& out, uint32_t value, int digits)
+void AppendEscaped(std::string& out, char32_t value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, digits == 2 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(value));
+    std::snprintf(text, sizeof text, value < 0x80 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(value));
     out += text;
-}
-
-void AppendCharacter(std::string& out, uint32_t c, LineBreaks lineBreaks)
-{
-    switch (c) {
-    case '\n':
-        out += lineBreaks == LineBreaks::Keep ? "\n" : "\\n";
-        return;
-    case '\r':
-        out += "\\r";
-        return;
-    case '\t':
-        out += "\\t";
-        return;
-    default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7f)
-        AppendEscaped(out, c, 2);
-    else if (c >= 0x80 && c <= 0x9f)
-        AppendEscaped(out, c, 4);
-    else
-        utf8::unchecked::append(c, std::back_inserter(out));
 }
 
 }
 
 std::string Printable(std::string_view text, LineBreaks lineBreaks)
 {
+    std::u32string kept;
     std::string out;
     out.reserve(text.size());
-    auto at = text.begin();
-    while (at != text.end()) {
-        auto invalid = utf8::find_invalid(at, text.end());
-        while (at != invalid)
-            AppendCharacter(out, utf8::unchecked::next(at), lineBreaks);
-        if (at == text.end())
-            break;
-        AppendEscaped(out, static_cast<unsigned char>(*at), 2);
-        ++at;
+    auto flush = [&] {
+        out += Velmor::Utf32ToUtf8(kept);
+        kept.clear();
+    };
+    for (char32_t c : Velmor::Utf8ToUtf32(text)) {
+        char const* named = nullptr;
+        if (c == '\n')
+            named = lineBreaks == LineBreaks::Keep ? "\n" : "\\n";
+        else if (c == '\r')
+            named = "\\r";
+        else if (c == '\t')
+            named = "\\t";
+        bool control = c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f);
+        if (!named && !control) {
+            kept.push_back(c);
+            continue;
+        }
+        flush();
+        if (named)
+            out += named;
+        else
+            AppendEscaped(out, c);
     }
+    flush();
     return out;
 }
 

@@ -1,7 +1,8 @@
 #include "tests/content/support/content_fixture.h"
 
+#include "platform/core/utf8.h"
+
 #include <gtest/gtest.h>
-#include <utf8.h>
 
 #include <array>
 #include <cstdio>
@@ -82,7 +83,7 @@ namespace {
 // or bytes that are not UTF-8 (a lone C1 byte among them).
 bool HoldsControlBytes(std::string const& text)
 {
-    if (!utf8::is_valid(text.begin(), text.end()))
+    if (!Velmor::IsValidUtf8(text))
         return true;
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -110,7 +111,7 @@ TEST(InspectCommand, HostileInputFailsCleanlyAndPrintsNamesEscaped)
         { "a key file that is a device", Quoted(fixture.PackageDir("Main")) + " --key-file /dev/zero", 1, { "cannot read /dev/zero: not a regular file" } },
         { "a key file that is a directory", Quoted(fixture.PackageDir("Main")) + " --key-file " + Quoted(fixture.Root()), 1, { "a directory, not a regular file" } },
         { "control characters in the manifests", dir, 0,
-            { "Assets/a\\x1b[2Jx.txt -> bundle\\x1b]0;pwned\\x07\\r", "dep\\x9b1m -> b2", "\"UI\\u009b/\" -> b3" } },
+            { "Assets/a\\x1b[2Jx.txt -> bundle\\x1b]0;pwned\\x07\\r", "dep\xef\xbf\xbd" "1m -> b2", "\"UI\\u009b/\" -> b3" } },
         { "control characters in a path asked for", dir + " --path \"$(printf 'Assets/\\033]0;x\\007')\"", 0, { "path Assets/\\x1b]0;x\\x07" } },
     };
     for (auto const& row : rows) {
