@@ -255,6 +255,7 @@ void AssetComponent::Reset()
     int inFlight = state.inFlight;
     state = AssetComponentState {};
     state.inFlight = inFlight;
+    _checkCount = 0;
     AssetComponentConfig::Reset();
 }
 

@@ -35,7 +35,7 @@ struct BootState {
     // What the boots since the last reload installed, so the reload can take it out again.
     std::shared_ptr<Engine::ILogHandler> handlerBeforeBoot;
     std::shared_ptr<Engine::ILogHandler> installedHandler;
-    std::vector<uint64_t> unobservedHandlers;
+    std::vector<Velmor::Connection> unobservedHandlers;
 };
 
 BootState& State()
@@ -278,8 +278,8 @@ void InitVelmor::HotReload()
     // The next boot wraps the log and adds the task errors' handler again: the torn-down boots' ones
     // go, so reloads do not stack them up.
     auto& state = State();
-    for (uint64_t id : state.unobservedHandlers)
-        Tasks::UnobservedErrors::Remove(id);
+    for (auto& connection : state.unobservedHandlers)
+        connection.Disconnect();
     state.unobservedHandlers.clear();
     if (state.installedHandler && Engine::Debug::logger().logHandler == state.installedHandler)
         Engine::Debug::logger().logHandler = state.handlerBeforeBoot;

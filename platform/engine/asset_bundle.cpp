@@ -40,7 +40,7 @@ Registry& Bundles()
     // Never destroyed: bundles hold engine objects, whose own registry may be gone at exit.
     static Registry* registry = [] {
         auto* made = new Registry;
-        AddSceneSource(FindScene);
+        AddSceneSource(FindScene).Release(); // for the life of the process, as the registry
         return made;
     }();
     return *registry;

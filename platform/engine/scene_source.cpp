@@ -17,16 +17,12 @@ Sources& All()
 }
 }
 
-uint64_t AddSceneSource(SceneSource source)
+Velmor::Connection AddSceneSource(SceneSource source)
 {
     auto& all = All();
-    all.list.emplace_back(all.nextId, std::move(source));
-    return all.nextId++;
-}
-
-void RemoveSceneSource(uint64_t id)
-{
-    std::erase_if(All().list, [id](auto const& entry) { return entry.first == id; });
+    uint64_t id = all.nextId++;
+    all.list.emplace_back(id, std::move(source));
+    return Velmor::Connection([id] { std::erase_if(All().list, [id](auto const& entry) { return entry.first == id; }); });
 }
 
 std::optional<std::string> FindSceneInSources(std::string_view scenePath)

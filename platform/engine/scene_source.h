@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/event.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,9 +14,8 @@ namespace Engine {
 // (loaded asset bundles register one). Returns the scene file's JSON text, or nothing.
 using SceneSource = std::function<std::optional<std::string>(std::string_view scenePath)>;
 
-// Adds a source; returns an id for RemoveSceneSource. Main thread.
-uint64_t AddSceneSource(SceneSource source);
-void RemoveSceneSource(uint64_t id);
+// Adds a source for as long as the returned connection lasts. Main thread.
+[[nodiscard]] Velmor::Connection AddSceneSource(SceneSource source);
 // The first source, in the order added, that knows the path. Main thread.
 std::optional<std::string> FindSceneInSources(std::string_view scenePath);
 

@@ -22,20 +22,17 @@ HandlerList& List()
 }
 }
 
-uint64_t UnobservedErrors::Add(Handler handler)
+Velmor::Connection UnobservedErrors::Add(Handler handler)
 {
     auto& list = List();
     std::lock_guard lock(list.mutex);
     uint64_t id = list.nextId++;
     list.handlers.emplace_back(id, std::move(handler));
-    return id;
-}
-
-void UnobservedErrors::Remove(uint64_t id)
-{
-    auto& list = List();
-    std::lock_guard lock(list.mutex);
-    std::erase_if(list.handlers, [id](auto const& entry) { return entry.first == id; });
+    return Velmor::Connection([id] {
+        auto& all = List();
+        std::lock_guard removing(all.mutex);
+        std::erase_if(all.handlers, [id](auto const& entry) { return entry.first == id; });
+    });
 }
 
 void UnobservedErrors::Report(std::exception_ptr error)

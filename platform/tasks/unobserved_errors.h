@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/event.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -14,9 +16,8 @@ class UnobservedErrors {
 public:
     using Handler = std::function<void(std::exception_ptr)>;
 
-    // Adds a handler; returns an id for Remove.
-    static uint64_t Add(Handler handler);
-    static void Remove(uint64_t id);
+    // Adds a handler for as long as the returned connection lasts. Any thread.
+    [[nodiscard]] static Velmor::Connection Add(Handler handler);
     // Delivers one error to every handler, in the order they were added.
     static void Report(std::exception_ptr error);
     // Removes every handler (tests).
@@ -27,15 +28,12 @@ public:
 class ScopedUnobservedHandler {
 public:
     explicit ScopedUnobservedHandler(UnobservedErrors::Handler handler)
-        : _id(UnobservedErrors::Add(std::move(handler)))
+        : _connection(UnobservedErrors::Add(std::move(handler)))
     {
     }
-    ~ScopedUnobservedHandler() { UnobservedErrors::Remove(_id); }
-    ScopedUnobservedHandler(ScopedUnobservedHandler const&) = delete;
-    ScopedUnobservedHandler& operator=(ScopedUnobservedHandler const&) = delete;
 
 private:
-    uint64_t _id;
+    Velmor::Connection _connection;
 };
 
 // Text of an error for logs: what() of a std::exception, or a generic line.

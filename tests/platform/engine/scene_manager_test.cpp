@@ -236,7 +236,7 @@ TEST_F(SceneTest, ScenesFromSourcesAndUnknownPaths)
     EXPECT_FALSE(SceneManager::LoadScene("Assets/Missing.unity"));
     EXPECT_FALSE(SceneManager::LoadScene(5));
     EXPECT_EQ(log.Lines(LogType::Error).size(), 2u);
-    RemoveSceneSource(source);
+    source.Disconnect();
 }
 
 TEST_F(SceneTest, InstantiateCopiesFieldsAndRemapsInnerReferences)
