@@ -396,7 +396,34 @@ Result<void> CheckTables(Metadata const& m)
         if ((isInterface(row) && extends != 0) || (base != 0 && isInterface(base)))
             return Bad("bad base type in " + Where(kTypeDef, row));
     }
+    // A base type or interface given by a specification is a generic instantiation; a value type
+    // (based on System.ValueType or System.Enum) is sealed and not abstract; an interface is abstract.
+    auto instantiation = [&](uint32_t coded) {
+        auto ref = m.Decode(Coded::TypeDefOrRef, coded);
+        if (!ref || ref->table != kTypeSpec || ref->row == 0)
+            return true;
+        auto blob = m.Blob(m.Cell(kTypeSpec, ref->row, 0));
+        return blob && !blob->empty() && (*blob)[0] == 0x15;
+    };
+    auto systemType = [&](uint32_t coded, std::string_view name) {
+        auto ref = m.Decode(Coded::TypeDefOrRef, coded);
+        return ref && ref->table == kTypeRef && ref->row != 0 && m.String(m.Cell(kTypeRef, ref->row, 1)) == name
+            && m.String(m.Cell(kTypeRef, ref->row, 2)) == "System";
+    };
+    for (uint32_t row = 1; row <= m.rows[kTypeDef]; row++) {
+        uint32_t flags = m.Cell(kTypeDef, row, 0);
+        uint32_t extends = m.Cell(kTypeDef, row, 3);
+        if (!instantiation(extends))
+            return Bad("a base type that is no generic instantiation in " + Where(kTypeDef, row));
+        bool valueType = systemType(extends, "ValueType") || systemType(extends, "Enum");
+        if (valueType && ((flags & 0x80) || !(flags & 0x100)))
+            return Bad("an abstract or unsealed value type in " + Where(kTypeDef, row));
+        if (isInterface(row) && !(flags & 0x80))
+            return Bad("an interface that is not abstract in " + Where(kTypeDef, row));
+    }
     for (uint32_t row = 1; row <= m.rows[kInterfaceImpl]; row++) {
+        if (!instantiation(m.Cell(kInterfaceImpl, row, 1)))
+            return Bad("an interface that is no generic instantiation in " + Where(kInterfaceImpl, row));
         uint32_t implemented = LocalType(m, m.Cell(kInterfaceImpl, row, 1));
         if (implemented != 0 && !isInterface(implemented))
             return Bad("a class implemented as an interface in " + Where(kInterfaceImpl, row));

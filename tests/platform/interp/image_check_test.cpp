@@ -129,6 +129,20 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
             },
             "an unmanaged calling convention in MethodDef row" },
         { "a custom attribute without a value", [](Located& l) { l.SetCell(kCustomAttribute, 1, 2, 0); }, "bad custom attribute value" },
+        { "a base type given as a generic parameter", [](Located& l) {
+                for (uint32_t row = 1; row <= l.m.rows[kTypeSpec]; row++) {
+                    auto blob = *l.m.Blob(l.m.Cell(kTypeSpec, row, 0));
+                    if (!blob.empty() && blob[0] == 0x15) {
+                        l.bytes[size_t(blob.data() - reinterpret_cast<uint8_t const*>(l.bytes.data()))] = std::byte(0x13); // VAR
+                        l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Program"), 3, (row << 2) | 2);
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no generic instantiation";
+            },
+            "a base type that is no generic instantiation" },
+        { "an abstract value type", [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Vec3"), 0, l.m.Cell(kTypeDef, l.Row(kTypeDef, 1, "Vec3"), 0) | 0x80); },
+            "an abstract or unsealed value type" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
