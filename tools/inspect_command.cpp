@@ -9,6 +9,7 @@
 #include "tools/printable_text.h"
 #include "tools/secret_option.h"
 
+#include "content/format/bundle_file_name.h"
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/bundle_runtime_info.h"
@@ -91,9 +92,7 @@ void PrintRecords(Tolva::BundleRuntimeInfo const& info)
             std::printf(" depends on %s", Joined(loader->DependFileName).c_str());
         std::printf("\n");
     }
-    std::string shaderFile = "shader_";
-    for (char c : name)
-        shaderFile.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    std::string shaderFile = Tolva::ShaderBundleFileName(name);
     if (info.Shader)
         std::printf("shader bundle: %s, %zu shaders\n", Printable(shaderFile).c_str(), info.Shader->GetAllAssetNames().size());
     else

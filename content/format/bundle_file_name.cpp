@@ -83,4 +83,12 @@ std::string BundleFileUrlPath(std::string_view name)
     }
 }
 
+std::string ShaderBundleFileName(std::string_view bundlePackageName)
+{
+    std::string name = "shader_";
+    for (char c : bundlePackageName)
+        name.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    return name;
+}
+
 }

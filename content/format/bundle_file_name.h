@@ -25,6 +25,9 @@ inline constexpr std::string_view kReservedFilePrefix = ".velmor-";
 // quotes the name.
 Velmor::Result<void> CheckBundleFileName(std::string_view name);
 
+// The shader bundle's file name of a package: "shader_" and the package name in lower case.
+std::string ShaderBundleFileName(std::string_view bundlePackageName);
+
 // ASCII letters compared without case.
 bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view word);
 

@@ -473,7 +473,7 @@ void CheckRecords(PackFile const& pack)
 
 std::string ShaderBundleName(std::string_view package)
 {
-    return "shader_" + AsciiLower(package);
+    return ShaderBundleFileName(package);
 }
 
 std::string_view PackageTypeWord(PackageType type)

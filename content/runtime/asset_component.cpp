@@ -7,6 +7,7 @@
 #include "content/runtime/load_depend.h"
 #include "content/runtime/load_file.h"
 #include "content/runtime/load_group.h"
+#include "content/format/bundle_file_name.h"
 #include "content/format/manifest_reader.h"
 #include "content/format/verify_helper.h"
 #include "platform/engine/asset_bundle.h"
@@ -117,14 +118,6 @@ constexpr ManifestFile kManifests[] = {
     { "DependLogs.txt", "初始化分包未找到DependLogs 分包名: ", &ManifestReader::ReadDependLogs },
     { "GroupLogs.txt", "初始化分包未找到GroupLogs 分包名: ", &ManifestReader::ReadGroupLogs },
 };
-
-std::string ShaderBundleFileName(std::string_view bundlePackageName)
-{
-    std::string name = "shader_";
-    for (char c : bundlePackageName)
-        name.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-    return name;
-}
 
 }
 
