@@ -82,7 +82,8 @@ void ClassBindMgr::Instantiate()
 void ClassBindMgr::Awake()
 {
     if (auto* existing = Instance(); existing && existing != this) {
-        Engine::Object::DestroyImmediate(this);
+        // At the end of the frame: the engine's AddComponent that runs this still holds it.
+        Engine::Object::Destroy(this);
         return;
     }
     State().instance = this;

@@ -271,7 +271,10 @@ LifeCycleMgr* LifeCycleMgr::Instance()
 void LifeCycleMgr::Awake()
 {
     if (auto* existing = Instance(); existing && existing != this) {
-        Engine::Object::DestroyImmediate(this);
+        // Destroyed at the end of the frame, not inside the engine's AddComponent that runs this
+        // (which still holds the component); until then it is inert.
+        _duplicate = true;
+        Engine::Object::Destroy(this);
         return;
     }
     State().instance = this;
@@ -571,11 +574,15 @@ void LifeCycleMgr::ClearPending(InstanceSet& set, std::recursive_mutex& monitor)
 
 void LifeCycleMgr::FixedUpdate()
 {
+    if (_duplicate)
+        return;
     ExecuteItems(_fixedUpdateItems, false, CurrentIgnore());
 }
 
 void LifeCycleMgr::Update()
 {
+    if (_duplicate)
+        return;
     ExecuteItems(_updateItems, false, CurrentIgnore());
     _instances.clear();
     _instancesSet.clear();
@@ -583,6 +590,8 @@ void LifeCycleMgr::Update()
 
 void LifeCycleMgr::LateUpdate()
 {
+    if (_duplicate)
+        return;
     if (!_awakeItems.empty()) {
         for (auto const& item : _awakeItems.items) {
             if (!item->removed)

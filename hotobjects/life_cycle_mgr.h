@@ -217,6 +217,8 @@ private:
     // managed loop stops when it moves. Appends wait for the next pass and removals clear their
     // batch slot, so neither needs it.
     int64_t _version = 0;
+    // A second scheduler, waiting for its destruction.
+    bool _duplicate = false;
     Batch _batch;
 
     std::vector<ItemObject> _instances;

@@ -162,6 +162,7 @@ TEST_F(ClassBindTest, ThreePassesResolveAComponentMadeByALaterRecord)
     tag.fieldType = FieldType::String;
     tag.value = "later";
     auto* bind = MakeBind(*object, { Record("Holder", { target }), Record("Target", { tag }) });
+    Engine::Ref<ClassBind> bindRef(bind);
     ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
     // Every value is set before any Awake: the holder already sees the later record's tag.
     // The carrier was disabled while it activated, so enabling it gives the first OnEnable.
@@ -170,7 +171,7 @@ TEST_F(ClassBindTest, ThreePassesResolveAComponentMadeByALaterRecord)
     StepFrame();
     StepFrame();
     EXPECT_EQ(TakeTrace(), "later.Start");
-    EXPECT_FALSE(Engine::Ref<ClassBind>(bind));
+    EXPECT_FALSE(bindRef);
 }
 
 TEST_F(ClassBindTest, SceneFileRecordsBindThroughTheManager)

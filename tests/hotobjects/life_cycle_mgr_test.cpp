@@ -193,8 +193,8 @@ TEST_F(LifeCycleMgrTest, InitializeTwiceMakesOneScheduler)
     LifeCycleMgr::Initialize();
     EXPECT_EQ(LifeCycleMgr::Instance(), first);
     EXPECT_EQ(Engine::SceneObject::FindAll("LifeCycleMgr", Engine::Object::FindInactive::Include).size(), 1u);
-    auto* second = Engine::SceneObject::Create("other")->AddComponent<LifeCycleMgr>();
-    (void)second;
+    Engine::SceneObject::Create("other")->AddComponent<LifeCycleMgr>();
+    StepFrame();
     EXPECT_EQ(LifeCycleMgr::Instance(), first);
     EXPECT_EQ(Engine::Object::FindObjectsOfType<LifeCycleMgr>(Engine::Object::FindInactive::Include).size(), 1u);
 }
