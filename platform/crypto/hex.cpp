@@ -1,21 +1,8 @@
 #include "platform/crypto/hex.h"
 
+#include "platform/core/hex_digit.h"
+
 namespace Crypto {
-
-namespace {
-
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}
 
 std::string ToHex(std::span<uint8_t const> bytes)
 {
@@ -34,8 +21,8 @@ Velmor::Result<std::vector<uint8_t>> FromHex(std::string_view text)
         return Velmor::Error { "hexadecimal text has an odd number of digits (" + std::to_string(text.size()) + ")" };
     std::vector<uint8_t> bytes(text.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = DigitValue(text[2 * i]);
-        int low = DigitValue(text[2 * i + 1]);
+        int high = Velmor::HexDigitValue(text[2 * i]);
+        int low = Velmor::HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return Velmor::Error { "hexadecimal text has a non-digit at offset " + std::to_string(high < 0 ? 2 * i : 2 * i + 1) };
         bytes[i] = uint8_t(high << 4 | low);

@@ -1,5 +1,7 @@
 #include "platform/web/location.h"
 
+#include "platform/core/hex_digit.h"
+
 #include <cctype>
 
 namespace Web::Detail {
@@ -16,17 +18,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A '%' not followed by two hex digits stays as it is, so unescaped paths built by plain
 // concatenation still read.
 std::string PercentDecode(std::string_view text)
@@ -35,8 +26,8 @@ std::string PercentDecode(std::string_view text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = HexValue(text[i + 1]);
-            int low = HexValue(text[i + 2]);
+            int high = Velmor::HexDigitValue(text[i + 1]);
+            int low = Velmor::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
