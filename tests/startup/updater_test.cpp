@@ -132,12 +132,14 @@ TEST_F(UpdaterTest, CreationPushesTheSettingsAndASecondUpdaterDestroysItself)
         EXPECT_EQ(Tolva::AssetComponentConfig::DefaultBundlePackageName, "Main");
         EXPECT_EQ(Updater::Instance(), updater);
     }
+    // A second updater arrives with a scene opened again (the way a first scene comes back).
     auto* first = Updater::Instance();
-    auto* secondObject = Engine::SceneObject::Create("Second");
-    Engine::Ref<Engine::SceneObject> second(secondObject);
-    secondObject->AddComponent<Updater>();
-    EXPECT_TRUE(second.IsNone());
+    auto opened = Engine::SceneManager::LoadSceneFromText(R"({"objects":[{"id":1,"name":"Second","components":[{"id":2,"type":"Updater","fields":{"baseURL":"http://other/"}}]}]})",
+        "again.scene", Engine::LoadSceneMode::Additive);
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    EXPECT_EQ(Engine::SceneObject::Find("Second"), nullptr);
     EXPECT_EQ(Updater::Instance(), first);
+    EXPECT_EQ(Tolva::AssetComponentConfig::BundleServerUrl, "http://h/x/");
 }
 
 TEST_F(UpdaterTest, UnreachableServerInBuildModeShowsTheErrorDialog)
