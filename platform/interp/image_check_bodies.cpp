@@ -101,11 +101,19 @@ bool RowIn(Metadata const& m, uint32_t token, std::initializer_list<Table> table
     return false;
 }
 
+// A member reference names a field when its signature is a field signature, else a method.
+bool IsFieldReference(Metadata const& m, uint32_t token)
+{
+    auto blob = m.Blob(m.Cell(kMemberRef, token & 0xFFFFFF, 2));
+    return blob && !blob->empty() && (*blob)[0] == 0x06;
+}
+
 bool TokenFits(Metadata const& m, Operand operand, uint32_t token)
 {
+    bool memberRef = (token >> 24) == kMemberRef && RowIn(m, token, { kMemberRef });
     switch (operand) {
-    case Operand::Method: return RowIn(m, token, { kMethodDef, kMemberRef, kMethodSpec });
-    case Operand::Field: return RowIn(m, token, { kField, kMemberRef });
+    case Operand::Method: return RowIn(m, token, { kMethodDef, kMemberRef, kMethodSpec }) && !(memberRef && IsFieldReference(m, token));
+    case Operand::Field: return RowIn(m, token, { kField, kMemberRef }) && !(memberRef && !IsFieldReference(m, token));
     case Operand::Type: return RowIn(m, token, { kTypeDef, kTypeRef, kTypeSpec });
     case Operand::Token: return RowIn(m, token, { kTypeDef, kTypeRef, kTypeSpec, kMethodDef, kField, kMemberRef, kMethodSpec });
     case Operand::Signature: return RowIn(m, token, { kStandAloneSig });

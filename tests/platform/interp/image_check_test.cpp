@@ -143,6 +143,23 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
             "a base type that is no generic instantiation" },
         { "an abstract value type", [](Located& l) { l.SetCell(kTypeDef, l.Row(kTypeDef, 1, "Vec3"), 0, l.m.Cell(kTypeDef, l.Row(kTypeDef, 1, "Vec3"), 0) | 0x80); },
             "an abstract or unsealed value type" },
+        { "a call of a field", [](Located& l) {
+                // ldstr "v1" becomes call of the first field reference.
+                uint64_t code = l.Code(l.Row(kMethodDef, 3, "Version"));
+                while (l.bytes[code] == std::byte(0x00))
+                    code++;
+                for (uint32_t row = 1; row <= l.m.rows[kMemberRef]; row++) {
+                    auto blob = *l.m.Blob(l.m.Cell(kMemberRef, row, 2));
+                    if (blob[0] == 0x06) {
+                        uint32_t token = (uint32_t(kMemberRef) << 24) | row;
+                        l.bytes[code] = std::byte(0x28);
+                        std::memcpy(l.bytes.data() + code + 1, &token, 4);
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no field reference";
+            },
+            "bad token at IL offset" },
         { "an opcode that does not exist", [](Located& l) { l.bytes[l.Code(l.Row(kMethodDef, 3, "Version"))] = std::byte(0x24); }, "unknown opcode" },
     };
     Domain& domain = NewDomain();
