@@ -12,8 +12,9 @@ struct Sources {
 };
 Sources& All()
 {
-    static Sources sources;
-    return sources;
+    // Never destroyed: connections held by other statics may end after this file's statics.
+    static Sources* sources = new Sources;
+    return *sources;
 }
 }
 

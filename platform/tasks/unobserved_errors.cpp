@@ -17,8 +17,9 @@ struct HandlerList {
 
 HandlerList& List()
 {
-    static HandlerList list;
-    return list;
+    // Never destroyed: connections held by other statics may end after this file's statics.
+    static HandlerList* list = new HandlerList;
+    return *list;
 }
 }
 
