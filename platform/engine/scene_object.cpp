@@ -161,8 +161,12 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component)
     }
     _components.push_back(std::move(component));
     if (auto* script = raw->AsScript()) {
+        // Its creation notification may destroy it at once: then the caller gets none, not a
+        // pointer to freed memory.
+        Ref<Component> alive(raw);
         Lifecycle::Register(*script);
         Lifecycle::Refresh(*script);
+        return alive.Get();
     }
     return raw;
 }

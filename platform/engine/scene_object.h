@@ -53,7 +53,8 @@ public:
 
     // Adds a component. Adding to an object active in the hierarchy runs Awake and OnEnable inside
     // the call. Adding a Transform returns the existing one; adding a RectTransform turns a plain
-    // transform into one (keeping position, parent and children).
+    // transform into one (keeping position, parent and children). Null when the component destroyed
+    // itself inside the call.
     template<typename T>
     T* AddComponent() requires std::is_base_of_v<Component, T>;
     // Adds a component of a registered type by its name; null (logged) when unknown.
