@@ -147,6 +147,30 @@ TEST_F(LifecycleTest, DestructionAtEndOfFrameVersusImmediate)
     EXPECT_EQ(Object::FindObjectsOfType<SceneObject>().size(), 0u);
 }
 
+struct SelfDestroyer : ScriptComponent {
+    enum class What { Component, Object } what = What::Component;
+    static inline What next = What::Component;
+    void Awake() override
+    {
+        if (next == What::Component)
+            Object::DestroyImmediate(this);
+        else
+            Object::DestroyImmediate(gameObject());
+    }
+};
+
+TEST_F(LifecycleTest, AddComponentWhoseAwakeDestroysItReturnsNone)
+{
+    for (auto what : { SelfDestroyer::What::Component, SelfDestroyer::What::Object }) {
+        SelfDestroyer::next = what;
+        Ref<SceneObject> object(SceneObject::Create("d"));
+        EXPECT_EQ(object->AddComponent<SelfDestroyer>(), nullptr);
+        EXPECT_EQ(object.IsNone(), what == SelfDestroyer::What::Object);
+        if (object)
+            Object::DestroyImmediate(object.Get());
+    }
+}
+
 TEST_F(LifecycleTest, DelayedDestructionUsesScaledTime)
 {
     Ref<SceneObject> object = SceneObject::Create("d");
