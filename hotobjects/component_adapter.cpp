@@ -60,20 +60,16 @@ std::unique_ptr<ComponentAdapter::Adaptor> ComponentAdapter::CreateCLRInstance(I
 Interp::Result<ComponentAdapter::Adaptor*> ComponentAdapter::AddTo(Engine::SceneObject& object, Interp::Domain& domain, Interp::Type type,
     Activation activation, Enabled enabled)
 {
-    auto made = domain.CreateUninitialized(type);
-    if (!made)
-        return std::move(made).TakeError();
+    auto made = TRY(domain.CreateUninitialized(type));
     Engine::Ref<Adaptor> adaptor(static_cast<Adaptor*>(object.AddComponent(std::make_unique<Adaptor>())));
     if (enabled == Enabled::No)
         adaptor->SetEnabled(false);
     if (!adaptor)
         return Interp::Error::Managed("System.NullReferenceException", "the carrier was destroyed while it was added");
     adaptor->SetAppDomain(&domain);
-    adaptor->SetILInstance(made.Value());
+    adaptor->SetILInstance(made);
     if (auto ctor = type.FindConstructor(0)) {
-        auto constructed = domain.Invoke(*ctor, Interp::Value(made.Value()));
-        if (!constructed)
-            return std::move(constructed).TakeError();
+        TRY(domain.Invoke(*ctor, Interp::Value(made)));
     }
     if (activation == Activation::Now && adaptor)
         adaptor->Awake();

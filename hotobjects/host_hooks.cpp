@@ -31,10 +31,8 @@ void InstallHotObjectHooks()
     };
     hooks.queueOnMainThread = [](std::function<void()> work) { Loom::QueueOnMainThread(std::move(work)); };
     hooks.addComponentAdaptor = [](Engine::SceneObject& object, Interp::Domain& domain, Interp::Type type) -> Interp::Result<Interp::Instance> {
-        auto added = ComponentAdapter::AddTo(object, domain, type);
-        if (!added)
-            return std::move(added).TakeError();
-        return added.Value()->ILInstance();
+        auto added = TRY(ComponentAdapter::AddTo(object, domain, type));
+        return added->ILInstance();
     };
     hooks.carriedInstance = [](Engine::Component& component, Interp::Domain&) -> Interp::Instance {
         auto* carrier = dynamic_cast<IHotCarrier*>(&component);

@@ -87,9 +87,7 @@ Interp::Result<void> LifeCycleMgr::MethodCall::Invoke()
     }
     if (!bound.IsNone())
         return bound.Invoke();
-    auto called = domain->Invoke(method, target);
-    if (!called)
-        return std::move(called).TakeError();
+    TRY(domain->Invoke(method, target));
     return {};
 }
 

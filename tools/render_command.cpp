@@ -76,16 +76,10 @@ Engine::UI::SpriteResolver PackageSprites(std::string directory)
                 found = loaded;
         if (!found) {
             auto file = (std::filesystem::path(directory) / bundle).string();
-            auto opened = Velmor::RegularFile::Open(file, kMaxBundleBytes);
-            if (!opened)
-                return opened.GetError();
-            auto bytes = opened.Value().ReadAll();
-            if (!bytes)
-                return bytes.GetError();
-            auto made = Engine::AssetBundle::LoadFromMemory(bytes.Value(), bundle);
-            if (!made)
-                return made.GetError();
-            found = made.Value();
+            auto opened = TRY(Velmor::RegularFile::Open(file, kMaxBundleBytes));
+            auto bytes = TRY(opened.ReadAll());
+            auto made = TRY(Engine::AssetBundle::LoadFromMemory(bytes, bundle));
+            found = made;
         }
         auto* sprite = dynamic_cast<Engine::Sprite*>(found->LoadAsset(path, Engine::AssetType::Sprite));
         if (!sprite)

@@ -72,10 +72,8 @@ Velmor::Result<PackSecrets> ReadSecrets(PackFile const& pack, std::filesystem::p
     auto read = [&](KeySource const& source, std::string_view what, std::optional<std::string>& into, FinalLineBreak lineBreak = FinalLineBreak::Drop) -> Velmor::Result<void> {
         if (!source.IsSet())
             return {};
-        auto secret = ReadSecret(source, sourceDir, what, lineBreak);
-        if (!secret)
-            return secret.GetError();
-        into = std::move(secret).Value();
+        auto secret = TRY(ReadSecret(source, sourceDir, what, lineBreak));
+        into = std::move(secret);
         return {};
     };
     if (auto read1 = read(pack.xorKey, "bundle XOR key", secrets.xorKey); !read1)

@@ -30,20 +30,12 @@ Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
         return Velmor::Error { request.packFile.string() + ": " + pack.GetError().message };
     // Before anything else can fail, so that a package a killed run left moved aside is back.
     RecoverPackageDirectories(request.outRoot);
-    auto buildTime = ResolveBuildTime(request.buildTime, pack->buildTime, std::getenv("SOURCE_DATE_EPOCH"));
-    if (!buildTime)
-        return buildTime.GetError();
-    auto secrets = ReadSecrets(pack.Value(), request.sourceDir);
-    if (!secrets)
-        return secrets.GetError();
-    PackInputs inputs { request.sourceDir, std::move(buildTime).Value(), std::move(secrets).Value() };
-    auto built = BuildPackage(pack.Value(), inputs);
-    if (!built)
-        return built.GetError();
-    auto written = WritePackageDirectory(built.Value(), request.outRoot);
-    if (!written)
-        return written.GetError();
-    return PackOutcome { std::move(written).Value(), std::move(built).Value() };
+    auto buildTime = TRY(ResolveBuildTime(request.buildTime, pack->buildTime, std::getenv("SOURCE_DATE_EPOCH")));
+    auto secrets = TRY(ReadSecrets(pack.Value(), request.sourceDir));
+    PackInputs inputs { request.sourceDir, std::move(buildTime), std::move(secrets) };
+    auto built = TRY(BuildPackage(pack.Value(), inputs));
+    auto written = TRY(WritePackageDirectory(built, request.outRoot));
+    return PackOutcome { std::move(written), std::move(built) };
 }
 
 }

@@ -67,10 +67,8 @@ public:
         auto found = _files.find(relative);
         if (found != _files.end())
             return &found->second;
-        auto bytes = ReadSourceFile(_sourceDir, relative, what, maxBytes);
-        if (!bytes)
-            return bytes.GetError();
-        return &_files.emplace(relative, std::move(bytes).Value()).first->second;
+        auto bytes = TRY(ReadSourceFile(_sourceDir, relative, what, maxBytes));
+        return &_files.emplace(relative, std::move(bytes)).first->second;
     }
 
 private:
@@ -87,15 +85,13 @@ Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSec
 {
     if (!secrets.aesKey)
         return Velmor::Error { "the hot assembly's AES key was not read" };
-    auto dll = reader.Read(assembly.dll, "hotAssembly.dll", Velmor::kAssemblyFileMaxBytes);
-    if (!dll)
-        return dll.GetError();
-    if (!StartsWith(*dll.Value(), "MZ"))
+    auto dll = TRY(reader.Read(assembly.dll, "hotAssembly.dll", Velmor::kAssemblyFileMaxBytes));
+    if (!StartsWith(*dll, "MZ"))
         return Velmor::Error { "hotAssembly.dll \"" + assembly.dll + "\": not an assembly (no \"MZ\" header)" };
     auto const& key = *secrets.aesKey;
     if (key.size() != 16 && key.size() != 24 && key.size() != 32)
         return Velmor::Error { "hot assembly AES key: must be 16, 24 or 32 bytes of UTF-8, not " + std::to_string(key.size()) };
-    auto encrypted = Crypto::AesEcbEncrypt(*dll.Value(), Crypto::AsBytes(key), Crypto::Padding::Pkcs7);
+    auto encrypted = Crypto::AesEcbEncrypt(*dll, Crypto::AsBytes(key), Crypto::Padding::Pkcs7);
     if (!encrypted)
         return Velmor::Error { "hot assembly AES key: " + encrypted.GetError().message };
     AssemblyFiles files { std::move(encrypted).Value(), {} };
@@ -141,10 +137,8 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     if (pack.hotAssembly) {
         if (pack.hotAssembly->signingKey.IsSet() != secrets.signingKeyPem.has_value())
             return Velmor::Error { "the signing key named by the pack file was not read" };
-        auto built = BuildAssembly(*pack.hotAssembly, secrets, reader);
-        if (!built)
-            return built.GetError();
-        assembly = std::move(built).Value();
+        auto built = TRY(BuildAssembly(*pack.hotAssembly, secrets, reader));
+        assembly = std::move(built);
     }
 
     BuiltPackage out;
@@ -167,13 +161,9 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
             case AssetOrigin::AssemblySymbols:
             case AssetOrigin::SourceFile: {
                 auto cap = asset.origin == AssetOrigin::AssemblySymbols ? Velmor::kAssemblyFileMaxBytes : Velmor::kSourceAssetMaxBytes;
-                auto bytes = reader.Read(asset.source, "asset \"" + asset.path + "\" source", cap);
-                if (!bytes)
-                    return bytes.GetError();
-                data = asset.type == Engine::AssetType::Sprite ? SpriteEntry(asset, *bytes.Value()) : *bytes.Value();
-                auto checked = CheckEntry(asset, data);
-                if (!checked)
-                    return checked.GetError();
+                auto bytes = TRY(reader.Read(asset.source, "asset \"" + asset.path + "\" source", cap));
+                data = asset.type == Engine::AssetType::Sprite ? SpriteEntry(asset, *bytes) : *bytes;
+                TRY(CheckEntry(asset, data));
                 break;
             }
             }
@@ -189,9 +179,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     };
 
     for (auto const& bundle : pack.bundles) {
-        auto added = addBundle(bundle.file, bundle.assets);
-        if (!added)
-            return added.GetError();
+        TRY(addBundle(bundle.file, bundle.assets));
         switch (bundle.record) {
         case RecordKind::File:
             for (auto const& asset : bundle.assets) {
@@ -212,9 +200,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
         }
     }
     if (!pack.shaders.empty()) {
-        auto added = addBundle(ShaderBundleName(pack.package), pack.shaders);
-        if (!added)
-            return added.GetError();
+        TRY(addBundle(ShaderBundleName(pack.package), pack.shaders));
     }
 
     std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });

@@ -47,18 +47,14 @@ Velmor::Result<SigningKeyFiles> WriteSigningKeyFiles(std::string const& prefix)
         if (std::filesystem::exists(path, error))
             return Velmor::Error { path.string() + " already exists; not overwriting it" };
     }
-    auto pair = Crypto::GenerateEd25519KeyPair();
-    if (!pair)
-        return pair.GetError();
-    auto privatePem = Crypto::EncodeEd25519PrivateKey(pair->privateKey, Crypto::KeyFormat::Pem);
-    auto publicPem = Crypto::EncodeEd25519PublicKey(pair->publicKey, Crypto::KeyFormat::Pem);
+    auto pair = TRY(Crypto::GenerateEd25519KeyPair());
+    auto privatePem = Crypto::EncodeEd25519PrivateKey(pair.privateKey, Crypto::KeyFormat::Pem);
+    auto publicPem = Crypto::EncodeEd25519PublicKey(pair.publicKey, Crypto::KeyFormat::Pem);
     if (!privatePem)
         return privatePem.GetError();
     if (!publicPem)
         return publicPem.GetError();
-    auto writtenPrivate = CreateFile(files.privateKey, privatePem.Value(), 0600);
-    if (!writtenPrivate)
-        return writtenPrivate.GetError();
+    TRY(CreateFile(files.privateKey, privatePem.Value(), 0600));
     auto writtenPublic = CreateFile(files.publicKey, publicPem.Value(), 0644);
     if (!writtenPublic) {
         unlink(files.privateKey.c_str());

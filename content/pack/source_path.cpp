@@ -50,19 +50,17 @@ Velmor::Result<std::filesystem::path> ResolveSourcePath(std::filesystem::path co
 
 Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const& sourceDir, std::string_view relative, std::string_view what, uint64_t maxBytes)
 {
-    auto resolved = ResolveSourcePath(sourceDir, relative, what);
-    if (!resolved)
-        return resolved.GetError();
+    auto resolved = TRY(ResolveSourcePath(sourceDir, relative, what));
     auto fail = [&](std::string_view why) {
         return Velmor::Error { std::string(what) + " \"" + std::string(relative) + "\": " + std::string(why) };
     };
     std::error_code error;
-    if (!std::filesystem::exists(resolved.Value(), error))
+    if (!std::filesystem::exists(resolved, error))
         return fail("no such file in the source folder " + sourceDir.string());
     auto root = std::filesystem::canonical(sourceDir, error);
     if (error)
         return fail(error.message());
-    auto file = Velmor::RegularFile::Open(resolved->string(), maxBytes);
+    auto file = Velmor::RegularFile::Open(resolved.string(), maxBytes);
     if (!file)
         return fail(file.GetError().message);
     // Checked on the open file, so a link replaced between the check and the read changes nothing.

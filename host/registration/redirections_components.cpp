@@ -85,26 +85,22 @@ Interp::Result<Value> DoAddComponent(Interp::Type type, Engine::SceneObject& obj
             Log::PrintError(hot.FullName() + ", need to generate adapter");
             return Value();
         }
-        auto instance = domain.CreateUninitialized(hot);
-        if (!instance)
-            return std::move(instance).TakeError();
+        auto instance = TRY(domain.CreateUninitialized(hot));
         Engine::Component* carrier = object.AddComponent(adaptor->AdaptorTypeName());
         if (!carrier)
             return Value();
-        if (auto bound = domain.BindEngineObject(carrier->GetId(), instance.Value()); !bound)
+        if (auto bound = domain.BindEngineObject(carrier->GetId(), instance); !bound)
             return std::move(bound).TakeError();
         if (auto constructor = hot.FindConstructor(0)) {
-            if (auto ran = domain.Invoke(*constructor, Value(instance.Value())); !ran)
+            if (auto ran = domain.Invoke(*constructor, Value(instance)); !ran)
                 return std::move(ran).TakeError();
         }
-        return Activate(domain, instance.Value(), hot);
+        return Activate(domain, instance, hot);
     }
     if (!Hooks().addComponentAdaptor)
         return Interp::Error::Managed("System.InvalidOperationException", "no component carrier for " + hot.FullName());
-    auto added = Hooks().addComponentAdaptor(object, domain, hot);
-    if (!added)
-        return std::move(added).TakeError();
-    return Value(added.Value());
+    auto added = TRY(Hooks().addComponentAdaptor(object, domain, hot));
+    return Value(added);
 }
 
 void InstallComponents(Interp::Domain& domain)
@@ -167,10 +163,8 @@ void InstallComponents(Interp::Domain& domain)
         } else {
             values = HostComponents(target, *object, type);
         }
-        auto array = target.CreateArray(type, values);
-        if (!array)
-            return std::move(array).TakeError();
-        return Value(array.Value());
+        auto array = TRY(target.CreateArray(type, values));
+        return Value(array);
     };
     domain.RegisterRedirection("Engine.SceneObject::GetComponents`1()", getComponents);
     domain.RegisterRedirection("Engine.Component::GetComponents`1()", getComponents);

@@ -131,10 +131,8 @@ Interp::Result<Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneOb
         Engine::Component& sourceCarrier = *sourceCarriers[i];
         Log::PrintWarning(kCloneWarning);
         Interp::Instance original = CarriedInstance(sourceCarrier, domain);
-        auto copied = domain.Clone(original);
-        if (!copied)
-            return std::move(copied).TakeError();
-        Interp::Instance copy = copied.Value();
+        auto copied = TRY(domain.Clone(original));
+        Interp::Instance copy = copied;
         Interp::Type type = copy.GetType();
         if (!cloneCarrier)
             continue;
@@ -231,10 +229,8 @@ Interp::Result<Value> Find(Interp::RedirectionCall& call, Interp::Type type, boo
     std::vector<Value> found = type.IsHot() ? HotObjects(domain, type) : EngineObjects(domain, type);
     if (!all)
         return found.empty() ? Value() : found.front();
-    auto array = call.domain.CreateArray(arrayType ? arrayType : type, found);
-    if (!array)
-        return std::move(array).TakeError();
-    return Value(array.Value());
+    auto array = TRY(call.domain.CreateArray(arrayType ? arrayType : type, found));
+    return Value(array);
 }
 
 Interp::Type TypeArgument(Interp::RedirectionCall& call)

@@ -67,24 +67,18 @@ void RegisterJsonMapper::Register(Interp::Domain& appdomain)
             continue;
         std::string name = property.FullName();
         JsonMapper::RegisterExporter(name, [](Interp::Domain& domain, Value const& value) -> Interp::Result<nlohmann::json> {
-            auto text = domain.Invoke(value, "ToString");
-            if (!text)
-                return std::move(text).TakeError();
-            std::string const* s = text.Value().AsString();
+            auto text = TRY(domain.Invoke(value, "ToString"));
+            std::string const* s = text.AsString();
             return nlohmann::json(s ? *s : std::string());
         });
         JsonMapper::RegisterImporter(JsonMapper::JsonKind::String, name,
             [element, name](Interp::Domain& domain, nlohmann::json const& json) -> Interp::Result<Value> {
-                auto parsed = ParseElement(domain, element, json.get<std::string>());
-                if (!parsed)
-                    return std::move(parsed).TakeError();
+                auto parsed = TRY(ParseElement(domain, element, json.get<std::string>()));
                 Interp::Type definitionType = domain.FindType("Velmor.Core.BindableProperty`1");
                 Interp::Type propertyType = definitionType.MakeGenericType({ domain.FindType(element) });
-                Value argument = parsed.Value();
-                auto created = domain.CreateInstance(propertyType, std::span<Value const>(&argument, 1));
-                if (!created)
-                    return std::move(created).TakeError();
-                return Value(created.Value());
+                Value argument = parsed;
+                auto created = TRY(domain.CreateInstance(propertyType, std::span<Value const>(&argument, 1)));
+                return Value(created);
             });
     }
 }

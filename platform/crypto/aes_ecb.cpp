@@ -119,21 +119,19 @@ Velmor::Result<size_t> AesEcbEncrypt(std::span<uint8_t const> input, std::span<u
     size_t needed = AesEcbEncryptedSize(input.size(), padding);
     if (output.size() < needed)
         return OutputTooSmall(needed, output.size());
-    auto cipher = AesEcbCipher::Create(key, AesEcbCipher::Direction::Encrypt);
-    if (!cipher)
-        return cipher.GetError();
+    auto cipher = TRY(AesEcbCipher::Create(key, AesEcbCipher::Direction::Encrypt));
     size_t whole = input.size() / kAesBlockSize * kAesBlockSize;
     // The tail is copied out before the whole blocks are written, in case output is the input.
     std::array<uint8_t, kAesBlockSize> last {};
     size_t tail = input.size() - whole;
     if (tail > 0)
         std::memcpy(last.data(), input.data() + whole, tail);
-    if (auto done = cipher->Process(input.first(whole), output.first(whole)); !done)
+    if (auto done = cipher.Process(input.first(whole), output.first(whole)); !done)
         return done.GetError();
     if (padding == Padding::None)
         return whole;
     std::memset(last.data() + tail, int(kAesBlockSize - tail), kAesBlockSize - tail);
-    auto done = cipher->Process(last, output.subspan(whole, kAesBlockSize));
+    auto done = cipher.Process(last, output.subspan(whole, kAesBlockSize));
     OPENSSL_cleanse(last.data(), last.size());
     if (!done)
         return done.GetError();
@@ -148,10 +146,8 @@ Velmor::Result<size_t> AesEcbDecrypt(std::span<uint8_t const> input, std::span<u
         return Velmor::Error { "AES-ECB input with PKCS#7 padding is empty: at least one block expected" };
     if (output.size() < input.size())
         return OutputTooSmall(input.size(), output.size());
-    auto cipher = AesEcbCipher::Create(key, AesEcbCipher::Direction::Decrypt);
-    if (!cipher)
-        return cipher.GetError();
-    if (auto done = cipher->Process(input, output.first(input.size())); !done)
+    auto cipher = TRY(AesEcbCipher::Create(key, AesEcbCipher::Direction::Decrypt));
+    if (auto done = cipher.Process(input, output.first(input.size())); !done)
         return done.GetError();
     if (padding == Padding::None)
         return input.size();
@@ -170,19 +166,15 @@ Velmor::Result<size_t> AesEcbDecrypt(std::span<uint8_t const> input, std::span<u
 Velmor::Result<std::vector<uint8_t>> AesEcbEncrypt(std::span<uint8_t const> input, std::span<uint8_t const> key, Padding padding)
 {
     std::vector<uint8_t> output(AesEcbEncryptedSize(input.size(), padding));
-    auto written = AesEcbEncrypt(input, key, padding, output);
-    if (!written)
-        return written.GetError();
+    TRY(AesEcbEncrypt(input, key, padding, output));
     return output;
 }
 
 Velmor::Result<std::vector<uint8_t>> AesEcbDecrypt(std::span<uint8_t const> input, std::span<uint8_t const> key, Padding padding)
 {
     std::vector<uint8_t> output(input.size());
-    auto written = AesEcbDecrypt(input, key, padding, output);
-    if (!written)
-        return written.GetError();
-    output.resize(written.Value());
+    auto written = TRY(AesEcbDecrypt(input, key, padding, output));
+    output.resize(written);
     return output;
 }
 

@@ -226,32 +226,24 @@ Velmor::Result<Ed25519KeyPair> GenerateEd25519KeyPair()
     Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
     if (!key)
         return Detail::OpensslError("Ed25519 key generation failed");
-    auto privateKey = PrivateFromPkey(key.get());
-    if (!privateKey)
-        return privateKey.GetError();
-    auto publicKey = PublicFromPkey(key.get());
-    if (!publicKey)
-        return publicKey.GetError();
-    return Ed25519KeyPair { privateKey.Value(), publicKey.Value() };
+    auto privateKey = TRY(PrivateFromPkey(key.get()));
+    auto publicKey = TRY(PublicFromPkey(key.get()));
+    return Ed25519KeyPair { privateKey, publicKey };
 }
 
 Velmor::Result<Ed25519PublicKey> Ed25519PublicKeyOf(Ed25519PrivateKey const& privateKey)
 {
-    auto key = PrivatePkey(privateKey);
-    if (!key)
-        return key.GetError();
-    return PublicFromPkey(key->get());
+    auto key = TRY(PrivatePkey(privateKey));
+    return PublicFromPkey(key.get());
 }
 
 Velmor::Result<Ed25519Signature> Ed25519Sign(std::span<uint8_t const> message, Ed25519PrivateKey const& privateKey)
 {
-    auto key = PrivatePkey(privateKey);
-    if (!key)
-        return key.GetError();
+    auto key = TRY(PrivatePkey(privateKey));
     MdContext context(EVP_MD_CTX_new());
     Ed25519Signature signature {};
     size_t size = signature.size();
-    if (!context || !EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key->get())
+    if (!context || !EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get())
         || !EVP_DigestSign(context.get(), signature.data(), &size, message.data(), message.size()) || size != signature.size())
         return Detail::OpensslError("Ed25519 signing failed");
     return signature;
@@ -278,76 +270,60 @@ Velmor::Result<std::string> EncodeEd25519PrivateKey(Ed25519PrivateKey const& pri
 {
     if (format == KeyFormat::Raw)
         return std::string(reinterpret_cast<char const*>(privateKey.Raw().data()), kEd25519KeySize);
-    auto key = PrivatePkey(privateKey);
-    if (!key)
-        return key.GetError();
-    return WritePem(key->get(), true);
+    auto key = TRY(PrivatePkey(privateKey));
+    return WritePem(key.get(), true);
 }
 
 Velmor::Result<std::string> EncodeEd25519PublicKey(Ed25519PublicKey const& publicKey, KeyFormat format)
 {
     if (format == KeyFormat::Raw)
         return std::string(reinterpret_cast<char const*>(publicKey.Raw().data()), kEd25519KeySize);
-    auto key = PublicPkey(publicKey);
-    if (!key)
-        return key.GetError();
-    return WritePem(key->get(), false);
+    auto key = TRY(PublicPkey(publicKey));
+    return WritePem(key.get(), false);
 }
 
 Velmor::Result<Ed25519PrivateKey> DecodeEd25519PrivateKey(std::span<uint8_t const> bytes)
 {
     if (!LooksLikePem(bytes))
         return Ed25519PrivateKey::FromRaw(bytes);
-    auto key = ReadPem(bytes, true);
-    if (!key)
-        return key.GetError();
-    return PrivateFromPkey(key->get());
+    auto key = TRY(ReadPem(bytes, true));
+    return PrivateFromPkey(key.get());
 }
 
 Velmor::Result<Ed25519PublicKey> DecodeEd25519PublicKey(std::span<uint8_t const> bytes)
 {
     if (!LooksLikePem(bytes))
         return Ed25519PublicKey::FromRaw(bytes);
-    auto key = ReadPem(bytes, false);
-    if (!key)
-        return key.GetError();
-    return PublicFromPkey(key->get());
+    auto key = TRY(ReadPem(bytes, false));
+    return PublicFromPkey(key.get());
 }
 
 Velmor::Result<void> SaveEd25519PrivateKey(std::filesystem::path const& path, Ed25519PrivateKey const& privateKey, KeyFormat format)
 {
-    auto text = EncodeEd25519PrivateKey(privateKey, format);
-    if (!text)
-        return text.GetError();
-    auto written = WriteFile(path, text.Value(), 0600);
-    OPENSSL_cleanse(text->data(), text->size());
+    auto text = TRY(EncodeEd25519PrivateKey(privateKey, format));
+    auto written = WriteFile(path, text, 0600);
+    OPENSSL_cleanse(text.data(), text.size());
     return written;
 }
 
 Velmor::Result<void> SaveEd25519PublicKey(std::filesystem::path const& path, Ed25519PublicKey const& publicKey, KeyFormat format)
 {
-    auto text = EncodeEd25519PublicKey(publicKey, format);
-    if (!text)
-        return text.GetError();
-    return WriteFile(path, text.Value(), 0644);
+    auto text = TRY(EncodeEd25519PublicKey(publicKey, format));
+    return WriteFile(path, text, 0644);
 }
 
 Velmor::Result<Ed25519PrivateKey> LoadEd25519PrivateKey(std::filesystem::path const& path)
 {
-    auto bytes = ReadKeyFile(path);
-    if (!bytes)
-        return bytes.GetError();
-    auto key = DecodeEd25519PrivateKey(bytes.Value());
-    OPENSSL_cleanse(bytes->data(), bytes->size());
+    auto bytes = TRY(ReadKeyFile(path));
+    auto key = DecodeEd25519PrivateKey(bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
     return WithPath(std::move(key), path);
 }
 
 Velmor::Result<Ed25519PublicKey> LoadEd25519PublicKey(std::filesystem::path const& path)
 {
-    auto bytes = ReadKeyFile(path);
-    if (!bytes)
-        return bytes.GetError();
-    return WithPath(DecodeEd25519PublicKey(bytes.Value()), path);
+    auto bytes = TRY(ReadKeyFile(path));
+    return WithPath(DecodeEd25519PublicKey(bytes), path);
 }
 
 }

@@ -18,10 +18,8 @@ Velmor::Result<Md5Digest> Md5(std::span<uint8_t const> bytes)
 
 Velmor::Result<std::string> Md5Hex(std::span<uint8_t const> bytes)
 {
-    auto digest = Md5(bytes);
-    if (!digest)
-        return digest.GetError();
-    return ToHex(digest.Value());
+    auto digest = TRY(Md5(bytes));
+    return ToHex(digest);
 }
 
 }

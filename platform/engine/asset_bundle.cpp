@@ -281,11 +281,9 @@ Velmor::Result<AssetBundle*> AssetBundle::LoadFromMemory(std::span<uint8_t const
     auto& registry = Bundles();
     if (registry.names.contains(name))
         return NameInUse(name);
-    auto decoded = Decode(bytes, name, nullptr);
-    if (!decoded)
-        return decoded.GetError();
+    auto decoded = TRY(Decode(bytes, name, nullptr));
     registry.names.insert(name);
-    return Register(name, std::move(decoded).Value());
+    return Register(name, std::move(decoded));
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes, std::string name)

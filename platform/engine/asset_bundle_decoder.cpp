@@ -268,10 +268,8 @@ Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, s
     size_t done = 0;
     size_t imageBytesLeft = maxImageBytes;
     for (auto& entry : table.Value()) {
-        auto payload = DecodeEntry(entry, file.subspan(entry.offset, entry.size), fail, imageBytesLeft);
-        if (!payload)
-            return payload.GetError();
-        bundle.entries.push_back({ std::move(entry.name), entry.type, std::move(payload).Value() });
+        auto payload = TRY(DecodeEntry(entry, file.subspan(entry.offset, entry.size), fail, imageBytesLeft));
+        bundle.entries.push_back({ std::move(entry.name), entry.type, std::move(payload) });
         ++done;
         if (progress)
             progress->store(kTableShare + (1 - kTableShare) * 0.99f * float(done) / float(table->size()), std::memory_order_relaxed);

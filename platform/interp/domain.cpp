@@ -47,18 +47,14 @@ Result<std::vector<std::byte>> ReadWhole(Stream& stream, char const* what)
         return Error::Managed("System.BadImageFormatException", std::string(what) + " is empty");
     if (length > (int64_t(1) << 31))
         return Error::Managed("System.BadImageFormatException", std::string(what) + " is too large");
-    auto start = stream.Seek(0, SeekOrigin::Begin);
-    if (!start)
-        return std::move(start).TakeError();
+    TRY(stream.Seek(0, SeekOrigin::Begin));
     std::vector<std::byte> bytes(static_cast<size_t>(length));
     size_t done = 0;
     while (done < bytes.size()) {
-        auto read = stream.Read(std::span<std::byte>(bytes.data() + done, bytes.size() - done));
-        if (!read)
-            return std::move(read).TakeError();
-        if (read.Value() == 0)
+        auto read = TRY(stream.Read(std::span<std::byte>(bytes.data() + done, bytes.size() - done)));
+        if (read == 0)
             break;
-        done += read.Value();
+        done += read;
     }
     if (done != bytes.size())
         return Error::Managed("System.IO.EndOfStreamException", std::string(what) + " ended after " + std::to_string(done) + " of " + std::to_string(bytes.size()) + " bytes");
@@ -113,9 +109,7 @@ Domain::Domain(MonoDomain* domain, int jitFlags, int id)
 Result<Domain*> Domain::Create(int jitFlags)
 {
     if (!Runtime::IsStarted()) {
-        auto started = Runtime::Start();
-        if (!started)
-            return std::move(started).TakeError();
+        TRY(Runtime::Start());
     }
     Domains& registry = Registry();
     int id = int(registry.all.size()) + 1;
@@ -129,9 +123,7 @@ Result<Domain*> Domain::Create(int jitFlags)
         return Error::Bridge("cannot create the domain " + name);
     registry.all.push_back(std::unique_ptr<Domain>(new Domain(raw, jitFlags, id)));
     Domain* domain = registry.all.back().get();
-    auto loaded = domain->LoadBindings();
-    if (!loaded)
-        return std::move(loaded).TakeError();
+    TRY(domain->LoadBindings());
     if (auto bound = Internal::RegisterEngineValueTypes(*domain); !bound)
         return std::move(bound).TakeError();
     domain->MakeCurrent();
@@ -180,10 +172,8 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
         return std::move(checked).TakeError();
     std::vector<std::byte> symbolBytes;
     if (symbols) {
-        auto read = ReadWhole(*symbols, "the symbol file");
-        if (!read)
-            return std::move(read).TakeError();
-        symbolBytes = std::move(read).Value();
+        auto read = TRY(ReadWhole(*symbols, "the symbol file"));
+        symbolBytes = std::move(read);
     }
 
     // Symbols are asked for to see where code failed: no frame may be inlined away.
@@ -344,14 +334,10 @@ Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value
     MonoObject* targetObject = nullptr;
     Dispatch dispatch { method.Raw(), nullptr };
     if (info->valueTypeThis) {
-        auto slot = Marshal::ToArgument(*this, target, mono_class_get_type(info->declaring), thisSlot);
-        if (!slot)
-            return std::move(slot).TakeError();
+        TRY(Marshal::ToArgument(*this, target, mono_class_get_type(info->declaring), thisSlot));
     } else if (!info->isStatic) {
-        auto object = Marshal::TargetObject(*this, target);
-        if (!object)
-            return std::move(object).TakeError();
-        targetObject = object.Value();
+        auto object = TRY(Marshal::TargetObject(*this, target));
+        targetObject = object;
         MonoClass* klass = mono_object_get_class(targetObject);
         auto [it, added] = _dispatch.try_emplace(DispatchKey { klass, method.Raw() });
         if (added) {
@@ -407,10 +393,8 @@ Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value
 Result<Value> Domain::Invoke(Value const& target, std::string_view methodName, std::span<Value const> arguments)
 {
     Internal::DomainScope scope(_domain);
-    auto object = Marshal::TargetObject(*this, target);
-    if (!object)
-        return std::move(object).TakeError();
-    Type type(mono_object_get_class(object.Value()));
+    auto object = TRY(Marshal::TargetObject(*this, target));
+    Type type(mono_object_get_class(object));
     auto method = type.FindMethod(methodName, int(arguments.size()));
     if (!method)
         return Missing(type.FullName() + " has no method " + std::string(methodName) + " with " + std::to_string(arguments.size()) + " parameters");
@@ -449,10 +433,8 @@ Result<Instance> Domain::CreateInstance(Type type, std::span<Value const> argume
         void* iter = nullptr;
         MonoMethodSignature* signature = mono_method_signature(constructor->Raw());
         for (size_t i = 0; i < arguments.size(); i++) {
-            auto argument = Marshal::ToArgument(*this, arguments[i], mono_signature_get_params(signature, &iter), slots[i]);
-            if (!argument)
-                return std::move(argument).TakeError();
-            params[i] = argument.Value();
+            auto argument = TRY(Marshal::ToArgument(*this, arguments[i], mono_signature_get_params(signature, &iter), slots[i]));
+            params[i] = argument;
         }
         MonoObject* exception = nullptr;
         mono_runtime_invoke(constructor->Raw(), mono_object_unbox(created.Value().Get()), params.data(), &exception);
@@ -460,9 +442,7 @@ Result<Instance> Domain::CreateInstance(Type type, std::span<Value const> argume
             return Internal::ErrorFromException(exception);
         return created;
     }
-    auto ran = Invoke(*constructor, Value(created.Value()), arguments);
-    if (!ran)
-        return std::move(ran).TakeError();
+    TRY(Invoke(*constructor, Value(created.Value()), arguments));
     return created;
 }
 
@@ -489,10 +469,8 @@ Result<Value> Domain::GetField(Field field, Value const& target)
                 return std::move(init).TakeError();
         }
     } else {
-        auto resolved = Marshal::TargetObject(*this, target);
-        if (!resolved)
-            return std::move(resolved).TakeError();
-        object = resolved.Value();
+        auto resolved = TRY(Marshal::TargetObject(*this, target));
+        object = resolved;
         if (!mono_object_isinst(object, field.DeclaringType().Raw()))
             return Error::Managed("System.ArgumentException", "the target " + Type(mono_object_get_class(object)).FullName() + " has no field " + field.Name());
     }
@@ -509,12 +487,10 @@ Result<void> Domain::SetField(Field field, Value const& target, Value const& val
     Internal::DomainScope scope(_domain);
     Instance targetHold;
     if (!field.IsStatic()) {
-        auto resolved = Marshal::TargetObject(*this, target);
-        if (!resolved)
-            return std::move(resolved).TakeError();
-        if (!mono_object_isinst(resolved.Value(), field.DeclaringType().Raw()))
-            return Error::Managed("System.ArgumentException", "the target " + Type(mono_object_get_class(resolved.Value())).FullName() + " has no field " + field.Name());
-        targetHold = Instance(resolved.Value());
+        auto resolved = TRY(Marshal::TargetObject(*this, target));
+        if (!mono_object_isinst(resolved, field.DeclaringType().Raw()))
+            return Error::Managed("System.ArgumentException", "the target " + Type(mono_object_get_class(resolved)).FullName() + " has no field " + field.Name());
+        targetHold = Instance(resolved);
     } else if (auto init = InitType(*this, field.DeclaringType()); !init) {
         return init;
     }
@@ -545,19 +521,15 @@ Result<void> Domain::SetProperty(Property property, Value const& target, Value c
     Method setter = property.Setter();
     if (setter.IsNone())
         return Missing("the property " + property.Name() + " has no setter");
-    auto result = Invoke(setter, target, std::span<Value const>(&value, 1));
-    if (!result)
-        return std::move(result).TakeError();
+    TRY(Invoke(setter, target, std::span<Value const>(&value, 1)));
     return {};
 }
 
 Result<Value> Domain::GetMember(Value const& target, std::string_view name)
 {
     Internal::DomainScope scope(_domain);
-    auto object = Marshal::TargetObject(*this, target);
-    if (!object)
-        return std::move(object).TakeError();
-    Type type(mono_object_get_class(object.Value()));
+    auto object = TRY(Marshal::TargetObject(*this, target));
+    Type type(mono_object_get_class(object));
     if (auto field = type.FindField(name))
         return GetField(*field, target);
     if (auto property = type.FindProperty(name))
@@ -568,10 +540,8 @@ Result<Value> Domain::GetMember(Value const& target, std::string_view name)
 Result<void> Domain::SetMember(Value const& target, std::string_view name, Value const& value)
 {
     Internal::DomainScope scope(_domain);
-    auto object = Marshal::TargetObject(*this, target);
-    if (!object)
-        return std::move(object).TakeError();
-    Type type(mono_object_get_class(object.Value()));
+    auto object = TRY(Marshal::TargetObject(*this, target));
+    Type type(mono_object_get_class(object));
     if (auto field = type.FindField(name))
         return SetField(*field, target, value);
     if (auto property = type.FindProperty(name))
@@ -636,10 +606,8 @@ Result<std::vector<Value>> Domain::ArrayElements(Value const& array)
 Result<Instance> Domain::ToInstance(Value const& value)
 {
     Internal::DomainScope scope(_domain);
-    auto object = Marshal::ToObject(*this, value, nullptr);
-    if (!object)
-        return std::move(object).TakeError();
-    return Instance(object.Value());
+    auto object = TRY(Marshal::ToObject(*this, value, nullptr));
+    return Instance(object);
 }
 
 std::optional<Velmor::ObjectId> Domain::EngineIdOf(Instance const& instance) const

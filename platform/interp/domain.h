@@ -184,10 +184,8 @@ public:
     void RegisterDelegateConvertor(std::function<Target(std::function<Signature>)> convertor)
     {
         _convertors[std::type_index(typeid(Target))] = [convertor = std::move(convertor)](Domain& domain, Value const& managedDelegate) -> Result<std::any> {
-            auto callable = domain.MakeCallable<Signature>(managedDelegate);
-            if (!callable)
-                return std::move(callable).TakeError();
-            return std::any(convertor(std::move(callable).Value()));
+            auto callable = TRY(domain.MakeCallable<Signature>(managedDelegate));
+            return std::any(convertor(std::move(callable)));
         };
     }
     // The `Target` callback of a managed delegate, through its converter.
@@ -197,10 +195,8 @@ public:
         auto it = _convertors.find(std::type_index(typeid(Target)));
         if (it == _convertors.end())
             return Error::Managed("System.InvalidCastException", std::string("no delegate converter for ") + typeid(Target).name());
-        auto converted = it->second(*this, managedDelegate);
-        if (!converted)
-            return std::move(converted).TakeError();
-        return std::any_cast<Target>(std::move(converted).Value());
+        auto converted = TRY(it->second(*this, managedDelegate));
+        return std::any_cast<Target>(std::move(converted));
     }
 
     // Redirections: calls of a redirectable binding method go to `handler` while this domain is
@@ -338,10 +334,8 @@ struct CallableFactory<R(Args...)> {
 template<typename Signature>
 Result<std::function<Signature>> Domain::MakeCallable(Value const& target, Method method)
 {
-    auto checkedMethod = CheckCallable(ShapeOf<Signature>(), method, "callable");
-    if (!checkedMethod)
-        return std::move(checkedMethod).TakeError();
-    return Detail::CallableFactory<Signature>::Make(this, target, checkedMethod.Value());
+    auto checkedMethod = TRY(CheckCallable(ShapeOf<Signature>(), method, "callable"));
+    return Detail::CallableFactory<Signature>::Make(this, target, checkedMethod);
 }
 
 }

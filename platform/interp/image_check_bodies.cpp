@@ -263,9 +263,7 @@ Result<void> CheckBody(Metadata const& m, uint32_t row, uint32_t rva)
     }
     if (codeSize == 0 || codeSize > bytes.size() - headerSize)
         return Bad("code of " + where + " outside the image");
-    auto starts = CheckCode(m, bytes.subspan(headerSize, size_t(codeSize)), where);
-    if (!starts)
-        return std::move(starts).TakeError();
+    auto starts = TRY(CheckCode(m, bytes.subspan(headerSize, size_t(codeSize)), where));
 
     bool more = flags & 0x08;
     uint64_t at = headerSize + codeSize;
@@ -286,10 +284,10 @@ Result<void> CheckBody(Metadata const& m, uint32_t row, uint32_t rva)
             auto u16 = [&](uint64_t o) { return uint32_t(bytes[size_t(o)] | (bytes[size_t(o) + 1] << 8)); };
             auto clause = size_t(c);
             if (fat)
-                TRY(CheckClause(m, starts.Value(), Le32(bytes, clause), Le32(bytes, clause + 4), Le32(bytes, clause + 8),
+                TRY(CheckClause(m, starts, Le32(bytes, clause), Le32(bytes, clause + 4), Le32(bytes, clause + 8),
                     Le32(bytes, clause + 12), Le32(bytes, clause + 16), Le32(bytes, clause + 20), where));
             else
-                TRY(CheckClause(m, starts.Value(), u16(clause), u16(clause + 2), bytes[clause + 4], u16(clause + 5),
+                TRY(CheckClause(m, starts, u16(clause), u16(clause + 2), bytes[clause + 4], u16(clause + 5),
                     bytes[clause + 7], Le32(bytes, clause + 8), where));
         }
         at += size;

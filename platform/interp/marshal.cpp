@@ -243,12 +243,10 @@ Result<MonoObject*> Marshal::ToObject(Domain& domain, Value const& value, MonoCl
         object = value.AsInstance()->Get();
         break;
     case ValueKind::Struct: {
-        auto klass = StructClass(domain, *value.AsStruct());
-        if (!klass)
-            return std::move(klass).TakeError();
-        if (Type(klass.Value()).ValueSize() != value.AsStruct()->bytes.size())
-            return Error::Managed("System.ArgumentException", "struct value of the wrong size for " + Type(klass.Value()).FullName());
-        object = mono_value_box(domain.Raw(), klass.Value(), const_cast<std::byte*>(value.AsStruct()->bytes.data()));
+        auto klass = TRY(StructClass(domain, *value.AsStruct()));
+        if (Type(klass).ValueSize() != value.AsStruct()->bytes.size())
+            return Error::Managed("System.ArgumentException", "struct value of the wrong size for " + Type(klass).FullName());
+        object = mono_value_box(domain.Raw(), klass, const_cast<std::byte*>(value.AsStruct()->bytes.data()));
         break;
     }
     default: {
@@ -290,10 +288,8 @@ Result<void*> Marshal::ToArgument(Domain& domain, Value const& value, MonoType* 
         if (size > sizeof slot.bytes)
             return Error::Managed("System.NotSupportedException", "struct too large to pass: " + t.FullName());
         if (StructValue const* s = value.AsStruct()) {
-            auto structClass = StructClass(domain, *s);
-            if (!structClass)
-                return std::move(structClass).TakeError();
-            if (structClass.Value() != klass || s->bytes.size() != size)
+            auto structClass = TRY(StructClass(domain, *s));
+            if (structClass != klass || s->bytes.size() != size)
                 return CannotPass(value, type);
             std::memcpy(slot.bytes, s->bytes.data(), size);
             return static_cast<void*>(slot.bytes);
@@ -313,10 +309,8 @@ Result<void*> Marshal::ToArgument(Domain& domain, Value const& value, MonoType* 
     }
     if (kind == MONO_TYPE_VAR || kind == MONO_TYPE_MVAR || kind == MONO_TYPE_PTR || kind == MONO_TYPE_FNPTR || kind == MONO_TYPE_TYPEDBYREF)
         return Error::Managed("System.NotSupportedException", "cannot pass a value as " + Type::FromMonoType(type).FullName());
-    auto object = ToObject(domain, value, klass);
-    if (!object)
-        return std::move(object).TakeError();
-    return static_cast<void*>(object.Value());
+    auto object = TRY(ToObject(domain, value, klass));
+    return static_cast<void*>(object);
 }
 
 Result<MonoObject*> Marshal::TargetObject(Domain& domain, Value const& target)

@@ -454,10 +454,8 @@ Velmor::Result<Pixels> Renderer::ReadPixels()
 
 Velmor::Result<void> Renderer::SaveScreenshot(std::string const& path)
 {
-    auto pixels = ReadPixels();
-    if (!pixels)
-        return pixels.GetError();
-    return WritePng(path, pixels.Value());
+    auto pixels = TRY(ReadPixels());
+    return WritePng(path, pixels);
 }
 
 }
