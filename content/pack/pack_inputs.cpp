@@ -76,13 +76,10 @@ Velmor::Result<PackSecrets> ReadSecrets(PackFile const& pack, std::filesystem::p
         into = std::move(secret);
         return {};
     };
-    if (auto read1 = read(pack.xorKey, "bundle XOR key", secrets.xorKey); !read1)
-        return read1.GetError();
+    TRY(read(pack.xorKey, "bundle XOR key", secrets.xorKey));
     if (pack.hotAssembly) {
-        if (auto read2 = read(pack.hotAssembly->aesKey, "hot assembly AES key", secrets.aesKey); !read2)
-            return read2.GetError();
-        if (auto read3 = read(pack.hotAssembly->signingKey, "signing key", secrets.signingKeyPem, FinalLineBreak::Keep); !read3)
-            return read3.GetError();
+        TRY(read(pack.hotAssembly->aesKey, "hot assembly AES key", secrets.aesKey));
+        TRY(read(pack.hotAssembly->signingKey, "signing key", secrets.signingKeyPem, FinalLineBreak::Keep));
     }
     return secrets;
 }

@@ -57,8 +57,7 @@ std::vector<Value> HostComponents(Interp::Domain& domain, Engine::SceneObject& o
 Interp::Result<Value> Activate(Interp::Domain& domain, Interp::Instance const& instance, Interp::Type type)
 {
     if (auto awake = type.FindMethod("Awake", 0)) {
-        if (auto ran = domain.Invoke(*awake, Value(instance)); !ran)
-            return std::move(ran).TakeError();
+        TRY(domain.Invoke(*awake, Value(instance)));
     } else {
         Log::PrintError(type.FullName() + "不包含Awake方法，无法激活，已跳过");
     }
@@ -89,11 +88,9 @@ Interp::Result<Value> DoAddComponent(Interp::Type type, Engine::SceneObject& obj
         Engine::Component* carrier = object.AddComponent(adaptor->AdaptorTypeName());
         if (!carrier)
             return Value();
-        if (auto bound = domain.BindEngineObject(carrier->GetId(), instance); !bound)
-            return std::move(bound).TakeError();
+        TRY(domain.BindEngineObject(carrier->GetId(), instance));
         if (auto constructor = hot.FindConstructor(0)) {
-            if (auto ran = domain.Invoke(*constructor, Value(instance)); !ran)
-                return std::move(ran).TakeError();
+            TRY(domain.Invoke(*constructor, Value(instance)));
         }
         return Activate(domain, instance, hot);
     }

@@ -140,15 +140,13 @@ Interp::Result<Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneOb
             if (vbehaviour && vbehaviour.IsAssignableFrom(type)) {
                 if (auto reset = type.FindMethod("ResetVBehaviour", 1)) {
                     Value object(cloneCarrier->gameObject()->GetId());
-                    if (auto ran = domain.Invoke(*reset, Value(copy), std::span<Value const>(&object, 1)); !ran)
-                        return std::move(ran).TakeError();
+                    TRY(domain.Invoke(*reset, Value(copy), std::span<Value const>(&object, 1)));
                 }
             }
             Hooks().resetComponentAdaptor(*cloneCarrier.Get(), domain, copy);
         } else if (domain.EngineIdOf(original) == sourceCarrier.GetId()) {
             // The copy's host object is the clone's carrier.
-            if (auto bound = domain.BindEngineObject(cloneCarrier->GetId(), copy); !bound)
-                return std::move(bound).TakeError();
+            TRY(domain.BindEngineObject(cloneCarrier->GetId(), copy));
         }
         if (IsComponentAdaptor(*cloneCarrier.Get())) {
             static_cast<Engine::ScriptComponent*>(cloneCarrier.Get())->Awake();

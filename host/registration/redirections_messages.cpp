@@ -58,8 +58,7 @@ Interp::RedirectionHandler Handler(Direction direction, bool hasValue, bool hasO
         char const* what = direction == Direction::Self ? "SendMessage" : direction == Direction::Upwards ? "SendMessageUpwards" : "BroadcastMessage";
         Engine::Debug::LogWarning(std::string(what) + "方法被重定向了，会尝试调用热更+本地脚本的'" + name + "'方法，如果本地没对应，会报错，可忽略");
         Engine::Ref<Engine::SceneObject> held(object);
-        if (auto sent = DoSendMessageOnHotCode(call.domain, *object, name, value); !sent)
-            return std::move(sent).TakeError();
+        TRY(DoSendMessageOnHotCode(call.domain, *object, name, value));
         if (!held)
             return Interp::Value();
         // The engine's own delivery to native scripts.
@@ -122,13 +121,11 @@ Interp::Result<void> DoSendMessageOnHotCode(Interp::Domain& domain, Engine::Scen
         Interp::Value target(instance);
         if (value) {
             if (auto method = type.FindMethod(name, 1)) {
-                if (auto ran = domain.Invoke(*method, target, std::span<Interp::Value const>(value, 1)); !ran)
-                    return std::move(ran).TakeError();
+                TRY(domain.Invoke(*method, target, std::span<Interp::Value const>(value, 1)));
             }
         }
         if (auto method = type.FindMethod(name, 0)) {
-            if (auto ran = domain.Invoke(*method, target); !ran)
-                return std::move(ran).TakeError();
+            TRY(domain.Invoke(*method, target));
         }
         if (!held)
             break;

@@ -126,8 +126,7 @@ Velmor::Result<size_t> AesEcbEncrypt(std::span<uint8_t const> input, std::span<u
     size_t tail = input.size() - whole;
     if (tail > 0)
         std::memcpy(last.data(), input.data() + whole, tail);
-    if (auto done = cipher.Process(input.first(whole), output.first(whole)); !done)
-        return done.GetError();
+    TRY(cipher.Process(input.first(whole), output.first(whole)));
     if (padding == Padding::None)
         return whole;
     std::memset(last.data() + tail, int(kAesBlockSize - tail), kAesBlockSize - tail);
@@ -147,8 +146,7 @@ Velmor::Result<size_t> AesEcbDecrypt(std::span<uint8_t const> input, std::span<u
     if (output.size() < input.size())
         return OutputTooSmall(input.size(), output.size());
     auto cipher = TRY(AesEcbCipher::Create(key, AesEcbCipher::Direction::Decrypt));
-    if (auto done = cipher.Process(input, output.first(input.size())); !done)
-        return done.GetError();
+    TRY(cipher.Process(input, output.first(input.size())));
     if (padding == Padding::None)
         return input.size();
     uint8_t pad = output[input.size() - 1];

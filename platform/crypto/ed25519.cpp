@@ -253,11 +253,9 @@ Velmor::Result<void> Ed25519Verify(std::span<uint8_t const> message, std::span<u
 {
     if (signature.size() != kEd25519SignatureSize)
         return WrongSize("Ed25519 signature", kEd25519SignatureSize, signature.size());
-    auto key = PublicPkey(publicKey);
-    if (!key)
-        return key.GetError();
+    auto key = TRY(PublicPkey(publicKey));
     MdContext context(EVP_MD_CTX_new());
-    if (!context || !EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key->get()))
+    if (!context || !EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()))
         return Detail::OpensslError("Ed25519 verification could not start");
     int verdict = EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size());
     Detail::ClearOpensslErrors();

@@ -254,25 +254,22 @@ Velmor::Result<DecodedPayload> DecodeEntry(TableEntry const& entry, std::span<ui
 Velmor::Result<DecodedBundle> DecodeAssetBundle(std::span<uint8_t const> file, std::string_view bundleName, std::atomic<float>* progress, size_t maxImageBytes)
 {
     Failure fail(bundleName);
-    auto table = ReadTable(file, fail);
-    if (!table)
-        return table.GetError();
-    if (auto budget = CheckImageBudget(table.Value(), file, maxImageBytes, fail); !budget)
-        return budget.GetError();
+    auto table = TRY(ReadTable(file, fail));
+    TRY(CheckImageBudget(table, file, maxImageBytes, fail));
     // Checking the table is the small first share of the work; decoding the entries the rest.
     constexpr float kTableShare = 0.05f;
     if (progress)
         progress->store(kTableShare, std::memory_order_relaxed);
     DecodedBundle bundle;
-    bundle.entries.reserve(table->size());
+    bundle.entries.reserve(table.size());
     size_t done = 0;
     size_t imageBytesLeft = maxImageBytes;
-    for (auto& entry : table.Value()) {
+    for (auto& entry : table) {
         auto payload = TRY(DecodeEntry(entry, file.subspan(entry.offset, entry.size), fail, imageBytesLeft));
         bundle.entries.push_back({ std::move(entry.name), entry.type, std::move(payload) });
         ++done;
         if (progress)
-            progress->store(kTableShare + (1 - kTableShare) * 0.99f * float(done) / float(table->size()), std::memory_order_relaxed);
+            progress->store(kTableShare + (1 - kTableShare) * 0.99f * float(done) / float(table.size()), std::memory_order_relaxed);
     }
     return bundle;
 }

@@ -31,15 +31,13 @@ Result<BoundCall> BoundCall::Create(Domain& domain, Value const& target, Method 
     call._method = method;
     MonoMethod* called = method.Raw();
     if (!method.IsStatic()) {
-        auto object = Marshal::TargetObject(domain, target);
-        if (!object)
-            return std::move(object).TakeError();
-        if (!mono_object_isinst(object.Value(), method.DeclaringType().Raw()))
-            return Error::Managed("System.Reflection.TargetException", "the target " + Type(mono_object_get_class(object.Value())).FullName() + " has no method " + method.Key());
+        auto object = TRY(Marshal::TargetObject(domain, target));
+        if (!mono_object_isinst(object, method.DeclaringType().Raw()))
+            return Error::Managed("System.Reflection.TargetException", "the target " + Type(mono_object_get_class(object)).FullName() + " has no method " + method.Key());
         if (method.IsVirtual())
-            called = mono_object_get_virtual_method(object.Value(), called);
+            called = mono_object_get_virtual_method(object, called);
         // A pinned object never moves, so its address can be kept beside the handle.
-        call._pin = mono_gchandle_new(object.Value(), true);
+        call._pin = mono_gchandle_new(object, true);
         call._target = mono_gchandle_get_target(call._pin);
     }
     call._thunk = mono_method_get_unmanaged_thunk(called);

@@ -124,8 +124,7 @@ Result<Domain*> Domain::Create(int jitFlags)
     registry.all.push_back(std::unique_ptr<Domain>(new Domain(raw, jitFlags, id)));
     Domain* domain = registry.all.back().get();
     TRY(domain->LoadBindings());
-    if (auto bound = Internal::RegisterEngineValueTypes(*domain); !bound)
-        return std::move(bound).TakeError();
+    TRY(Internal::RegisterEngineValueTypes(*domain));
     domain->MakeCurrent();
     return domain;
 }
@@ -165,11 +164,8 @@ Result<void> Domain::LoadBindings()
 
 Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
 {
-    auto bytes = ReadWhole(code, "the assembly image");
-    if (!bytes)
-        return std::move(bytes).TakeError();
-    if (auto checked = Internal::CheckImage(bytes.Value()); !checked)
-        return std::move(checked).TakeError();
+    auto bytes = TRY(ReadWhole(code, "the assembly image"));
+    TRY(Internal::CheckImage(bytes));
     std::vector<std::byte> symbolBytes;
     if (symbols) {
         auto read = TRY(ReadWhole(*symbols, "the symbol file"));
@@ -183,8 +179,8 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     // load gets a name of its own (a new boot loads a new build under the same assembly name).
     std::string name = "hot-" + std::to_string(_id) + "-" + std::to_string(Registry().nextImage++) + ".dll";
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.Value().data()),
-        uint32_t(bytes.Value().size()), true, &status, false, name.c_str());
+    MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.data()),
+        uint32_t(bytes.size()), true, &status, false, name.c_str());
     if (!image)
         return Error::Managed("System.BadImageFormatException", std::string("invalid assembly image: ") + mono_image_strerror(status));
     if (symbols) {
@@ -211,11 +207,10 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     // gives back; the same bytes, verified once in this process (a hot reload loads the same build
     // again), are not verified again.
     auto& verified = Registry().verifiedImages;
-    bool known = std::any_of(verified.begin(), verified.end(), [&](std::vector<std::byte> const& v) { return v == bytes.Value(); });
+    bool known = std::any_of(verified.begin(), verified.end(), [&](std::vector<std::byte> const& v) { return v == bytes; });
     if (!known) {
-        if (auto checkedCode = Internal::VerifyCode(image); !checkedCode)
-            return std::move(checkedCode).TakeError();
-        verified.push_back(bytes.Value());
+        TRY(Internal::VerifyCode(image));
+        verified.push_back(bytes);
     }
     Internal::AddHotImage(image);
     Assembly loaded(assembly);
@@ -465,8 +460,7 @@ Result<Value> Domain::GetField(Field field, Value const& target)
     MonoObject* object = nullptr;
     if (field.IsStatic()) {
         if (!field.IsLiteral()) {
-            if (auto init = InitType(*this, field.DeclaringType()); !init)
-                return std::move(init).TakeError();
+            TRY(InitType(*this, field.DeclaringType()));
         }
     } else {
         auto resolved = TRY(Marshal::TargetObject(*this, target));
