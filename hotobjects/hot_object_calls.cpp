@@ -357,8 +357,7 @@ void RegisterHotObjectComponentTypes()
 
 Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain)
 {
-    if (auto done = domain.RegisterCrossBindingAdaptor(std::make_shared<ComponentAdapter>()); !done)
-        return done;
+    TRY(domain.RegisterCrossBindingAdaptor(std::make_shared<ComponentAdapter>()));
     return domain.RegisterCrossBindingAdaptor(std::make_shared<ClassBindNonComponentAdapter>());
 }
 

@@ -25,10 +25,8 @@ Velmor::Result<std::optional<std::string>> SecretOption::Read() const
         source = { Kind::Env, *_env, false };
     else
         return std::optional<std::string> {};
-    auto secret = Tolva::Pack::ReadSecret(source, {}, _what, Tolva::Pack::FinalLineBreak::Drop);
-    if (!secret)
-        return secret.GetError();
-    return std::optional<std::string> { std::move(secret).Value() };
+    auto secret = TRY(Tolva::Pack::ReadSecret(source, {}, _what, Tolva::Pack::FinalLineBreak::Drop));
+    return std::optional<std::string> { std::move(secret) };
 }
 
 }

@@ -158,8 +158,7 @@ void InitVelmor::LoadHotFixAssembly()
 
     auto loaded = [&]() -> Velmor::Result<void> {
         try {
-            if (auto checked = CheckSignature(bytes, publicKey); !checked)
-                return checked;
+            TRY(CheckSignature(bytes, publicKey));
             _fs = std::make_unique<VStream>(bytes, key);
             if (!symbolBytes.empty())
                 _pdb = std::make_unique<Interp::MemoryStream>(Interp::MemoryStream::FromBytes(symbolBytes));

@@ -233,10 +233,7 @@ Result<MonoObject*> Marshal::ToObject(Domain& domain, Value const& value, MonoCl
         object = reinterpret_cast<MonoObject*>(Internal::NewString(domain.Raw(), *value.AsString()));
         break;
     case ValueKind::EngineObject: {
-        auto proxy = Proxy(domain, *value.AsEngineObject());
-        if (!proxy)
-            return proxy;
-        object = proxy.Value();
+        object = TRY(Proxy(domain, *value.AsEngineObject()));
         break;
     }
     case ValueKind::Instance:
