@@ -548,7 +548,8 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         co_await key;
     else if (!record.Cancel)
         record.FinishUpdate = true;
-    if (!record.CloseCRCFiles())
+    // A cancellation has closed the logs already, or leaves them to the files still going in place.
+    if (!record.Cancel && !record.CloseCRCFiles())
         record.CancelUpdate();
 
     for (auto const& entry : record.PackageNeedUpdateBundlesInfos) {

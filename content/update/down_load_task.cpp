@@ -95,16 +95,25 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     // The next download need not wait for this file's sync: syncs of files that finish together
     // are shared.
     StartNext(*self->PackageDownLoadTask);
+    record.BeginCommit();
     auto committed = co_await self->Committer->Commit(file->Partial);
     if (!committed) {
-        AssetLogHelper::LogError(committed.GetError().message);
-        file->Partial->Discard();
+        record.EndCommit(package, self->FileName, std::nullopt);
+        // A file kept out of place by the cancellation stays as a partial file for the next run.
+        if (file->Partial->Stopped()) {
+            file->Partial->Close();
+        } else {
+            AssetLogHelper::LogError(committed.GetError().message);
+            file->Partial->Discard();
+        }
         record.CancelUpdate();
         co_return;
     }
+    // In place now: its CRC line is written even when the update was cancelled meanwhile.
+    bool recorded = record.EndCommit(package, self->FileName, file->Crc);
     if (record.Cancel)
         co_return;
-    if (!record.AddCRCFileInfo(package, self->FileName, file->Crc)) {
+    if (!recorded) {
         record.CancelUpdate();
         co_return;
     }

@@ -37,6 +37,9 @@ std::vector<Velmor::Result<void>> CommitFiles(std::vector<std::shared_ptr<Partia
     // Only bytes on the disk get a name; only names on the disk get a CRC line.
     std::set<std::filesystem::path> directories;
     for (size_t i = 0; i < files.size(); ++i) {
+        // After a cancellation no further file is put in place; it stays a partial file.
+        if (results[i] && files[i]->Stopped())
+            results[i] = Velmor::Error { files[i]->FinalPath().string() + ": the update was cancelled" };
         if (results[i])
             results[i] = files[i]->Rename();
         if (results[i])

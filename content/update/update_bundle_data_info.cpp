@@ -82,14 +82,35 @@ bool UpdateBundleDataInfo::AddCRCFileInfo(std::string const& bundlePackageName, 
         AssetLogHelper::LogError("AssetLoadMode != Build 不涉及更新");
         return true;
     }
-    auto* crcs = PackageCRCDictionary.Find(bundlePackageName);
-    if (!crcs) {
+    if (!PackageCRCDictionary.Find(bundlePackageName)) {
         AssetLogHelper::LogError("获取索引号没有找到分包: " + bundlePackageName);
         return true;
     }
     if (Cancel)
         return true;
-    crcs->try_emplace(fileName, crc);
+    return WriteCRCLine(bundlePackageName, fileName, crc);
+}
+
+bool UpdateBundleDataInfo::EndCommit(std::string const& bundlePackageName, std::string const& fileName, std::optional<uint32_t> placedCrc)
+{
+    bool written = true;
+    if (placedCrc && AssetComponentConfig::AssetLoadMode == AssetLoadMode::Build) {
+        if (PackageCRCDictionary.Find(bundlePackageName))
+            written = WriteCRCLine(bundlePackageName, fileName, *placedCrc);
+        else
+            AssetLogHelper::LogError("获取索引号没有找到分包: " + bundlePackageName);
+    }
+    // The cancellation left the logs open for this file; the last one in flight closes them.
+    if (--_commitsInFlight == 0 && Cancel) {
+        CloseCRCFiles();
+        ReleaseDataDirectoryLock();
+    }
+    return written;
+}
+
+bool UpdateBundleDataInfo::WriteCRCLine(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc)
+{
+    PackageCRCDictionary[bundlePackageName].try_emplace(fileName, crc);
     // The writers are closed already when the check found only empty files to download.
     auto* writer = PackageCRCFile.Find(bundlePackageName);
     if (!writer || !writer->IsOpen())
@@ -146,8 +167,11 @@ void UpdateBundleDataInfo::ReleaseDataDirectoryLock()
 
 void UpdateBundleDataInfo::DestroySelf()
 {
-    CloseCRCFiles();
-    ReleaseDataDirectoryLock();
+    // Files being put in place still need their CRC lines and the lock; EndCommit closes then.
+    if (_commitsInFlight == 0) {
+        CloseCRCFiles();
+        ReleaseDataDirectoryLock();
+    }
     DetachProgressHook();
     ProgressCallback.Clear();
     DownLoadFinishCallback.Clear();

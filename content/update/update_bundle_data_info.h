@@ -79,8 +79,9 @@ public:
     // mode or for a package the check did not read.
     std::optional<std::array<int32_t, 2>> GetVersion(std::string const& bundlePackageName) const;
 
-    // Cancels once: sets Cancel, raises ErrorCancelCallback, closes the CRC logs, removes the
-    // per-frame hook and drops every subscriber. Later calls do nothing.
+    // Cancels once: sets Cancel, raises ErrorCancelCallback, closes the CRC logs (once no file is
+    // being put in place), removes the per-frame hook and drops every subscriber. Later calls do
+    // nothing.
     void CancelUpdate();
 
     // Adds the speed of one finished download (bytes per second), keeping the latest
@@ -93,6 +94,13 @@ public:
     // Records a downloaded file: its CRC in PackageCRCDictionary and one line in the package's CRC
     // log, flushed at once. Nothing when cancelled. False when the line could not be written.
     bool AddCRCFileInfo(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc);
+
+    // Brackets a file being put in place. Until the last EndCommit a cancellation keeps the CRC
+    // logs open and the data directory locked: a file renamed over the old one must get its line,
+    // or the device would hold new bytes under the old CRC. EndCommit with the file's CRC (it is in
+    // place now) writes that line, also after a cancellation; false when it could not be written.
+    void BeginCommit() { ++_commitsInFlight; }
+    bool EndCommit(std::string const& bundlePackageName, std::string const& fileName, std::optional<uint32_t> placedCrc);
 
     // Installs UpdateProgress as the runtime's per-frame download hook, once.
     void AttachProgressHook();
@@ -115,11 +123,13 @@ public:
 
 private:
     void DestroySelf();
+    bool WriteCRCLine(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc);
 
     std::optional<uint64_t> _progressHookId;
     Tasks::TaskCompletionSource<> _cancelSignal;
     std::shared_ptr<std::atomic<bool>> _stopFlag = std::make_shared<std::atomic<bool>>(false);
     std::optional<DataDirectoryLock> _lock;
+    int32_t _commitsInFlight = 0;
 };
 
 }

@@ -621,6 +621,61 @@ TEST_F(DownLoadUpdate, AFileTheDiskCannotTakeFailsAndKeepsTheOldOne)
     EXPECT_FALSE(DeviceHas("Main", ".velmor-dl-big.ab.part"));
     EXPECT_FALSE(DeviceHas("Main", "VersionLogs.txt"));
 }
+
+// After a cancellation every file is either not in place or in place with its own CRC line: never
+// new bytes under the old record.
+class CancelledWhileFilesGoInPlace : public DownLoadUpdate {
+protected:
+    void ExpectEachFileAbsentOrRecorded(std::vector<PackageFile> const& files) const
+    {
+        std::string log = CrcLog("Main");
+        for (auto const& file : files) {
+            if (!DeviceHas("Main", file.name))
+                continue;
+            EXPECT_EQ(DeviceFile("Main", file.name), file.content) << file.name;
+            EXPECT_NE(log.find("\n" + file.name + "|" + std::to_string(Crc(file.content)) + "|"), std::string::npos)
+                << file.name << " is in place without its CRC line; log: " << log;
+        }
+    }
+};
+
+TEST_F(CancelledWhileFilesGoInPlace, AFileDownloadedAsTheUpdateIsCancelledStaysOutOfPlace)
+{
+    std::vector<PackageFile> const files { { "a.ab", "new a" } };
+    Publish("Main", files);
+    auto record = Check({ { "Main", false } });
+    // The speed sample is taken between the download and the rename.
+    record->DownLoadSpeedCallback.Add([&](int32_t) { record->CancelUpdate(); });
+    Download(record);
+    Tasks::BlockOn(Tasks::Delay(200));
+    EXPECT_TRUE(record->Cancel);
+    EXPECT_FALSE(DeviceHas("Main", "a.ab"));
+    // Kept whole for the next run.
+    EXPECT_TRUE(DeviceHas("Main", ".velmor-dl-a.ab.part"));
+    ExpectEachFileAbsentOrRecorded(files);
+}
+
+TEST_F(CancelledWhileFilesGoInPlace, AFileThatCannotBePutInPlaceLeavesTheOthersRecorded)
+{
+    std::vector<PackageFile> const files { { "a.ab", "new a" }, { "b.ab", "new b" } };
+    Publish("Main", files);
+    // A directory where a.ab goes: its rename fails, which cancels the update while b.ab goes in place.
+    dir.Write("data/Main/a.ab/inside", "x");
+    auto record = Check({ { "Main", false } });
+    ASSERT_EQ(NeededFiles(*record, "Main").size(), 2u);
+    server->SetGate(2);
+    LogCapture log;
+    Download(record);
+    Tasks::BlockOn(Tasks::Delay(200));
+    EXPECT_TRUE(record->Cancel);
+    EXPECT_TRUE(log.Contains("cannot replace")) << testing::PrintToString(log.Lines(LogType::Error));
+    EXPECT_TRUE(std::filesystem::is_directory(DataRoot() / "Main" / "a.ab"));
+    ExpectEachFileAbsentOrRecorded({ files[1] });
+    // The logs are closed and the data directory free once the last file is in place.
+    EXPECT_TRUE(record->PackageCRCFile.IsEmpty());
+    auto again = Check({ { "Main", false } });
+    EXPECT_TRUE(again->HoldDataDirectoryLock());
+}
 }
 }
 
