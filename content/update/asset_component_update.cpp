@@ -537,8 +537,9 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         co_return;
     }
 
-    // A cancellation ends the wait at once; jobs still in flight then discard what they receive.
-    record.CancelSignal().OnCompleted([key]() mutable { key.TrySetResult(); });
+    // A cancellation ends the wait once no file is going in place; jobs still downloading then
+    // discard what they receive.
+    record.SettledSignal().OnCompleted([key]() mutable { key.TrySetResult(); });
     bool started = false;
     for (int32_t i = 0; i < AssetComponentConfig::MaxDownLoadCount; ++i)
         started = DownLoadTask::StartNext(*queues) || started;

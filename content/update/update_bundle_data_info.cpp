@@ -104,6 +104,7 @@ bool UpdateBundleDataInfo::EndCommit(std::string const& bundlePackageName, std::
     if (--_commitsInFlight == 0 && Cancel) {
         CloseCRCFiles();
         ReleaseDataDirectoryLock();
+        _settledSignal.TrySetResult();
     }
     return written;
 }
@@ -171,6 +172,7 @@ void UpdateBundleDataInfo::DestroySelf()
     if (_commitsInFlight == 0) {
         CloseCRCFiles();
         ReleaseDataDirectoryLock();
+        _settledSignal.TrySetResult();
     }
     DetachProgressHook();
     ProgressCallback.Clear();

@@ -110,6 +110,9 @@ public:
     // Completes when the record is cancelled; the download waits on it so that a cancellation always
     // ends the wait for the files.
     Tasks::TaskCompletionSource<> const& CancelSignal() const { return _cancelSignal; }
+    // Completes once the record is cancelled and no file is still going in place: only then may
+    // the download end (a process that exits earlier could leave a file renamed without its line).
+    Tasks::TaskCompletionSource<> const& SettledSignal() const { return _settledSignal; }
 
     // Set (from the main thread) when the record is cancelled; downloads in flight watch it.
     std::shared_ptr<std::atomic<bool> const> StopFlag() const { return _stopFlag; }
@@ -127,6 +130,7 @@ private:
 
     std::optional<uint64_t> _progressHookId;
     Tasks::TaskCompletionSource<> _cancelSignal;
+    Tasks::TaskCompletionSource<> _settledSignal;
     std::shared_ptr<std::atomic<bool>> _stopFlag = std::make_shared<std::atomic<bool>>(false);
     std::optional<DataDirectoryLock> _lock;
     int32_t _commitsInFlight = 0;

@@ -646,8 +646,8 @@ TEST_F(CancelledWhileFilesGoInPlace, AFileDownloadedAsTheUpdateIsCancelledStaysO
     auto record = Check({ { "Main", false } });
     // The speed sample is taken between the download and the rename.
     record->DownLoadSpeedCallback.Add([&](int32_t) { record->CancelUpdate(); });
+    // The download ends only once no file is still going in place.
     Download(record);
-    Tasks::BlockOn(Tasks::Delay(200));
     EXPECT_TRUE(record->Cancel);
     EXPECT_FALSE(DeviceHas("Main", "a.ab"));
     // Kept whole for the next run.
@@ -665,8 +665,8 @@ TEST_F(CancelledWhileFilesGoInPlace, AFileThatCannotBePutInPlaceLeavesTheOthersR
     ASSERT_EQ(NeededFiles(*record, "Main").size(), 2u);
     server->SetGate(2);
     LogCapture log;
+    // The download ends only once no file is still going in place.
     Download(record);
-    Tasks::BlockOn(Tasks::Delay(200));
     EXPECT_TRUE(record->Cancel);
     EXPECT_TRUE(log.Contains("cannot replace")) << testing::PrintToString(log.Lines(LogType::Error));
     EXPECT_TRUE(std::filesystem::is_directory(DataRoot() / "Main" / "a.ab"));
