@@ -213,6 +213,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
 AppHost::~AppHost()
 {
     _clicks.clear();
+    InitVelmor::Shutdown();
     MessageBox::Dispose();
     Engine::Runtime::Reset();
     Tolva::AssetComponent::Reset();

@@ -246,6 +246,11 @@ void InitVelmor::LoadHotUpdateCallback()
     Velmor::Helper::HotUpdateLoadedHelper::Init(Appdomain());
 }
 
+void InitVelmor::Shutdown()
+{
+    Redirections::EndAllInvokes();
+}
+
 void InitVelmor::HotReload()
 {
     Interp::Domain* domain = Appdomain();

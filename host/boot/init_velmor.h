@@ -88,6 +88,11 @@ public:
     // loaded (domains are never unloaded) but nothing of the host refers into it any more.
     static void HotReload();
 
+    // Ends what the booted game left running before the engine and the process go: the delayed
+    // and repeated calls are cancelled and the main-thread queue drained until their coroutines
+    // have ended. Main thread; safe without a boot and twice.
+    static void Shutdown();
+
     // The load step of the boot: a new domain in Appdomain, the hot assembly read for the asset
     // mode and loaded through a VStream, then the registration discovery. A failure to load is
     // logged (and retried once without symbols in the editor); a missing file, a Develop key that is

@@ -2,6 +2,7 @@
 
 #include "platform/interp/redirection.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ struct InvokeToken {
 std::unordered_map<MonoMethod*, std::shared_ptr<InvokeToken>>& InvokeTokens();
 std::unordered_map<MonoMethod*, std::shared_ptr<InvokeToken>>& InvokeRepeatingTokens();
 void CancelAllInvokes();
+// Cancels every pending call and drains the main-thread queue until their coroutines have ended,
+// so none is left suspended when the engine goes. Main thread.
+void EndAllInvokes();
+// The delayed and repeated calls whose coroutines have not ended (cancelled ones end at the next
+// drain).
+size_t RunningInvokeCount();
 
 // The scene object of a receiver: itself, a component's, an interpreted instance's carrier's.
 Engine::SceneObject* SceneObjectOf(Interp::Domain& domain, Interp::Value const& receiver);

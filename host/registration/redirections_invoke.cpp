@@ -17,6 +17,21 @@ namespace {
 
 using TokenMap = std::unordered_map<MonoMethod*, std::shared_ptr<InvokeToken>>;
 
+// The delayed and repeated calls whose coroutines have not ended yet.
+size_t& RunningInvokes()
+{
+    static size_t running = 0;
+    return running;
+}
+
+// Counts a delayed call's coroutine for as long as its frame lives.
+struct RunningInvoke {
+    RunningInvoke() { ++RunningInvokes(); }
+    ~RunningInvoke() { --RunningInvokes(); }
+    RunningInvoke(RunningInvoke const&) = delete;
+    RunningInvoke& operator=(RunningInvoke const&) = delete;
+};
+
 // Completes at the next drain of the main-thread queue: the checks of a wait run once per frame.
 Tasks::Task<> NextDrain()
 {
@@ -61,6 +76,7 @@ std::shared_ptr<InvokeToken> Stored(TokenMap& tokens, MonoMethod* method)
 
 Tasks::Task<> DoInvoke(Interp::Domain* domain, Interp::Instance instance, Interp::Method method, float delay, Engine::Ref<Engine::SceneObject> object)
 {
+    RunningInvoke running;
     std::shared_ptr<InvokeToken> source = Stored(InvokeTokens(), method.Raw());
     if (delay > 0)
         co_await Wait(delay, source, object);
@@ -74,6 +90,7 @@ Tasks::Task<> DoInvoke(Interp::Domain* domain, Interp::Instance instance, Interp
 
 Tasks::Task<> DoInvokeRepeating(Interp::Domain* domain, Interp::Instance instance, Interp::Method method, float delay, float interval, Engine::Ref<Engine::SceneObject> object)
 {
+    RunningInvoke running;
     std::shared_ptr<InvokeToken> source = Stored(InvokeRepeatingTokens(), method.Raw());
     if (delay > 0)
         co_await Wait(delay, source, object);
@@ -194,6 +211,20 @@ void CancelAllInvokes()
             token->Cancel();
         tokens->clear();
     }
+}
+
+void EndAllInvokes()
+{
+    CancelAllInvokes();
+    // A cancelled call ends at the first check after its wait, which takes one drain; the bound
+    // only guards against a wait that never checks again.
+    for (int round = 0; RunningInvokes() > 0 && round < 64; ++round)
+        Tasks::MainThread::Drain();
+}
+
+size_t RunningInvokeCount()
+{
+    return RunningInvokes();
 }
 
 void InstallInvoke(Interp::Domain& domain)

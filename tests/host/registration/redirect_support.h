@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        Velmor::Core::Redirections::CancelAllInvokes();
+        Velmor::Core::Redirections::EndAllInvokes();
         Engine::Runtime::Reset();
         Tasks::MainThread::Reset();
     }

@@ -91,6 +91,21 @@ TEST_F(RedirectFixture, CancelByNameCancelsTheSourceStoredForTheMethod)
     EXPECT_EQ(Trace(), "");
 }
 
+TEST_F(RedirectFixture, EndingAllInvokesLeavesNoCallWaiting)
+{
+    Interp::Instance walker = Walker("E");
+    Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.5f) });
+    Call(walker, "Later", { Interp::Value(10.0f) });
+    Frames(2, 0.25f);
+    EXPECT_EQ(Velmor::Core::Redirections::RunningInvokeCount(), 2u);
+    Velmor::Core::Redirections::EndAllInvokes();
+    EXPECT_EQ(Velmor::Core::Redirections::RunningInvokeCount(), 0u);
+    EXPECT_FALSE(Call(walker, "AnyPending").AsBool().value_or(true));
+    Trace();
+    Frames(4, 0.25f);
+    EXPECT_EQ(Trace(), "");
+}
+
 TEST_F(RedirectFixture, RepeatingCallsUntilCancelledAndNotAfterTheObjectIsGone)
 {
     Engine::SceneObject* object = nullptr;
