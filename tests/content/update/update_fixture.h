@@ -7,11 +7,14 @@
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
 #include "platform/tasks/block_on.h"
+#include "platform/tasks/main_thread.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +69,14 @@ protected:
     void TearDown() override
     {
         server->Stop();
+        // A cancelled download returns while its jobs in flight still end on the main thread;
+        // they are let finish so the next test starts with nothing of this one running.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        Tasks::MainThread::RunUntil([&] {
+            return std::chrono::steady_clock::now() >= until
+                || std::all_of(checked.begin(), checked.end(), [](auto const& record) { return record.expired(); });
+        });
+        checked.clear();
         AssetComponent::Reset();
         DownloadBundleHelper::ResetSettings();
     }
@@ -107,7 +118,9 @@ protected:
         InsertionOrderedMap<std::string, bool> names;
         for (auto const& [name, checkCrc] : packages)
             names.TryAdd(name, checkCrc);
-        return Tasks::BlockOn(AssetComponent::CheckAllBundlePackageUpdate(std::move(names)));
+        auto record = Tasks::BlockOn(AssetComponent::CheckAllBundlePackageUpdate(std::move(names)));
+        checked.push_back(record);
+        return record;
     }
     static void Download(std::shared_ptr<UpdateBundleDataInfo> const& record)
     {
@@ -126,6 +139,8 @@ protected:
 
     TestSupport::TempDir dir;
     std::unique_ptr<TestSupport::TestServer> server;
+    // Every record Check made, to wait for the jobs that still hold one at the end of a test.
+    static inline std::vector<std::weak_ptr<UpdateBundleDataInfo>> checked;
 };
 
 }
