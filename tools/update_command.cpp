@@ -143,6 +143,18 @@ T RunFrames(Tasks::Task<T>&& task)
     return owned.Result();
 }
 
+// A cancelled download returns while the jobs still in flight hold the record; they end once their
+// requests and file work come back to the main thread, which they are given a few seconds for, so
+// the command does not exit with them half done.
+void EndJobsInFlight(std::shared_ptr<Tolva::UpdateBundleDataInfo> const& record)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (record.use_count() > 1 && std::chrono::steady_clock::now() < until) {
+        Tasks::MainThread::WaitForWork(std::chrono::milliseconds(16));
+        Tasks::MainThread::Drain();
+    }
+}
+
 int RunUpdate(UpdateOptions const& options)
 {
     using Tolva::AssetComponentConfig;
@@ -250,6 +262,7 @@ int RunUpdate(UpdateOptions const& options)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (!finished || record->Cancel) {
+        EndJobsInFlight(record);
         std::printf("the download was cancelled: %d of %d file(s) in place\n", record->FinishDownLoadBundleCount, record->NeedDownLoadBundleCount);
         return 1;
     }
