@@ -10,6 +10,7 @@
 #include "platform/engine/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine_call_support.h"
 #include "platform/interp/engine_exception_info.h"
 #include "platform/interp/framework_log.h"
 #include "platform/interp/marshal.h"
@@ -32,55 +33,7 @@ std::function<void(FrameworkLogLevel, std::string_view)>& LogHandler()
     return handler;
 }
 
-template<typename F>
-auto Guarded(F&& body) -> decltype(body())
-{
-    using R = decltype(body());
-    try {
-        return body();
-    } catch (std::exception const& e) {
-        Internal::RaisePending(Error::Managed("System.Exception", e.what()));
-    } catch (...) {
-        Internal::RaisePending(Error::Managed("System.Exception", "an engine call failed"));
-    }
-    if constexpr (!std::is_void_v<R>)
-        return R {};
-}
-
-template<typename T = Engine::Object>
-T* Find(int64_t packed)
-{
-    return dynamic_cast<T*>(Engine::Object::Find(Engine::ObjectId::FromPacked(uint64_t(packed))));
-}
-
-// A missing object reaching native code (the managed side checks first; this is the last guard).
-template<typename T = Engine::Object>
-T* Require(int64_t packed)
-{
-    T* object = Find<T>(packed);
-    if (!object)
-        Internal::RaisePending(Error::Managed("Engine.MissingReferenceException", "the engine object no longer exists"));
-    return object;
-}
-
-Domain* CallerDomain()
-{
-    return Domain::FromRaw(mono_domain_get());
-}
-
-// The managed proxy of an engine object for the calling domain; null for none.
-MonoObject* ProxyOf(Engine::Object* object)
-{
-    Domain* domain = CallerDomain();
-    if (!object || !domain)
-        return nullptr;
-    auto proxy = Marshal::Proxy(*domain, object->GetId());
-    if (!proxy) {
-        Internal::RaisePending(proxy.GetError());
-        return nullptr;
-    }
-    return proxy.Value();
-}
+using namespace EngineCalls;
 
 Engine::NotificationValue ToNotification(MonoObject* object)
 {

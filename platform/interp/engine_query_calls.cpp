@@ -4,6 +4,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/bridge_internal.h"
+#include "platform/interp/engine_call_support.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/marshal.h"
 
@@ -18,23 +19,7 @@ namespace Interp {
 
 namespace {
 
-Domain* CallerDomain()
-{
-    return Domain::FromRaw(mono_domain_get());
-}
-
-MonoObject* ProxyOf(Engine::Object* object)
-{
-    Domain* domain = CallerDomain();
-    if (!object || !domain)
-        return nullptr;
-    auto proxy = Marshal::Proxy(*domain, object->GetId());
-    if (!proxy) {
-        Internal::RaisePending(proxy.GetError());
-        return nullptr;
-    }
-    return proxy.Value();
-}
+using namespace EngineCalls;
 
 MonoObject* CloneCall(int64_t packed, int32_t form, int64_t parentPacked, MonoBoolean worldSpace, Engine::Vector3* position, Engine::Quaternion* rotation)
 {

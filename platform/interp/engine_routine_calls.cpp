@@ -8,6 +8,7 @@
 #include "platform/engine/script_component.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine_call_support.h"
 #include "platform/interp/engine_exception_info.h"
 #include "platform/interp/marshal.h"
 
@@ -153,18 +154,9 @@ Engine::Coroutine StartManaged(Engine::ScriptComponent& owner, Domain& domain, I
 }
 
 template<typename F>
-auto Guarded(F&& body) -> decltype(body())
+auto Guarded(F&& body)
 {
-    using R = decltype(body());
-    try {
-        return body();
-    } catch (std::exception const& e) {
-        Internal::RaisePending(Error::Managed("System.Exception", e.what()));
-    } catch (...) {
-        Internal::RaisePending(Error::Managed("System.Exception", "a routine call failed"));
-    }
-    if constexpr (!std::is_void_v<R>)
-        return R {};
+    return EngineCalls::Guarded(std::forward<F>(body), "a routine call failed");
 }
 
 Engine::ScriptComponent* Owner(int64_t packed)
