@@ -2,6 +2,7 @@
 
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"
+#include "platform/tasks/worker_threads.h"
 
 #include <optional>
 
@@ -18,18 +19,19 @@ public:
     // Runs `job` on a pool thread. Any thread.
     static void Submit(std::function<void()> job);
     static unsigned ThreadCount();
+    static WorkerThreads& Threads();
 };
 
-// Runs `work` on the pool; the task completes on the main thread with its result or error.
+// Runs `work` on `threads`; the task completes on the main thread with its result or error.
 template<typename F, typename R = std::invoke_result_t<F>>
-Task<R> RunInBackground(F work)
+Task<R> RunOn(WorkerThreads& threads, F work)
 {
     TaskSource<R> source;
     auto task = source.GetTask();
     // The pool's job hands everything it holds of the task (the source, the result, the error) to the
     // posted work, so that the last owner of a dropped task, and its value and unobserved-error
     // report, is always the main thread.
-    ThreadPool::Submit([source = std::move(source), work = std::move(work)]() mutable {
+    threads.Submit([source = std::move(source), work = std::move(work)]() mutable {
         std::exception_ptr error;
         using Held = std::conditional_t<std::is_void_v<R>, bool, R>;
         std::optional<Held> result;
@@ -53,6 +55,13 @@ Task<R> RunInBackground(F work)
         });
     });
     return task;
+}
+
+// Runs `work` on the pool; the task completes on the main thread with its result or error.
+template<typename F, typename R = std::invoke_result_t<F>>
+Task<R> RunInBackground(F work)
+{
+    return RunOn(ThreadPool::Threads(), std::move(work));
 }
 
 }
