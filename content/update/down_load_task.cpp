@@ -96,7 +96,10 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     // are shared.
     StartNext(*self->PackageDownLoadTask);
     record.BeginCommit();
-    auto committed = co_await self->Committer->Commit(file->Partial);
+    auto commit = self->Committer->Commit(file->Partial);
+    if (record.AllReceived())
+        self->Committer->Flush();
+    auto committed = co_await std::move(commit);
     if (!committed) {
         record.EndCommit(package, self->FileName, std::nullopt);
         // A file kept out of place by the cancellation stays as a partial file for the next run.

@@ -2,92 +2,161 @@
 
 #include "platform/tasks/thread_pool.h"
 
-#include <algorithm>
-#include <atomic>
-#include <set>
-#include <thread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tolva {
 
 namespace {
 
-// Syncs waited for at the same time share the file system's journal commits, so a batch syncs its
-// files from several threads at once; each waits on the disk, not on a core.
-constexpr size_t kSyncThreads = 8;
+std::string SyncError(std::string const& where, int error)
+{
+    return "cannot sync " + where + ": " + std::strerror(error);
+}
 
 }
 
-std::vector<Velmor::Result<void>> CommitFiles(std::vector<std::shared_ptr<PartialDownload>> const& files)
+Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories)
 {
-    std::vector<Velmor::Result<void>> results(files.size(), Velmor::Result<void> {});
-    std::atomic<size_t> next { 0 };
-    auto sync = [&] {
-        if (!FileCommitter::Durable)
-            return;
-        for (size_t i; (i = next++) < files.size();)
-            results[i] = files[i]->SyncData();
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(files.size(), kSyncThreads); ++t)
-        helpers.emplace_back(sync);
-    sync();
-    for (auto& helper : helpers)
-        helper.join();
-
-    // Only bytes on the disk get a name; only names on the disk get a CRC line.
-    std::set<std::filesystem::path> directories;
-    for (size_t i = 0; i < files.size(); ++i) {
-        // After a cancellation no further file is put in place; it stays a partial file.
-        if (results[i] && files[i]->Stopped())
-            results[i] = Velmor::Error { files[i]->FinalPath().string() + ": the update was cancelled" };
-        if (results[i])
-            results[i] = files[i]->Rename();
-        if (results[i])
-            directories.insert(files[i]->FinalPath().parent_path());
+    // syncfs through a file's own descriptor also reports a write-back error of that file's file
+    // system since the file was opened, which a descriptor opened now would not.
+    std::map<dev_t, int> devices;
+    for (auto const& file : files) {
+        struct stat status {};
+        if (::fstat(file->Fd(), &status) != 0)
+            return Velmor::Error { SyncError(file->FinalPath().string(), errno) };
+        devices.try_emplace(status.st_dev, file->Fd());
+    }
+    for (auto const& [device, fd] : devices) {
+        if (::syncfs(fd) != 0)
+            return Velmor::Error { SyncError("the data directory", errno) };
     }
     for (auto const& directory : directories) {
-        if (!FileCommitter::Durable)
-            break;
-        if (auto done = SyncDirectory(directory); !done) {
-            for (size_t i = 0; i < files.size(); ++i)
-                if (results[i] && files[i]->FinalPath().parent_path() == directory)
-                    results[i] = done.GetError();
-        }
+        struct stat status {};
+        if (::stat(directory.c_str(), &status) == 0 && devices.contains(status.st_dev))
+            continue;
+        int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Velmor::Error { SyncError(directory.string(), errno) };
+        bool synced = ::syncfs(fd) == 0;
+        int error = errno;
+        ::close(fd);
+        if (!synced)
+            return Velmor::Error { SyncError(directory.string(), error) };
+        devices.try_emplace(status.st_dev, -1);
     }
-    return results;
+    return {};
 }
 
 Tasks::Task<Velmor::Result<void>> FileCommitter::Commit(std::shared_ptr<PartialDownload> partial)
 {
     Tasks::TaskCompletionSource<Velmor::Result<void>> done;
-    _pending.push_back({ std::move(partial), done });
-    if (!_running)
-        StartRound();
+    _written.push_back({ std::move(partial), done });
+    Kick();
     co_return co_await done;
 }
 
-void FileCommitter::StartRound()
+void FileCommitter::Flush()
 {
-    _running = true;
-    Tasks::Adopt(Round(shared_from_this(), std::exchange(_pending, {})));
+    _flushing = true;
+    if (_wake)
+        _wake->TrySetResult();
 }
 
-Tasks::Task<> FileCommitter::Round(std::shared_ptr<FileCommitter> self, std::vector<Pending> batch)
+void FileCommitter::Kick()
 {
+    if (!_syncing && (!_written.empty() || !_renamed.empty())) {
+        _syncing = true;
+        Tasks::Adopt(SyncRound(shared_from_this()));
+    }
+    if (!_renaming && !_durable.empty()) {
+        _renaming = true;
+        Tasks::Adopt(RenameRound(shared_from_this()));
+    }
+}
+
+Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
+{
+    auto committer = self;
+    // Rounds back to back would commit the journal all the time, and every file created or renamed
+    // meanwhile waits for those commits; a pause lets the files of the pause share one.
+    if (Durable && !committer->_written.empty() && !committer->_flushing) {
+        auto since = Tasks::Clock::now() - committer->_lastSync;
+        if (since < kSyncInterval) {
+            Tasks::TaskCompletionSource<> wake;
+            committer->_wake = wake;
+            Tasks::MainThread::AddTimer(committer->_lastSync + kSyncInterval, [wake]() mutable { wake.TrySetResult(); });
+            co_await wake;
+            committer->_wake.reset();
+        }
+    }
+    committer->_flushing = false;
+    committer->_lastSync = Tasks::Clock::now();
+    auto written = std::exchange(committer->_written, {});
+    auto renamed = std::exchange(committer->_renamed, {});
+    std::vector<std::shared_ptr<PartialDownload>> files;
+    for (auto const& pending : written)
+        files.push_back(pending.partial);
+    std::vector<std::filesystem::path> directories;
+    for (auto const& pending : renamed)
+        directories.push_back(pending.partial->FinalPath().parent_path());
+    // Locals named apart from the parameters for the capture (GCC 12 and coroutine parameters).
+    auto work = [list = std::move(files), places = std::move(directories)]() -> Velmor::Result<void> {
+        if (!Durable)
+            return {};
+        return SyncFileSystems(list, places);
+    };
+    auto synced = co_await Tasks::RunOn(committer->_threads, std::move(work));
+    committer->_syncing = false;
+    for (auto& pending : written) {
+        if (synced)
+            committer->_durable.push_back(std::move(pending));
+        else
+            pending.done.SetResult(synced.GetError());
+    }
+    committer->Kick();
+    // Completing a file resumes its job at once; a file that job hands in joins the next round.
+    for (auto& pending : renamed)
+        pending.done.SetResult(synced ? Velmor::Result<void> {} : Velmor::Result<void> { synced.GetError() });
+}
+
+Tasks::Task<> FileCommitter::RenameRound(std::shared_ptr<FileCommitter> self)
+{
+    auto committer = self;
+    auto batch = std::exchange(committer->_durable, {});
     std::vector<std::shared_ptr<PartialDownload>> files;
     for (auto const& pending : batch)
         files.push_back(pending.partial);
-    // A local named apart from the parameters for the capture (GCC 12 and coroutine parameters).
-    auto work = [list = std::move(files)] { return CommitFiles(list); };
-    auto results = co_await Tasks::RunInBackground(std::move(work));
-    auto committer = self;
-    committer->_running = false;
-    // Files handed in during this round start the next one; completing a file resumes its job at
-    // once, and a file that job hands in joins that round or starts another.
-    if (!committer->_pending.empty())
-        committer->StartRound();
-    for (size_t i = 0; i < batch.size(); ++i)
-        batch[i].done.SetResult(std::move(results[i]));
+    auto work = [list = std::move(files)] {
+        std::vector<Velmor::Result<void>> results;
+        results.reserve(list.size());
+        for (auto const& file : list) {
+            // After a cancellation no further file is put in place; it stays a partial file.
+            if (file->Stopped())
+                results.push_back(Velmor::Error { file->FinalPath().string() + ": the update was cancelled" });
+            else
+                results.push_back(file->Rename());
+        }
+        return results;
+    };
+    auto results = co_await Tasks::RunOn(committer->_threads, std::move(work));
+    committer->_renaming = false;
+    std::vector<Pending> failed;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (results[i])
+            committer->_renamed.push_back(std::move(batch[i]));
+        else
+            failed.push_back(std::move(batch[i]));
+    }
+    committer->Kick();
+    for (size_t i = 0, f = 0; i < batch.size(); ++i) {
+        if (!results[i])
+            failed[f++].done.SetResult(std::move(results[i]));
+    }
 }
 
 }

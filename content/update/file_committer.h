@@ -3,41 +3,63 @@
 #include "content/update/partial_download.h"
 #include "platform/core/result.h"
 #include "platform/tasks/task.h"
+#include "platform/tasks/main_thread.h"
 #include "platform/tasks/task_completion_source.h"
+#include "platform/tasks/worker_threads.h"
+#include "platform/tasks/worker_threads.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tolva {
 
-// Puts verified downloads in place durably, many at a time: the files that finish while a round
-// of syncs runs wait for the next round, which syncs their bytes (several at once), renames each
-// over its final name and syncs their directories. A file's name thus never points at bytes that a power
-// loss could take back, and the cost of a sync is shared by every file of its round. Main thread;
-// the syncs run on the pool.
+// Puts verified downloads in place durably, many at a time, in two stages that overlap:
+//   - a sync round makes durable, with one sync of each file system, the bytes of every file
+//     handed in since the last round and the renames done before the round began;
+//   - a rename round renames the files whose bytes are durable over their final names.
+// A file completes after the sync that follows its rename, so its name never points at bytes a
+// power loss could take back, and no CRC line is written for a name that could go. While one
+// round syncs, the other renames, so neither stage waits for the other; sync rounds that bring
+// new files begin at most every kSyncInterval, unless Flush says that none are coming. Main
+// thread; the rounds run on threads of the committer's own.
 class FileCommitter : public std::enable_shared_from_this<FileCommitter> {
 public:
     // False skips the syncs (renames only), for measuring what durability costs; never for a
     // device that may lose power.
     static inline bool Durable = true;
 
+    static constexpr std::chrono::milliseconds kSyncInterval { 40 };
+
     // Completes (on the main thread) once the file is in place and durable, or failed.
     Tasks::Task<Velmor::Result<void>> Commit(std::shared_ptr<PartialDownload> partial);
+    // No further file is coming for now: the next sync round starts without its pause.
+    void Flush();
 
 private:
     struct Pending {
         std::shared_ptr<PartialDownload> partial;
         Tasks::TaskCompletionSource<Velmor::Result<void>> done;
     };
-    static Tasks::Task<> Round(std::shared_ptr<FileCommitter> self, std::vector<Pending> batch);
-    void StartRound();
+    static Tasks::Task<> SyncRound(std::shared_ptr<FileCommitter> self);
+    static Tasks::Task<> RenameRound(std::shared_ptr<FileCommitter> self);
+    void Kick();
 
-    std::vector<Pending> _pending;
-    bool _running = false;
+    std::vector<Pending> _written; // handed in, bytes not yet known durable
+    std::vector<Pending> _durable; // bytes durable, waiting for their rename
+    std::vector<Pending> _renamed; // renamed, waiting for a sync that began after the rename
+    bool _syncing = false;
+    bool _renaming = false;
+    bool _flushing = false;
+    Tasks::Clock::time_point _lastSync {};
+    std::optional<Tasks::TaskCompletionSource<>> _wake;
+    // One thread a stage: syncs wait on the disk for long, and must not hold up the pool's reads.
+    Tasks::WorkerThreads _threads { 2 };
 };
 
-// Syncs, renames and syncs the directories of a batch of verified partial files; one result per
-// file. Blocks; any thread.
-std::vector<Velmor::Result<void>> CommitFiles(std::vector<std::shared_ptr<PartialDownload>> const& files);
+// Syncs the file systems holding `files` (open partial files) and `directories`; blocks, any
+// thread. One sync per file system, not per file.
+Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories);
 
 }

@@ -73,19 +73,6 @@ bool IsDiskFullError(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
 }
 
-Velmor::Result<void> SyncDirectory(std::filesystem::path const& directory)
-{
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Velmor::Error { ErrnoText("cannot sync the directory", directory, errno) };
-    bool synced = ::fsync(fd) == 0;
-    int error = errno;
-    ::close(fd);
-    if (!synced)
-        return Velmor::Error { ErrnoText("cannot sync the directory", directory, error) };
-    return {};
-}
-
 std::filesystem::path PartialDownload::PartialPath(std::filesystem::path const& finalPath)
 {
     return finalPath.parent_path() / (std::string(kPartialPrefix) + finalPath.filename().string() + ".part");
@@ -141,6 +128,7 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
 
     // Continue the CRC over what an earlier run wrote.
     partial->_validator = std::move(*validator);
+    partial->_infoOnDisk = true;
     std::vector<uint8_t> buffer(size_t(1) << 20);
     while (true) {
         ssize_t got = ::pread(fd, buffer.data(), buffer.size(), off_t(partial->_length));
@@ -198,6 +186,8 @@ Velmor::Result<void> PartialDownload::WriteInfo()
     ::close(fd);
     if (!written)
         return Velmor::Error { DiskError("cannot write", error) };
+    _infoPending = false;
+    _infoOnDisk = true;
     return {};
 }
 
@@ -216,8 +206,13 @@ std::string PartialDownload::Begin(long status, uint64_t offset, std::string_vie
     }
     if (_length == 0 || validator != _validator) {
         _validator = validator;
-        if (auto written = WriteInfo(); !written)
-            return written.GetError().message;
+        _infoPending = true;
+        // A small file's info waits for Close; a later response may change it again meanwhile.
+        bool eager = !_expected.Crc || _expected.Size >= kEagerInfoBytes;
+        if (eager) {
+            if (auto written = WriteInfo(); !written)
+                return written.GetError().message;
+        }
     }
     return {};
 }
@@ -256,13 +251,6 @@ Velmor::Result<void> PartialDownload::Verify()
     return {};
 }
 
-Velmor::Result<void> PartialDownload::SyncData()
-{
-    if (::fdatasync(_fd) != 0)
-        return Velmor::Error { DiskError("cannot write", errno) };
-    return {};
-}
-
 Velmor::Result<void> PartialDownload::Rename()
 {
     ::close(std::exchange(_fd, -1));
@@ -270,19 +258,26 @@ Velmor::Result<void> PartialDownload::Rename()
         int error = errno;
         return Velmor::Error { ErrnoText("cannot replace", _finalPath, error) };
     }
-    std::error_code ignored;
-    std::filesystem::remove(InfoPath(_finalPath), ignored);
+    if (_infoOnDisk) {
+        std::error_code ignored;
+        std::filesystem::remove(InfoPath(_finalPath), ignored);
+    }
     return {};
 }
 
 void PartialDownload::Close()
 {
-    if (_fd >= 0)
-        ::close(std::exchange(_fd, -1));
+    if (_fd < 0)
+        return;
+    ::close(std::exchange(_fd, -1));
+    // Without its info a partial is started over; losing that is no reason to fail.
+    if (_infoPending && _length > 0)
+        (void)WriteInfo();
 }
 
 void PartialDownload::Discard()
 {
+    _infoPending = false;
     Close();
     std::error_code ignored;
     std::filesystem::remove(_partialPath, ignored);

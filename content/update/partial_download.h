@@ -24,7 +24,9 @@ struct ExpectedFile {
 // A bundle file being downloaded: its bytes stream into ".velmor-dl-" + name + ".part" beside the
 // final name, with the CRC computed on the way, and an info file beside it records the expected
 // size, CRC and the server's validator, so that an interrupted download (a dropped connection, a
-// killed process) continues where it stopped. Finish verifies the whole file and renames it into
+// killed process) continues where it stopped. The info file of a small file is written only when
+// the partial is kept (Close): creating and removing one per file would cost more than fetching
+// a small file again after a killed process. Finish verifies the whole file and renames it into
 // place only when size and CRC match.
 //
 // Threads: Open and Finish block (run them on the pool); Begin and Write are called by the web I/O
@@ -68,10 +70,8 @@ public:
 
     // Checks size and CRC against what was expected; a CRC mismatch starts the partial file over.
     Velmor::Result<void> Verify();
-    // Makes the bytes durable (before the rename makes the name point at them).
-    Velmor::Result<void> SyncData();
-    // Closes the file and renames it over the final path (then durable once the directory is
-    // synced). The info file goes.
+    // Closes the file and renames it over the final path (durable once its file system is synced
+    // afterwards). The info file goes.
     Velmor::Result<void> Rename();
     int Fd() const { return _fd; }
     std::filesystem::path const& FinalPath() const { return _finalPath; }
@@ -79,8 +79,11 @@ public:
     // Closes and removes the partial and info files.
     void Discard();
 
-    // Closes the partial file and keeps it for a later run.
+    // Closes the partial file and keeps it for a later run (with its info file).
     void Close();
+
+    // Files at least this large record their info as soon as their response begins.
+    static constexpr int64_t kEagerInfoBytes = int64_t(1) << 20;
 
 private:
     PartialDownload(std::filesystem::path finalPath, ExpectedFile expected, int fd);
@@ -97,13 +100,12 @@ private:
     std::optional<Crypto::Sha256> _sha256;
     std::string _validator;
     bool _diskFailed = false;
+    bool _infoPending = false;
+    bool _infoOnDisk = false;
     std::shared_ptr<std::atomic<bool> const> _stop;
 };
 
 // True for errors that say the disk cannot take more (full, quota, a file-size limit, I/O).
 bool IsDiskFullError(int error);
-
-// Syncs a directory, so that renames inside it survive a power loss.
-Velmor::Result<void> SyncDirectory(std::filesystem::path const& directory);
 
 }

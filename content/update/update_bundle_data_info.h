@@ -100,6 +100,8 @@ public:
     // or the device would hold new bytes under the old CRC. EndCommit with the file's CRC (it is in
     // place now) writes that line, also after a cancellation; false when it could not be written.
     void BeginCommit() { ++_commitsInFlight; }
+    // Every file still wanted has been received: what is left is putting them in place.
+    bool AllReceived() const { return FinishDownLoadBundleCount + _commitsInFlight >= NeedDownLoadBundleCount; }
     bool EndCommit(std::string const& bundlePackageName, std::string const& fileName, std::optional<uint32_t> placedCrc);
 
     // Installs UpdateProgress as the runtime's per-frame download hook, once.
