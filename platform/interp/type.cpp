@@ -52,6 +52,20 @@ bool HasCompilerGenerated(MonoCustomAttrInfo* info)
     return has;
 }
 
+// The first member `next` yields of `type` (and, inherited, of its bases, nearest first) for which
+// `match` is true; null when none is.
+template<typename Member, typename Match>
+Member* FindMember(Type type, MemberScope scope, Member* (*next)(MonoClass*, void**), Match&& match)
+{
+    for (Type t = type; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
+        void* iter = nullptr;
+        while (Member* member = next(t.Raw(), &iter))
+            if (match(member))
+                return member;
+    }
+    return nullptr;
+}
+
 // Runs a managed reflection helper taking one reflection object; null on any failure.
 MonoObject* RunHelper(MonoMethod* helper, MonoObject* argument)
 {
@@ -287,97 +301,68 @@ bool Type::IsSubclassOf(Type other) const
 std::vector<Field> Type::Fields(MemberScope scope) const
 {
     std::vector<Field> result;
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(t._class, &iter))
-            result.emplace_back(field);
-    }
+    FindMember(*this, scope, mono_class_get_fields, [&](MonoClassField* field) {
+        result.emplace_back(field);
+        return false;
+    });
     return result;
 }
 
 std::optional<Field> Type::FindField(std::string_view name, MemberScope scope) const
 {
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(t._class, &iter)) {
-            if (name == mono_field_get_name(field))
-                return Field(field);
-        }
-    }
-    return std::nullopt;
+    MonoClassField* found = FindMember(*this, scope, mono_class_get_fields, [&](MonoClassField* field) { return name == mono_field_get_name(field); });
+    return found ? std::optional<Field>(Field(found)) : std::nullopt;
 }
 
 std::vector<Property> Type::Properties(MemberScope scope) const
 {
     std::vector<Property> result;
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoProperty* property = mono_class_get_properties(t._class, &iter))
-            result.emplace_back(property);
-    }
+    FindMember(*this, scope, mono_class_get_properties, [&](MonoProperty* property) {
+        result.emplace_back(property);
+        return false;
+    });
     return result;
 }
 
 std::optional<Property> Type::FindProperty(std::string_view name, MemberScope scope) const
 {
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoProperty* property = mono_class_get_properties(t._class, &iter)) {
-            if (name == mono_property_get_name(property))
-                return Property(property);
-        }
-    }
-    return std::nullopt;
+    MonoProperty* found = FindMember(*this, scope, mono_class_get_properties, [&](MonoProperty* property) { return name == mono_property_get_name(property); });
+    return found ? std::optional<Property>(Property(found)) : std::nullopt;
 }
 
 std::vector<Method> Type::Methods(MemberScope scope) const
 {
     std::vector<Method> result;
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(t._class, &iter)) {
-            Method m(method);
-            if (!m.IsConstructor())
-                result.push_back(m);
-        }
-    }
+    FindMember(*this, scope, mono_class_get_methods, [&](MonoMethod* method) {
+        if (Method m(method); !m.IsConstructor())
+            result.push_back(m);
+        return false;
+    });
     return result;
 }
 
 std::optional<Method> Type::FindMethod(std::string_view name, int parameterCount, MemberScope scope) const
 {
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(t._class, &iter)) {
-            if (name != mono_method_get_name(method))
-                continue;
-            Method m(method);
-            if (parameterCount < 0 || m.ParameterCount() == parameterCount)
-                return m;
-        }
-    }
-    return std::nullopt;
+    MonoMethod* found = FindMember(*this, scope, mono_class_get_methods, [&](MonoMethod* method) {
+        return name == mono_method_get_name(method) && (parameterCount < 0 || Method(method).ParameterCount() == parameterCount);
+    });
+    return found ? std::optional<Method>(Method(found)) : std::nullopt;
 }
 
 std::optional<Method> Type::FindMethod(std::string_view name, std::vector<std::string> const& parameterTypes, MemberScope scope) const
 {
-    for (Type t = *this; t; t = scope == MemberScope::Inherited ? t.BaseType() : Type()) {
-        void* iter = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(t._class, &iter)) {
-            if (name != mono_method_get_name(method))
-                continue;
-            Method m(method);
-            auto types = m.ParameterTypes();
-            if (types.size() != parameterTypes.size())
-                continue;
-            bool same = true;
-            for (size_t i = 0; i < types.size() && same; i++)
-                same = types[i].FullName() == parameterTypes[i];
-            if (same)
-                return m;
-        }
-    }
-    return std::nullopt;
+    MonoMethod* found = FindMember(*this, scope, mono_class_get_methods, [&](MonoMethod* method) {
+        if (name != mono_method_get_name(method))
+            return false;
+        auto types = Method(method).ParameterTypes();
+        if (types.size() != parameterTypes.size())
+            return false;
+        for (size_t i = 0; i < types.size(); i++)
+            if (types[i].FullName() != parameterTypes[i])
+                return false;
+        return true;
+    });
+    return found ? std::optional<Method>(Method(found)) : std::nullopt;
 }
 
 std::vector<Method> Type::Constructors() const
