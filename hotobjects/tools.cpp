@@ -12,11 +12,13 @@
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace Velmor::Core {
 
@@ -59,8 +61,10 @@ std::string Trimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
+// Integers out of range are an overflow, as Convert reports it; a floating value out of range does
+// not parse at all.
 template<typename T>
-Interp::Result<Interp::Value> ParseInteger(std::string_view text, std::string_view typeName)
+Interp::Result<Interp::Value> ParseNumber(std::string_view text, std::string_view typeName)
 {
     std::string trimmed = Trimmed(text);
     char const* begin = trimmed.data();
@@ -69,27 +73,32 @@ Interp::Result<Interp::Value> ParseInteger(std::string_view text, std::string_vi
         begin++;
     T value {};
     auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec == std::errc::result_out_of_range)
+    if (std::is_integral_v<T> && ec == std::errc::result_out_of_range)
         return Interp::Error::Managed("System.OverflowException", "Value was either too large or too small for " + std::string(typeName) + ".");
     if (ec != std::errc() || ptr != end || begin == end)
         return Interp::Error::Managed("System.FormatException", "Input string was not in a correct format.");
     return Interp::Value(value);
 }
 
-template<typename T>
-Interp::Result<Interp::Value> ParseFloating(std::string_view text)
-{
-    std::string trimmed = Trimmed(text);
-    char const* begin = trimmed.data();
-    char const* end = begin + trimmed.size();
-    if (begin != end && *begin == '+')
-        begin++;
-    T value {};
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end)
-        return Interp::Error::Managed("System.FormatException", "Input string was not in a correct format.");
-    return Interp::Value(value);
-}
+struct NumericType {
+    std::string_view name;
+    Interp::Result<Interp::Value> (*parse)(std::string_view text);
+};
+
+constexpr NumericType kNumericTypes[] = {
+    { "System.SByte", [](std::string_view t) { return ParseNumber<int8_t>(t, "an SByte"); } },
+    { "System.Byte", [](std::string_view t) { return ParseNumber<uint8_t>(t, "an unsigned byte"); } },
+    { "System.Int16", [](std::string_view t) { return ParseNumber<int16_t>(t, "an Int16"); } },
+    { "System.UInt16", [](std::string_view t) { return ParseNumber<uint16_t>(t, "a UInt16"); } },
+    { "System.Int32", [](std::string_view t) { return ParseNumber<int32_t>(t, "an Int32"); } },
+    { "System.UInt32", [](std::string_view t) { return ParseNumber<uint32_t>(t, "a UInt32"); } },
+    { "System.Int64", [](std::string_view t) { return ParseNumber<int64_t>(t, "an Int64"); } },
+    { "System.UInt64", [](std::string_view t) { return ParseNumber<uint64_t>(t, "a UInt64"); } },
+    { "System.Single", [](std::string_view t) { return ParseNumber<float>(t, "a Single"); } },
+    // Decimal travels as a double: the bridge has no decimal value.
+    { "System.Decimal", [](std::string_view t) { return ParseNumber<double>(t, "a Decimal"); } },
+    { "System.Double", [](std::string_view t) { return ParseNumber<double>(t, "a Double"); } },
+};
 
 bool IsSameFullName(Interp::Type type, std::string_view engineTypeName)
 {
@@ -362,33 +371,12 @@ Interp::Result<Interp::Value> Tools::GetPrimitiveFromString(Interp::Type type, s
             lower += char(std::tolower(static_cast<unsigned char>(c)));
         return Interp::Value(*text == "true" || lower == "true");
     }
-    bool numeric = name == "System.SByte" || name == "System.Byte" || name == "System.Int16" || name == "System.UInt16"
-        || name == "System.Int32" || name == "System.UInt32" || name == "System.Int64" || name == "System.UInt64"
-        || name == "System.Single" || name == "System.Decimal" || name == "System.Double";
-    if (!numeric)
+    auto numeric = std::find_if(std::begin(kNumericTypes), std::end(kNumericTypes), [&](NumericType const& t) { return t.name == name; });
+    if (numeric == std::end(kNumericTypes))
         return Interp::Value();
     if (!text)
         return Interp::Error::Managed("System.ArgumentNullException", "Value cannot be null.");
-    if (name == "System.SByte")
-        return ParseInteger<int8_t>(*text, "an SByte");
-    if (name == "System.Byte")
-        return ParseInteger<uint8_t>(*text, "an unsigned byte");
-    if (name == "System.Int16")
-        return ParseInteger<int16_t>(*text, "an Int16");
-    if (name == "System.UInt16")
-        return ParseInteger<uint16_t>(*text, "a UInt16");
-    if (name == "System.Int32")
-        return ParseInteger<int32_t>(*text, "an Int32");
-    if (name == "System.UInt32")
-        return ParseInteger<uint32_t>(*text, "a UInt32");
-    if (name == "System.Int64")
-        return ParseInteger<int64_t>(*text, "an Int64");
-    if (name == "System.UInt64")
-        return ParseInteger<uint64_t>(*text, "a UInt64");
-    if (name == "System.Single")
-        return ParseFloating<float>(*text);
-    // Decimal travels as a double: the bridge has no decimal value.
-    return ParseFloating<double>(*text);
+    return numeric->parse(*text);
 }
 
 bool Tools::MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value,
