@@ -1,9 +1,7 @@
 #include "hotobjects/class_bind_non_component_adapter.h"
 
-#include "content/runtime/time_mgr.h"
+#include "hotobjects/carrier_activation.h"
 #include "hotobjects/life_cycle_mgr.h"
-#include "host/hotcode/const_mgr.h"
-#include "host/log/managed_error.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -40,27 +38,14 @@ Tasks::Task<> ClassBindNonComponentAdapter::Adaptor::Activation()
 {
     isAwaking = true;
     Engine::Ref<Adaptor> self(this);
-    while (Engine::Application::isPlaying() && !_destoryed && !gameObject()->activeInHierarchy()) {
-        co_await TimeMgr::Delay(1);
-        if (!self)
-            co_return;
-    }
-    if (_destoryed || !Engine::Application::isPlaying())
+    if (!co_await CarrierActivation::WaitForActiveObject(self, _destoryed))
         co_return;
     Interp::Instance held = _instance;
     if (!held || !_appdomain)
         co_return;
     Interp::Type type = held.GetType();
     // A null reference anywhere below ends the activation for good: isAwaking stays set.
-    auto call = [&](Interp::Method method) -> bool {
-        auto called = _appdomain->Invoke(method, Interp::Value(held), ConstMgr::NullObjects());
-        if (called)
-            return true;
-        auto const& error = called.GetError();
-        if (error.typeName != "System.NullReferenceException" && error.typeName != "Engine.MissingReferenceException")
-            Engine::Debug::LogException(ToExceptionInfo(error), self.Get());
-        return false;
-    };
+    auto call = [&](Interp::Method method) { return CarrierActivation::Call(*_appdomain, method, held, self.Get()); };
     if (auto awake = GetMethodInfo(type, "Awake"); !awake.IsNone() && !call(awake))
         co_return;
     if (!self)

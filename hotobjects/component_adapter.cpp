@@ -1,10 +1,8 @@
 #include "hotobjects/component_adapter.h"
 
-#include "content/runtime/time_mgr.h"
+#include "hotobjects/carrier_activation.h"
 #include "hotobjects/life_cycle_mgr.h"
-#include "host/hotcode/const_mgr.h"
 #include "host/log/managed_error.h"
-#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
@@ -16,15 +14,6 @@
 #include <variant>
 
 namespace Velmor::Core {
-
-namespace {
-
-bool IsNullReference(Interp::Error const& error)
-{
-    return error.typeName == "System.NullReferenceException" || error.typeName == "Engine.MissingReferenceException";
-}
-
-}
 
 std::array<ComponentAdapter::Forwarded, ComponentAdapter::kForwardedCount> const& ComponentAdapter::ForwardedNotifications()
 {
@@ -123,26 +112,14 @@ Tasks::Task<> ComponentAdapter::Adaptor::Activation()
 {
     isAwaking = true;
     Engine::Ref<Adaptor> self(this);
-    while (Engine::Application::isPlaying() && !_destoryed && !gameObject()->activeInHierarchy()) {
-        co_await TimeMgr::Delay(1);
-        // The component or its scene object went away while waiting.
-        if (!self)
-            co_return;
-    }
-    if (_destoryed || !Engine::Application::isPlaying())
+    if (!co_await CarrierActivation::WaitForActiveObject(self, _destoryed))
         co_return;
     Interp::Instance held = instance;
     if (!held || !appdomain)
         co_return;
     Interp::Type type = held.GetType();
     if (auto awake = type.FindMethod("Awake", 0)) {
-        auto called = appdomain->Invoke(*awake, Interp::Value(held), ConstMgr::NullObjects());
-        if (!called) {
-            if (!IsNullReference(called.GetError()))
-                Engine::Debug::LogException(ToExceptionInfo(called.GetError()), self.Get());
-            co_return;
-        }
-        if (!self)
+        if (!CarrierActivation::Call(*appdomain, *awake, held, self.Get()) || !self)
             co_return;
     }
     auto* scheduler = LifeCycleMgr::Instance();
