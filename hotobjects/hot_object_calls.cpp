@@ -5,6 +5,7 @@
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
+#include "hotobjects/managed_string.h"
 #include "hotobjects/tools.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
@@ -27,21 +28,6 @@ namespace {
 Interp::Domain* CallerDomain()
 {
     return Interp::Domain::FromRaw(mono_domain_get());
-}
-
-std::string Utf8(MonoString* text)
-{
-    if (!text)
-        return {};
-    char* raw = mono_string_to_utf8(text);
-    std::string result = raw ? raw : "";
-    mono_free(raw);
-    return result;
-}
-
-MonoString* NewString(std::string_view text)
-{
-    return mono_string_new_len(mono_domain_get(), text.data(), unsigned(text.size()));
 }
 
 // The managed object of a value, for an internal call's result; null for none.
@@ -162,7 +148,7 @@ bool ToolsCanAssignTo(MonoObject* instance, MonoString* typeName)
     auto* domain = CallerDomain();
     if (!domain || !instance)
         return false;
-    return Tools::CanAssignTo(Interp::Instance(instance), domain->FindType(Utf8(typeName)));
+    return Tools::CanAssignTo(Interp::Instance(instance), domain->FindType(ManagedString::ToUtf8(typeName)));
 }
 
 void ToolsDestroyHotComponent(MonoObject* gameObject, MonoObject* instance)
@@ -179,7 +165,7 @@ MonoObject* ToolsGetHotComponent(MonoObject* gameObject, MonoString* typeName, b
     if (!domain)
         return nullptr;
     auto* object = SceneObjectOf(*domain, gameObject);
-    std::string name = Utf8(typeName);
+    std::string name = ManagedString::ToUtf8(typeName);
     auto found = inChildren ? Tools::GetHotComponentInChildren(object, name) : Tools::GetHotComponent(object, name);
     std::vector<Interp::Value> values(found.begin(), found.end());
     auto array = domain->CreateArray(domain->FindType("System.Object"), values);
@@ -208,8 +194,8 @@ MonoObject* ToolsInvokeHotMethod(MonoString* typeName, MonoString* methodName, M
     }
     Interp::Value target = instance ? Interp::Value(Interp::Instance(instance)) : Interp::Value();
     auto result = instance || !arguments.empty()
-        ? Tools::InvokeHotMethod(Utf8(typeName), Utf8(methodName), target, arguments)
-        : Tools::InvokeHotMethod(Utf8(typeName), Utf8(methodName));
+        ? Tools::InvokeHotMethod(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(methodName), target, arguments)
+        : Tools::InvokeHotMethod(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(methodName));
     if (!result) {
         RaiseInvalidOperation(result.GetError().FullText());
         return nullptr;
@@ -224,7 +210,7 @@ int64_t ToolsTimeStamp()
 
 MonoString* ToolsDisplaySize(float speed)
 {
-    return NewString(Tools::GetDisplaySize(speed));
+    return ManagedString::New(Tools::GetDisplaySize(speed));
 }
 
 ClassBind* BindOf(MonoObject* proxy)
@@ -266,13 +252,13 @@ MonoString* ClassBindGetText(MonoObject* proxy, int32_t index, int32_t which)
     auto* record = RecordOf(proxy, index, which < 0);
     if (!record)
         return nullptr;
-    return NewString(which == 0 ? record->classNamespace : which == 1 ? record->className : std::string());
+    return ManagedString::New(which == 0 ? record->classNamespace : which == 1 ? record->className : std::string());
 }
 
 void ClassBindSetText(MonoObject* proxy, int32_t index, int32_t which, MonoString* value)
 {
     if (auto* record = RecordOf(proxy, index))
-        (which == 0 ? record->classNamespace : record->className) = Utf8(value);
+        (which == 0 ? record->classNamespace : record->className) = ManagedString::ToUtf8(value);
 }
 
 bool ClassBindGetActiveAfter(MonoObject* proxy, int32_t index)

@@ -1,5 +1,6 @@
 #include "hotobjects/managed_dispatch.h"
 
+#include "hotobjects/managed_string.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -27,20 +28,10 @@ std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>& Dispatche
     return *dispatches;
 }
 
-std::string Utf8(MonoString* text)
-{
-    if (!text)
-        return {};
-    char* raw = mono_string_to_utf8(text);
-    std::string result = raw ? raw : "";
-    mono_free(raw);
-    return result;
-}
-
 void ReportCall(MonoString* typeName, MonoString* message, MonoString* stackTrace)
 {
-    Interp::Error error = Interp::Error::Managed(Utf8(typeName), Utf8(message));
-    error.stackTrace = Utf8(stackTrace);
+    Interp::Error error = Interp::Error::Managed(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(message));
+    error.stackTrace = ManagedString::ToUtf8(stackTrace);
     Engine::Debug::LogException(ToExceptionInfo(error));
 }
 
