@@ -86,6 +86,19 @@ std::shared_ptr<LoadHandler> SharedHandler(BundleRuntimeInfo& info, std::string 
     return handler;
 }
 
+// The shared handle of a shared load; none (with its message) in Develop mode or for a package that
+// is not initialised.
+std::shared_ptr<LoadHandler> SharedHandlerOf(std::string const& assetPath, PackageName const& bundlePackageName)
+{
+    std::string name = PackageOrDefault(bundlePackageName);
+    if (IsDevelop()) {
+        LogDevelopLoad(assetPath);
+        return nullptr;
+    }
+    auto info = FindPackage(name);
+    return info ? SharedHandler(*info, assetPath) : nullptr;
+}
+
 }
 
 Engine::Ref<Engine::Asset> AssetComponent::Load(std::string const& assetPath, PackageName const& bundlePackageName)
@@ -125,15 +138,9 @@ Tasks::Task<> AssetComponent::LoadAsyncTcs(std::shared_ptr<LoadHandler> handlerR
 
 Engine::Ref<Engine::Asset> AssetComponent::LoadShared(std::string const& assetPath, PackageName const& bundlePackageName, Engine::AssetType type)
 {
-    std::string name = PackageOrDefault(bundlePackageName);
-    if (IsDevelop()) {
-        LogDevelopLoad(assetPath);
+    auto handler = SharedHandlerOf(assetPath, bundlePackageName);
+    if (!handler)
         return nullptr;
-    }
-    auto info = FindPackage(name);
-    if (!info)
-        return nullptr;
-    auto handler = SharedHandler(*info, assetPath);
     switch (handler->LoadState) {
     case LoadState::NoLoad:
         handler->Load();
@@ -178,15 +185,9 @@ Engine::Ref<Engine::Asset> AssetComponent::LoadOwn(std::shared_ptr<LoadHandler>&
 
 Tasks::Task<Engine::Ref<Engine::Asset>> AssetComponent::LoadSharedAsync(std::string assetPath, PackageName bundlePackageName, Engine::AssetType type)
 {
-    std::string name = PackageOrDefault(bundlePackageName);
-    if (IsDevelop()) {
-        LogDevelopLoad(assetPath);
+    auto handler = SharedHandlerOf(assetPath, bundlePackageName);
+    if (!handler)
         co_return nullptr;
-    }
-    auto info = FindPackage(name);
-    if (!info)
-        co_return nullptr;
-    auto handler = SharedHandler(*info, assetPath);
     uint32_t id = handler->UniqueId;
     switch (handler->LoadState) {
     case LoadState::Finish:
