@@ -214,39 +214,46 @@ void Lifecycle::DestroyComponent(Component& component)
     }
 }
 
-void Lifecycle::RunStarts()
+namespace {
+
+// Runs `step` on each script registered when the pass begins whose state has `flag`; scripts that
+// register during the pass wait for the next one.
+template<typename Step>
+void ForEachScriptIn(uint8_t flag, Step&& step)
 {
     auto& ctx = Ctx();
     ++ctx.passDepth;
     size_t count = ctx.scripts.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!(ctx.scriptState[i] & EngineContext::kNeedsStart))
-            continue;
-        auto* script = ctx.scripts[i];
-        script->_started = true;
-        UpdateState(*script);
-        Call(*script, &ScriptComponent::Start);
+        if (ctx.scriptState[i] & flag)
+            step(*ctx.scripts[i]);
     }
     --ctx.passDepth;
+}
+
+}
+
+void Lifecycle::RunStarts()
+{
+    ForEachScriptIn(EngineContext::kNeedsStart, [](ScriptComponent& script) {
+        script._started = true;
+        UpdateState(script);
+        Call(script, &ScriptComponent::Start);
+    });
 }
 
 template<void (ScriptComponent::*Method)()>
 void Lifecycle::RunPass()
 {
-    auto& ctx = Ctx();
-    ++ctx.passDepth;
-    size_t count = ctx.scripts.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (!(ctx.scriptState[i] & EngineContext::kRunnable))
-            continue;
-        auto* script = ctx.scripts[i];
+    // The call is made here, not through Call: a member pointer known at compile time keeps the
+    // pass free of an indirect call per script.
+    ForEachScriptIn(EngineContext::kRunnable, [](ScriptComponent& script) {
         try {
-            (script->*Method)();
+            (script.*Method)();
         } catch (...) {
-            Debug::LogException(std::current_exception(), script);
+            Debug::LogException(std::current_exception(), &script);
         }
-    }
-    --ctx.passDepth;
+    });
 }
 
 template void Lifecycle::RunPass<&ScriptComponent::FixedUpdate>();
