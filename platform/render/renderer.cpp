@@ -5,6 +5,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/text_layout.h"
+#include "platform/engine/ui/ui_context.h"
 #include "platform/render/font_library.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -21,15 +22,7 @@ namespace Engine::Render {
 
 namespace {
 
-std::string PathOf(SceneObject const* object)
-{
-    if (!object)
-        return "(none)";
-    std::string path = object->name;
-    for (auto* t = object->transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
-}
+using UI::Detail::PathOf;
 
 uint8_t Channel(float v)
 {
