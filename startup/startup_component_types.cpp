@@ -11,65 +11,121 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <type_traits>
+
 namespace Velmor::Startup {
 
 namespace {
 
-template<typename T>
-void ReadValue(nlohmann::json const& fields, char const* name, T& field)
+// Reads the fields a scene file names; a value that is null keeps the default (a null reference
+// stays a reference to nothing).
+struct Reading {
+    nlohmann::json const& fields;
+    Engine::FieldReader& reader;
+
+    template<typename T>
+    void operator()(char const* name, T& field)
+    {
+        auto it = fields.find(name);
+        if (it == fields.end() || it->is_null())
+            return;
+        if constexpr (std::is_enum_v<T>)
+            field = T(it->get<int32_t>());
+        else
+            field = it->get<T>();
+    }
+    template<typename T>
+    void operator()(char const* name, Engine::Ref<T>& field)
+    {
+        if (auto it = fields.find(name); it != fields.end())
+            field = Engine::Ref<T>(reader.ResolveAs<T>(*it));
+    }
+};
+
+struct Writing {
+    nlohmann::json& fields;
+    Engine::FieldWriter& writer;
+
+    template<typename T>
+    void operator()(char const* name, T const& field)
+    {
+        if constexpr (std::is_enum_v<T>)
+            fields[name] = int32_t(field);
+        else
+            fields[name] = field;
+    }
+    template<typename T>
+    void operator()(char const* name, Engine::Ref<T> const& field)
+    {
+        fields[name] = writer.Reference(field.Get());
+    }
+};
+
+template<typename IO>
+void Fields(IO& io, Updater& c)
 {
-    if (auto it = fields.find(name); it != fields.end() && !it->is_null())
-        field = it->get<T>();
+    io("baseURL", c.baseURL);
+    io("gameScene", c.gameScene);
+    io("mainPackageName", c.mainPackageName);
+    io("mainPackageKey", c.mainPackageKey);
+    io("mainPackageCheckCRC", c.mainPackageCheckCRC);
+    io("mode", c.mode);
 }
 
-template<typename T>
-void ReadRef(nlohmann::json const& fields, char const* name, Engine::FieldReader& reader, Engine::Ref<T>& field)
+template<typename IO>
+void Fields(IO& io, UpdateScreen& c)
 {
-    if (auto it = fields.find(name); it != fields.end())
-        field = Engine::Ref<T>(reader.ResolveAs<T>(*it));
+    io("buttonStart", c.buttonStart);
+    io("progressBar", c.progressBar);
+    io("progressText", c.progressText);
+    io("version", c.version);
+    io("packageName", c.packageName);
+}
+
+template<typename IO>
+void Fields(IO& io, Game::TapTapSDK::TapTapNotice& c)
+{
+    io("message", c.message);
+    io("ok", c.ok);
+}
+
+template<typename IO>
+void Fields(IO& io, Game::TapTapSDK::InitTapTapSDK& c)
+{
+    io("loginBtn", c.loginBtn);
+    io("startGameBtn", c.startGameBtn);
+    io("noticePanel", c.noticePanel);
+    io("switchAccountBtn", c.switchAccountBtn);
+    io("ClientID", c.ClientID);
+    io("ClientToken", c.ClientToken);
+    io("ServerUrl", c.ServerUrl);
+}
+
+// One list of fields serves reading and writing.
+template<typename T>
+void RegisterWithFields(std::string name)
+{
+    Engine::ComponentRegistry::Register<T>(
+        std::move(name),
+        [](T& component, nlohmann::json const& fields, Engine::FieldReader& reader) {
+            Reading io { fields, reader };
+            Fields(io, component);
+        },
+        [](T const& component, nlohmann::json& fields, Engine::FieldWriter& writer) {
+            Writing io { fields, writer };
+            Fields(io, const_cast<T&>(component));
+        });
 }
 
 }
 
 void RegisterStartupComponentTypes()
 {
-    Engine::ComponentRegistry::Register<Updater>(
-        "Updater",
-        [](Updater& updater, nlohmann::json const& fields, Engine::FieldReader&) {
-            ReadValue(fields, "baseURL", updater.baseURL);
-            ReadValue(fields, "gameScene", updater.gameScene);
-            ReadValue(fields, "mainPackageName", updater.mainPackageName);
-            ReadValue(fields, "mainPackageKey", updater.mainPackageKey);
-            ReadValue(fields, "mainPackageCheckCRC", updater.mainPackageCheckCRC);
-            int32_t mode = int32_t(updater.mode);
-            ReadValue(fields, "mode", mode);
-            updater.mode = Tolva::AssetLoadMode(mode);
-        },
-        [](Updater const& updater, nlohmann::json& fields, Engine::FieldWriter&) {
-            fields["baseURL"] = updater.baseURL;
-            fields["gameScene"] = updater.gameScene;
-            fields["mainPackageName"] = updater.mainPackageName;
-            fields["mainPackageKey"] = updater.mainPackageKey;
-            fields["mainPackageCheckCRC"] = updater.mainPackageCheckCRC;
-            fields["mode"] = int32_t(updater.mode);
-        });
-
-    Engine::ComponentRegistry::Register<UpdateScreen>(
-        "UpdateScreen",
-        [](UpdateScreen& screen, nlohmann::json const& fields, Engine::FieldReader& reader) {
-            ReadRef(fields, "buttonStart", reader, screen.buttonStart);
-            ReadRef(fields, "progressBar", reader, screen.progressBar);
-            ReadRef(fields, "progressText", reader, screen.progressText);
-            ReadRef(fields, "version", reader, screen.version);
-            ReadValue(fields, "packageName", screen.packageName);
-        },
-        [](UpdateScreen const& screen, nlohmann::json& fields, Engine::FieldWriter& writer) {
-            fields["buttonStart"] = writer.Reference(screen.buttonStart.Get());
-            fields["progressBar"] = writer.Reference(screen.progressBar.Get());
-            fields["progressText"] = writer.Reference(screen.progressText.Get());
-            fields["version"] = writer.Reference(screen.version.Get());
-            fields["packageName"] = screen.packageName;
-        });
+    RegisterWithFields<Updater>("Updater");
+    RegisterWithFields<UpdateScreen>("UpdateScreen");
+    RegisterWithFields<Game::TapTapSDK::TapTapNotice>("Game.TapTapSDK.TapTapNotice");
+    RegisterWithFields<Game::TapTapSDK::InitTapTapSDK>("Game.TapTapSDK.InitTapTapSDK");
 
     Engine::ComponentRegistry::Register<UI::PrivacyPanel>(
         "UI.PrivacyPanel",
@@ -78,39 +134,6 @@ void RegisterStartupComponentTypes()
                 Widgets::ReadEvent(panel.configuredEvent, *it, reader);
         },
         [](UI::PrivacyPanel const& panel, nlohmann::json& fields, Engine::FieldWriter& writer) { fields["configuredEvent"] = Widgets::WriteEvent(panel.configuredEvent, writer); });
-
-    using Game::TapTapSDK::InitTapTapSDK;
-    using Game::TapTapSDK::TapTapNotice;
-    Engine::ComponentRegistry::Register<TapTapNotice>(
-        "Game.TapTapSDK.TapTapNotice",
-        [](TapTapNotice& notice, nlohmann::json const& fields, Engine::FieldReader& reader) {
-            ReadRef(fields, "message", reader, notice.message);
-            ReadRef(fields, "ok", reader, notice.ok);
-        },
-        [](TapTapNotice const& notice, nlohmann::json& fields, Engine::FieldWriter& writer) {
-            fields["message"] = writer.Reference(notice.message.Get());
-            fields["ok"] = writer.Reference(notice.ok.Get());
-        });
-    Engine::ComponentRegistry::Register<InitTapTapSDK>(
-        "Game.TapTapSDK.InitTapTapSDK",
-        [](InitTapTapSDK& sdk, nlohmann::json const& fields, Engine::FieldReader& reader) {
-            ReadRef(fields, "loginBtn", reader, sdk.loginBtn);
-            ReadRef(fields, "startGameBtn", reader, sdk.startGameBtn);
-            ReadRef(fields, "noticePanel", reader, sdk.noticePanel);
-            ReadRef(fields, "switchAccountBtn", reader, sdk.switchAccountBtn);
-            ReadValue(fields, "ClientID", sdk.ClientID);
-            ReadValue(fields, "ClientToken", sdk.ClientToken);
-            ReadValue(fields, "ServerUrl", sdk.ServerUrl);
-        },
-        [](InitTapTapSDK const& sdk, nlohmann::json& fields, Engine::FieldWriter& writer) {
-            fields["loginBtn"] = writer.Reference(sdk.loginBtn.Get());
-            fields["startGameBtn"] = writer.Reference(sdk.startGameBtn.Get());
-            fields["noticePanel"] = writer.Reference(sdk.noticePanel.Get());
-            fields["switchAccountBtn"] = writer.Reference(sdk.switchAccountBtn.Get());
-            fields["ClientID"] = sdk.ClientID;
-            fields["ClientToken"] = sdk.ClientToken;
-            fields["ServerUrl"] = sdk.ServerUrl;
-        });
 }
 
 }
