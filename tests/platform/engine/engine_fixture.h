@@ -14,21 +14,6 @@ inline std::vector<std::string>& Journal()
 {
     static std::vector<std::string> journal;
     return journal;
-// Every engine test starts and ends with a fresh engine and an empty journal.
-class Fixture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        Engine::Runtime::Reset();
-        Journal().clear();
-    }
-    void TearDown() override
-    {
-        Engine::Runtime::Reset();
-        Journal().clear();
-    }
-};
-
 }
 
 // The journal since the last call, joined with spaces.
@@ -39,21 +24,6 @@ inline std::string Take()
         joined += (joined.empty() ? "" : " ") + entry;
     Journal().clear();
     return joined;
-// Every engine test starts and ends with a fresh engine and an empty journal.
-class Fixture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        Engine::Runtime::Reset();
-        Journal().clear();
-    }
-    void TearDown() override
-    {
-        Engine::Runtime::Reset();
-        Journal().clear();
-    }
-};
-
 }
 
 // Every engine test starts and ends with a fresh engine and an empty journal.
