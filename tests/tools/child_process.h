@@ -84,6 +84,29 @@ private:
     std::optional<int> _status;
 };
 
+// What a `velmor` run that has ended printed, standard output and error together, and its exit code
+// (-1 when it did not exit).
+struct Finished {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs `velmor` with `arguments` (shell words) to its end.
+inline Finished RunVelmor(std::string const& arguments)
+{
+    Finished run;
+    std::string command = std::string(VELMOR_EXECUTABLE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 // Polls `condition` every few milliseconds until it holds or `limit` passes.
 template<typename F>
 bool WaitFor(F condition, std::chrono::milliseconds limit = std::chrono::seconds(20))

@@ -2,6 +2,7 @@
 #include "host/hotcode/file_mgr.h"
 
 #include "tests/support/temp_dir.h"
+#include "tests/tools/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,10 @@ namespace {
 constexpr std::string_view kKey = "0123456789abcdef";
 fs::path const kFixtures = VELMOR_HOST_FIXTURES;
 
-struct Run {
-    int exitCode;
-    std::string output;
-};
-
 // Runs `velmor exec` with `arguments`, standard output and error together.
-Run Exec(std::string const& arguments)
+Tools::Testing::Finished Exec(std::string const& arguments)
 {
-    std::string command = std::string(VELMOR_EXECUTABLE) + " exec " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+    return Tools::Testing::RunVelmor("exec " + arguments);
 }
 
 class ExecCommand : public testing::Test {

@@ -1,4 +1,5 @@
 #include "tests/content/support/content_fixture.h"
+#include "tests/tools/child_process.h"
 
 #include "platform/core/utf8.h"
 
@@ -12,26 +13,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    std::string output;
-};
-
-Run Velmor(std::string const& arguments)
-{
-    Run run;
-    std::string command = std::string(VELMOR_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer {};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using Tools::Testing::RunVelmor;
 
 std::string Quoted(std::filesystem::path const& path)
 {
@@ -43,13 +25,13 @@ TEST(InspectCommand, PrintsRecordsAndResolutions)
     ContentTest::PackageFixture fixture;
     ContentTest::WriteSamplePackage(fixture, "Main");
 
-    auto records = Velmor("inspect " + Quoted(fixture.PackageDir("Main")));
+    auto records = RunVelmor("inspect " + Quoted(fixture.PackageDir("Main")));
     EXPECT_EQ(records.exitCode, 0) << records.output;
     for (char const* part : { "FileLogs.txt: 6 records", "Assets/B/b.txt -> bundle_b depends on \"dep_shared\", \"Assets/A/a.txt\", \"UI/\", \"nowhere\"",
              "DependLogs.txt: 1 records", "dep_shared -> bundle_dep", "\"UI/\" -> bundle_ui", "shader bundle: shader_main, 1 shaders" })
         EXPECT_NE(records.output.find(part), std::string::npos) << part << "\n" << records.output;
 
-    auto paths = Velmor("inspect " + Quoted(fixture.PackageDir("Main")) + " --path Assets/B/b.txt --path Assets/UI/Icons/x.txt --path Assets/None.txt");
+    auto paths = RunVelmor("inspect " + Quoted(fixture.PackageDir("Main")) + " --path Assets/B/b.txt --path Assets/UI/Icons/x.txt --path Assets/None.txt");
     EXPECT_EQ(paths.exitCode, 0) << paths.output;
     auto dir = fixture.PackageDir("Main");
     for (std::string part : { std::string("main: bundle_b (file record \"Assets/B/b.txt\") at ") + (dir / "bundle_b").string(),
@@ -63,12 +45,12 @@ TEST(InspectCommand, FailsWhenInitializeFails)
 {
     ContentTest::PackageFixture fixture;
     fixture.WriteManifests("Broken", "<a|b>", "<lonely>", "");
-    auto broken = Velmor("inspect " + Quoted(fixture.PackageDir("Broken")));
+    auto broken = RunVelmor("inspect " + Quoted(fixture.PackageDir("Broken")));
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("fewer than two fields"), std::string::npos) << broken.output;
 
     fixture.WriteManifests("NoGroups", "<a|b>", "", std::nullopt);
-    auto missing = Velmor("inspect " + Quoted(fixture.PackageDir("NoGroups")) + "/");
+    auto missing = RunVelmor("inspect " + Quoted(fixture.PackageDir("NoGroups")) + "/");
     EXPECT_EQ(missing.exitCode, 1) << missing.output;
     EXPECT_NE(missing.output.find("初始化分包未找到GroupLogs 分包名: NoGroups"), std::string::npos) << missing.output;
     // The records read before the failure are still shown.
@@ -116,7 +98,7 @@ TEST(InspectCommand, HostileInputFailsCleanlyAndPrintsNamesEscaped)
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
-        auto run = Velmor("inspect " + row.arguments);
+        auto run = RunVelmor("inspect " + row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
         for (auto const& part : row.parts)
             EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
