@@ -175,8 +175,10 @@ public:
 private:
     struct CrcCheckLine;
     static Tasks::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(std::string bundlePackageName);
-    static Tasks::Task<> CalcNeedUpdateBundle(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
-    static Tasks::Task<> CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
+    // The check's steps; a failure is the error that ends the whole check.
+    static Tasks::Task<Velmor::Result<void>> CheckBundlePackages(UpdateBundleDataInfo& updateBundleDataInfo, InsertionOrderedMap<std::string, bool> bundlePackageNames);
+    static Tasks::Task<Velmor::Result<void>> CalcNeedUpdateBundle(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
+    static Tasks::Task<Velmor::Result<void>> CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& updateBundleDataInfo, std::string const& bundlePackageName, std::string const& remoteVersionLog, std::string const& localVersionLog);
     static Tasks::Task<> CheckFileCRC(std::string_view remoteVersionDataLine, std::string const& bundlePackageName, CrcCheckLine& result, Tasks::TaskCompletionSource<> finishTcs);
     // Creates or replaces the file with fileData (none: empty) and one line feed, atomically.
     static Velmor::Result<void> CreateUpdateLogFile(std::string const& filePath, std::optional<std::string_view> fileData);

@@ -68,34 +68,36 @@ Tasks::Task<std::optional<std::string>> ReadLocationText(std::string location)
     co_return text;
 }
 
-Tasks::Task<std::string> ReadWholeFile(std::filesystem::path path)
+// The file's text; a file that does not open or read is an error, not an exception of the pool.
+Tasks::Task<Velmor::Result<std::string>> ReadWholeFile(std::filesystem::path path)
 {
-    return Tasks::RunInBackground([path = std::move(path)] {
+    return Tasks::RunInBackground([path = std::move(path)]() -> Velmor::Result<std::string> {
         std::ifstream in(path, std::ios::binary);
         if (!in)
-            throw std::runtime_error("cannot read " + path.string());
+            return Velmor::Error { "cannot read " + path.string() };
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     });
 }
 
-[[noreturn]] void FailCheck(std::string const& package, std::string_view log, std::string const& why)
+// Why the check of `package` fails, naming the log at fault.
+Velmor::Error CheckFailure(std::string const& package, std::string_view log, std::string const& why)
 {
-    throw std::runtime_error(std::string(log) + " of package " + package + ": " + why);
+    return { std::string(log) + " of package " + package + ": " + why };
 }
 
 // The header step shared by both rules; returns the split server log.
-std::vector<std::string_view> ReadHeaders(UpdateBundleDataInfo& record, std::string const& package, std::string_view remote, std::string_view local)
+Velmor::Result<std::vector<std::string_view>> ReadHeaders(UpdateBundleDataInfo& record, std::string const& package, std::string_view remote, std::string_view local)
 {
     auto remoteLines = SplitLines(remote);
     auto localLines = SplitLines(local);
     auto remoteVersion = ReadHeaderVersion(remoteLines[0], true);
     if (!remoteVersion)
-        FailCheck(package, "the server's version log", remoteVersion.GetError().message);
+        return CheckFailure(package, "the server's version log", remoteVersion.GetError().message);
     auto localVersion = ReadHeaderVersion(localLines[0], false);
     if (!localVersion)
-        FailCheck(package, "the device's version log", localVersion.GetError().message);
+        return CheckFailure(package, "the device's version log", localVersion.GetError().message);
 
     record.PackageToVersion[package] = { localVersion.Value(), remoteVersion.Value() };
     record.PackageToType[package] = ReadPackageType(SplitFields(remoteLines[0])[2]);
@@ -107,17 +109,18 @@ std::vector<std::string_view> ReadHeaders(UpdateBundleDataInfo& record, std::str
     return remoteLines;
 }
 
-void RecordNeed(UpdateBundleDataInfo& record, std::string const& package, UpdateBundleDataInfo::FileSizes need, std::unordered_map<std::string, uint32_t> needCrc)
+Velmor::Result<void> RecordNeed(UpdateBundleDataInfo& record, std::string const& package, UpdateBundleDataInfo::FileSizes need, std::unordered_map<std::string, uint32_t> needCrc)
 {
     int64_t total = record.NeedUpdateSize;
     for (auto const& [name, size] : need) {
         if (__builtin_add_overflow(total, size, &total))
-            FailCheck(package, "the server's version log", "the sizes of the files to download add up to more than " + std::to_string(INT64_MAX) + " bytes");
+            return CheckFailure(package, "the server's version log", "the sizes of the files to download add up to more than " + std::to_string(INT64_MAX) + " bytes");
     }
     record.NeedUpdateSize = total;
     record.NeedDownLoadBundleCount += int32_t(need.Count());
     record.PackageNeedUpdateBundlesInfos[package] = std::move(need);
     record.PackageNeedUpdateBundlesCRC[package] = std::move(needCrc);
+    return {};
 }
 
 bool FileExists(std::filesystem::path const& path)
@@ -148,22 +151,22 @@ Tasks::Task<std::optional<std::string>> FetchSignedFile(std::string const& packa
 
 // For a package with a public key: the server's version log must carry a valid signature, and the
 // signed list of SHA-256 hashes becomes what every downloaded file is checked against.
-Tasks::Task<> CheckSignedContent(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, Crypto::Ed25519PublicKey key)
+Tasks::Task<Velmor::Result<void>> CheckSignedContent(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, Crypto::Ed25519PublicKey key)
 {
     auto signature = co_await FetchSignedFile(package, kVersionLogSignatureFileName, 4096);
     if (!signature)
-        FailCheck(package, "the server's version log", "its signature " + std::string(kVersionLogSignatureFileName) + " cannot be fetched");
+        co_return CheckFailure(package, "the server's version log", "its signature " + std::string(kVersionLogSignatureFileName) + " cannot be fetched");
     if (auto verified = ContentSignature::Verify(kVersionLogFileName, remote, AsBytes(*signature), key); !verified)
-        FailCheck(package, "the server's version log", verified.GetError().message);
+        co_return CheckFailure(package, "the server's version log", verified.GetError().message);
     auto hashes = co_await FetchSignedFile(package, kFileHashesFileName, kMaxLogTextBytes);
     auto hashesSignature = co_await FetchSignedFile(package, kFileHashesSignatureFileName, 4096);
     if (!hashes || !hashesSignature)
-        FailCheck(package, "the server's signed hashes", std::string(kFileHashesFileName) + " or its signature cannot be fetched");
+        co_return CheckFailure(package, "the server's signed hashes", std::string(kFileHashesFileName) + " or its signature cannot be fetched");
     if (auto verified = ContentSignature::Verify(kFileHashesFileName, *hashes, AsBytes(*hashesSignature), key); !verified)
-        FailCheck(package, "the server's signed hashes", verified.GetError().message);
+        co_return CheckFailure(package, "the server's signed hashes", verified.GetError().message);
     auto read = ReadFileHashes(*hashes);
     if (!read)
-        FailCheck(package, "the server's signed hashes", read.GetError().message);
+        co_return CheckFailure(package, "the server's signed hashes", read.GetError().message);
     // Every file the version log lists must have its hash.
     auto lines = SplitLines(remote);
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -171,20 +174,22 @@ Tasks::Task<> CheckSignedContent(UpdateBundleDataInfo& record, std::string const
             continue;
         auto name = SplitFields(lines[i])[0];
         if (!read->contains(std::string(name)))
-            FailCheck(package, "the server's signed hashes", "file " + QuoteLine(name) + " has no signed hash");
+            co_return CheckFailure(package, "the server's signed hashes", "file " + QuoteLine(name) + " has no signed hash");
     }
     record.PackageFileSha256[package] = std::move(read).Value();
+    co_return Velmor::Result<void> {};
 }
 
 // A signed package never goes back to an older version unless that is allowed.
-void RefuseDowngrade(std::string const& package, std::string_view remote, std::string_view local)
+Velmor::Result<void> RefuseDowngrade(std::string const& package, std::string_view remote, std::string_view local)
 {
     auto remoteVersion = ReadHeaderVersion(remote.substr(0, remote.find('\n')), true);
     auto localVersion = ReadHeaderVersion(local.substr(0, local.find('\n')), false);
     if (remoteVersion && localVersion && remoteVersion.Value() < localVersion.Value()) {
-        FailCheck(package, "the server's version log", "it offers version " + std::to_string(remoteVersion.Value()) + ", lower than the device's "
+        return CheckFailure(package, "the server's version log", "it offers version " + std::to_string(remoteVersion.Value()) + ", lower than the device's "
             + std::to_string(localVersion.Value()) + "; downgrades are not allowed");
     }
+    return {};
 }
 
 // Bytes that the download of `record` will write, partial files already on the disk deducted,
@@ -264,9 +269,25 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
         co_return record;
     }
     record->UpdateTime = CurrentLocalTimeText();
+    auto checked = co_await CheckBundlePackages(*record, std::move(bundlePackageNames));
+    // The check's one boundary: what failed inside it, as an error result, becomes the error that
+    // the caller's wait on the check raises.
+    if (!checked)
+        throw std::runtime_error(checked.GetError().message);
+
+    if (record->NeedUpdateSize >= 1) {
+        record->NeedUpdate = true;
+    } else {
+        record->CloseCRCFiles();
+        record->ReleaseDataDirectoryLock();
+    }
+    co_return record;
+}
+
+Tasks::Task<Velmor::Result<void>> AssetComponent::CheckBundlePackages(UpdateBundleDataInfo& record, InsertionOrderedMap<std::string, bool> bundlePackageNames)
+{
     // Another updater writing into the same directory would race this one for every file.
-    if (auto locked = record->HoldDataDirectoryLock(); !locked)
-        throw std::runtime_error(locked.GetError().message);
+    CO_TRY(record.HoldDataDirectoryLock());
 
     for (auto const& [package, askedCRC] : bundlePackageNames) {
         bool checkCRC = askedCRC;
@@ -276,23 +297,24 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
             continue;
         }
         if (auto bounded = CheckLogTextBounds(*remote, "VersionLogs.txt"); !bounded)
-            FailCheck(package, "the server's version log", bounded.GetError().message);
-        auto key = ContentSignature::KeyOf(package);
-        if (!key)
-            throw std::runtime_error(key.GetError().message);
-        if (key.Value())
-            co_await CheckSignedContent(*record, package, *remote, *key.Value());
+            co_return CheckFailure(package, "the server's version log", bounded.GetError().message);
+        auto key = CO_TRY(ContentSignature::KeyOf(package));
+        if (key) {
+            auto signedContent = co_await CheckSignedContent(record, package, *remote, *key);
+            CO_TRY(std::move(signedContent));
+        }
         auto packageDirectory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
         std::error_code error;
         std::filesystem::create_directories(packageDirectory, error);
         if (error)
-            throw std::runtime_error("cannot create " + packageDirectory.string() + ": " + error.message());
+            co_return Velmor::Error { "cannot create " + packageDirectory.string() + ": " + error.message() };
 
         auto crcLog = packageDirectory / kCrcLogFileName;
-        auto& known = record->PackageCRCDictionary[package];
+        auto& known = record.PackageCRCDictionary[package];
         bool createLog = !FileExists(crcLog);
         if (!createLog) {
-            auto text = co_await ReadWholeFile(crcLog);
+            auto read = co_await ReadWholeFile(crcLog);
+            auto text = CO_TRY(std::move(read));
             if (auto bounded = CheckLogTextBounds(text, crcLog.string()); bounded) {
                 ReadCrcLog(text, known);
             } else {
@@ -302,14 +324,9 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
                 createLog = true;
             }
         }
-        if (createLog) {
-            if (auto created = CreateUpdateLogFile(crcLog.string(), std::nullopt); !created)
-                throw std::runtime_error(created.GetError().message);
-        }
-        auto writer = CrcLogWriter::Open(crcLog);
-        if (!writer)
-            throw std::runtime_error(writer.GetError().message);
-        record->PackageCRCFile.TryAdd(package, std::move(writer).Value());
+        if (createLog)
+            CO_TRY(CreateUpdateLogFile(crcLog.string(), std::nullopt));
+        record.PackageCRCFile.TryAdd(package, CO_TRY(CrcLogWriter::Open(crcLog)));
 
         auto local = co_await ReadLocationText(BundleFileExistPath(package, std::string(kVersionLogFileName)));
         std::string localText = local ? std::move(*local) : std::string(kInitialVersionLog);
@@ -321,33 +338,28 @@ Tasks::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundl
             localText = std::string(kInitialVersionLog);
             checkCRC = true;
         }
-        record->PackageRemoteVersionLog[package] = *remote;
-        if (key.Value() && !ContentSignature::AllowDowngrade)
-            RefuseDowngrade(package, *remote, localText);
+        record.PackageRemoteVersionLog[package] = *remote;
+        if (key && !ContentSignature::AllowDowngrade)
+            CO_TRY(RefuseDowngrade(package, *remote, localText));
+        Velmor::Result<void> needed;
         if (checkCRC)
-            co_await CalcNeedUpdateBundleFileCRC(*record, package, *remote, localText);
+            needed = co_await CalcNeedUpdateBundleFileCRC(record, package, *remote, localText);
         else
-            co_await CalcNeedUpdateBundle(*record, package, *remote, localText);
+            needed = co_await CalcNeedUpdateBundle(record, package, *remote, localText);
+        CO_TRY(std::move(needed));
     }
-
-    if (record->NeedUpdateSize >= 1) {
-        record->NeedUpdate = true;
-    } else {
-        record->CloseCRCFiles();
-        record->ReleaseDataDirectoryLock();
-    }
-    co_return record;
+    co_return Velmor::Result<void> {};
 }
 
-Tasks::Task<> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, std::string const& local)
+Tasks::Task<Velmor::Result<void>> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, std::string const& local)
 {
-    auto remoteLines = ReadHeaders(record, package, remote, local);
+    auto remoteLines = CO_TRY(ReadHeaders(record, package, remote, local));
 
     auto shippedLocation = (std::filesystem::path(AssetComponentConfig::LocalBundlePath.Get()) / package / kVersionLogFileName).string();
     auto shipped = co_await ReadLocationText(shippedLocation);
     std::string shippedText = shipped ? std::move(*shipped) : std::string(kInitialVersionLog);
     if (auto bounded = CheckLogTextBounds(shippedText, "VersionLogs.txt"); !bounded)
-        FailCheck(package, "the shipped version log", bounded.GetError().message);
+        co_return CheckFailure(package, "the shipped version log", bounded.GetError().message);
 
     auto& known = record.PackageCRCDictionary[package];
     std::unordered_map<std::string_view, uint32_t> shippedCrc;
@@ -357,9 +369,9 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record,
             continue;
         auto entry = ReadVersionLogEntry(shippedLines[i]);
         if (!entry)
-            FailCheck(package, "the shipped version log, line " + std::to_string(i + 1), entry.GetError().message);
+            co_return CheckFailure(package, "the shipped version log, line " + std::to_string(i + 1), entry.GetError().message);
         if (!shippedCrc.try_emplace(entry->FileName, entry->Crc).second)
-            FailCheck(package, "the shipped version log, line " + std::to_string(i + 1), "file " + QuoteLine(entry->FileName) + " is listed twice");
+            co_return CheckFailure(package, "the shipped version log, line " + std::to_string(i + 1), "file " + QuoteLine(entry->FileName) + " is listed twice");
         known.try_emplace(std::string(entry->FileName), entry->Crc);
     }
 
@@ -373,12 +385,12 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record,
             continue;
         auto entry = ReadVersionLogEntry(remoteLines[i]);
         if (!entry)
-            FailCheck(package, "the server's version log, line " + std::to_string(i + 1), entry.GetError().message);
+            co_return CheckFailure(package, "the server's version log, line " + std::to_string(i + 1), entry.GetError().message);
         auto name = entry->FileName;
         if (!seen.insert(name).second)
-            FailCheck(package, "the server's version log, line " + std::to_string(i + 1), "file " + QuoteLine(name) + " is listed twice");
+            co_return CheckFailure(package, "the server's version log, line " + std::to_string(i + 1), "file " + QuoteLine(name) + " is listed twice");
         if (auto valid = CheckBundleFileName(name); !valid)
-            FailCheck(package, "the server's version log, line " + std::to_string(i + 1), valid.GetError().message);
+            co_return CheckFailure(package, "the server's version log, line " + std::to_string(i + 1), valid.GetError().message);
 
         std::string fileName(name);
         bool upToDate = false;
@@ -395,7 +407,7 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundle(UpdateBundleDataInfo& record,
             needCrc[fileName] = entry->Crc;
         }
     }
-    RecordNeed(record, package, std::move(need), std::move(needCrc));
+    co_return RecordNeed(record, package, std::move(need), std::move(needCrc));
 }
 
 // Results of the lines of one batch of the recomputed-CRC rule, kept by line so that the files to
@@ -408,9 +420,9 @@ struct AssetComponent::CrcCheckLine {
     std::string error;
 };
 
-Tasks::Task<> AssetComponent::CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, std::string const& local)
+Tasks::Task<Velmor::Result<void>> AssetComponent::CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& record, std::string const& package, std::string const& remote, std::string const& local)
 {
-    auto remoteLines = ReadHeaders(record, package, remote, local);
+    auto remoteLines = CO_TRY(ReadHeaders(record, package, remote, local));
 
     UpdateBundleDataInfo::FileSizes need;
     std::unordered_map<std::string, uint32_t> needCrc;
@@ -442,8 +454,8 @@ Tasks::Task<> AssetComponent::CalcNeedUpdateBundleFileCRC(UpdateBundleDataInfo& 
     }
     // A malformed line counted down like the others, so the check got here; it still fails.
     if (!firstError.empty())
-        FailCheck(package, "the server's version log, line " + std::to_string(firstErrorLine), firstError);
-    RecordNeed(record, package, std::move(need), std::move(needCrc));
+        co_return CheckFailure(package, "the server's version log, line " + std::to_string(firstErrorLine), firstError);
+    co_return RecordNeed(record, package, std::move(need), std::move(needCrc));
 }
 
 Tasks::Task<> AssetComponent::CheckFileCRC(std::string_view remoteVersionDataLine, std::string const& bundlePackageName, CrcCheckLine& result, Tasks::TaskCompletionSource<> finishTcs)

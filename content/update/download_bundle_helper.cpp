@@ -17,6 +17,15 @@ bool MovesToNextMirror(Web::Response const& response)
     return response.transportFailure || response.status >= 500;
 }
 
+// The result as it is, its error logged first.
+template<typename T>
+Velmor::Result<T> Logged(Velmor::Result<T> result)
+{
+    if (!result)
+        AssetLogHelper::LogError(result.GetError().message);
+    return result;
+}
+
 int32_t AttemptsFor(size_t mirrors)
 {
     return AssetComponentConfig::ReDownLoadCount <= 0 ? 0 : AssetComponentConfig::ReDownLoadCount * int32_t(std::max<size_t>(mirrors, 1));
@@ -92,11 +101,7 @@ Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundle
     // init-capture copied twice.
     auto open = [target = std::filesystem::path(path.native()), wanted = ExpectedFile { expected.Size, expected.Crc, expected.Sha256 }] { return PartialDownload::Open(target, wanted); };
     auto opened = co_await Tasks::RunInBackground(std::move(open));
-    if (!opened) {
-        AssetLogHelper::LogError(opened.GetError().message);
-        co_return opened.GetError();
-    }
-    auto partial = std::move(opened).Value();
+    auto partial = CO_TRY(Logged(std::move(opened)));
     partial->StopWhen(stop);
     uint64_t received = 0;
     size_t mirror = 0;
