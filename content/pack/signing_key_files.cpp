@@ -48,14 +48,10 @@ Velmor::Result<SigningKeyFiles> WriteSigningKeyFiles(std::string const& prefix)
             return Velmor::Error { path.string() + " already exists; not overwriting it" };
     }
     auto pair = TRY(Crypto::GenerateEd25519KeyPair());
-    auto privatePem = Crypto::EncodeEd25519PrivateKey(pair.privateKey, Crypto::KeyFormat::Pem);
-    auto publicPem = Crypto::EncodeEd25519PublicKey(pair.publicKey, Crypto::KeyFormat::Pem);
-    if (!privatePem)
-        return privatePem.GetError();
-    if (!publicPem)
-        return publicPem.GetError();
-    TRY(CreateFile(files.privateKey, privatePem.Value(), 0600));
-    auto writtenPublic = CreateFile(files.publicKey, publicPem.Value(), 0644);
+    auto privatePem = TRY(Crypto::EncodeEd25519PrivateKey(pair.privateKey, Crypto::KeyFormat::Pem));
+    auto publicPem = TRY(Crypto::EncodeEd25519PublicKey(pair.publicKey, Crypto::KeyFormat::Pem));
+    TRY(CreateFile(files.privateKey, privatePem, 0600));
+    auto writtenPublic = CreateFile(files.publicKey, publicPem, 0644);
     if (!writtenPublic) {
         unlink(files.privateKey.c_str());
         return writtenPublic.GetError();

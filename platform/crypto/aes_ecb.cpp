@@ -132,8 +132,7 @@ Velmor::Result<size_t> AesEcbEncrypt(std::span<uint8_t const> input, std::span<u
     std::memset(last.data() + tail, int(kAesBlockSize - tail), kAesBlockSize - tail);
     auto done = cipher.Process(last, output.subspan(whole, kAesBlockSize));
     OPENSSL_cleanse(last.data(), last.size());
-    if (!done)
-        return done.GetError();
+    TRY(std::move(done));
     return needed;
 }
 

@@ -178,23 +178,21 @@ Scene Activate(SceneData* scene, LoadSceneMode mode)
     return handle;
 }
 
+// The result as it is, its error logged first.
+template<typename T>
+Velmor::Result<T> Logged(Velmor::Result<T> result)
+{
+    if (!result)
+        Debug::LogError(result.GetError().message);
+    return result;
+}
+
 Velmor::Result<Scene> LoadNow(Velmor::Result<Located> located, LoadSceneMode mode)
 {
-    if (!located) {
-        Debug::LogError(located.GetError().message);
-        return located.GetError();
-    }
-    auto text = ReadText(located.Value());
-    if (!text) {
-        Debug::LogError(text.GetError().message);
-        return text.GetError();
-    }
-    auto staged = Stage(located.Value(), text.Value());
-    if (!staged) {
-        Debug::LogError(staged.GetError().message);
-        return staged.GetError();
-    }
-    return Activate(staged.Value(), mode);
+    auto place = TRY(Logged(std::move(located)));
+    auto text = TRY(Logged(ReadText(place)));
+    auto* staged = TRY(Logged(Stage(place, text)));
+    return Activate(staged, mode);
 }
 
 std::shared_ptr<AsyncOperation> Queue(std::string request, int buildIndex, LoadSceneMode mode)

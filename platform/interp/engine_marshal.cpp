@@ -23,10 +23,8 @@ Result<void> RegisterEngineValueTypes(Domain& domain)
         domain.RegisterValueTypeBinder<Engine::Matrix4x4>("Engine.Matrix4x4"),
         domain.RegisterValueTypeBinder<Engine::LayerMask>("Engine.LayerMask"),
     };
-    for (auto& result : bound) {
-        if (!result)
-            return std::move(result).TakeError();
-    }
+    for (auto& result : bound)
+        TRY(std::move(result));
     return {};
 }
 
