@@ -1,4 +1,5 @@
 #include "platform/tasks/main_thread.h"
+#include "platform/tasks/unobserved_errors.h"
 
 #include <atomic>
 #include <cassert>
@@ -68,6 +69,17 @@ void MainThread::Post(std::function<void()> work)
     }
 }
 
+// The frame's edge: an item that throws (a completion callback, a timer) is reported like a task
+// nobody awaited, and the items after it still run in this drain.
+static void RunReported(std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        UnobservedErrors::Report(std::current_exception());
+    }
+}
+
 size_t MainThread::Drain()
 {
     auto& ctx = Ctx();
@@ -79,7 +91,7 @@ size_t MainThread::Drain()
         ++ran;
         ++ctx.ran;
         auto work = std::move(item.work);
-        work();
+        RunReported(work);
     };
     auto carried = std::move(ctx.carried);
     ctx.carried.clear();
@@ -104,7 +116,7 @@ size_t MainThread::Drain()
     }
     for (auto& timerWork : due) {
         ++ran;
-        timerWork();
+        RunReported(timerWork);
     }
     return ran;
 }

@@ -17,7 +17,8 @@ public:
     static void Post(std::function<void()> work);
 
     // Main thread: runs the work posted before this call and the timers that are due. Work posted
-    // while draining waits for the next drain. Returns how many items ran.
+    // while draining waits for the next drain. An item that throws goes to UnobservedErrors and the
+    // others still run. Returns how many items ran.
     static size_t Drain();
 
     // Main thread: runs `work` at or after `deadline`, from a drain.

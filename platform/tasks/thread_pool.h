@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/result.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/worker_threads.h"
@@ -22,7 +23,20 @@ public:
     static WorkerThreads& Threads();
 };
 
+namespace Detail {
+template<typename R>
+inline constexpr bool kIsErrorResult = false;
+template<typename T>
+inline constexpr bool kIsErrorResult<Velmor::Result<T, Velmor::Error>> = true;
+}
+
 // Runs `work` on `threads`; the task completes on the main thread with its result or error.
+//
+// The task library is the host's one boundary for exceptions of the libraries (std::filesystem,
+// allocation, nlohmann::json). Here, background work that returns a Result gets one as its error,
+// so the coroutine awaiting it sees a result and nothing is thrown into it; the main thread calls
+// the non-throwing forms (std::error_code, allow_exceptions = false); and what still escapes an
+// item of the main-thread queue is reported by MainThread::Drain, which goes on with the next.
 template<typename F, typename R = std::invoke_result_t<F>>
 Task<R> RunOn(WorkerThreads& threads, F work)
 {
@@ -42,6 +56,11 @@ Task<R> RunOn(WorkerThreads& threads, F work)
             } else {
                 result.emplace(work());
             }
+        } catch (std::exception const& thrown) {
+            if constexpr (Detail::kIsErrorResult<R>)
+                result.emplace(Velmor::Error { thrown.what() });
+            else
+                error = std::current_exception();
         } catch (...) {
             error = std::current_exception();
         }

@@ -2,11 +2,14 @@
 #include "platform/engine/scene_source.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
+#include "platform/tasks/unobserved_errors.h"
+#include "platform/engine/runtime.h"
 #include "tests/platform/engine/test_media.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -168,6 +171,26 @@ TEST_F(AssetBundleTest, ABundleNameLoadsOnceAtATime)
     Tasks::BlockOn(pending->Completion());
     ASSERT_TRUE(pending->assetBundle());
     EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 2u);
+}
+
+TEST_F(AssetBundleTest, ACompletionCallbackThatThrowsIsReportedAndTheFramesGoOn)
+{
+    std::vector<std::string> reported;
+    Tasks::ScopedUnobservedHandler handler([&](std::exception_ptr error) { reported.push_back(Tasks::DescribeError(error)); });
+    auto first = AssetBundle::LoadFromMemoryAsync(SmallBundle("first"), "first.ab");
+    auto second = AssetBundle::LoadFromMemoryAsync(SmallBundle("second"), "second.ab");
+    // A library call that throws, inside a callback that the main-thread queue runs.
+    first->OnCompleted([] { (void)std::filesystem::file_size("/proc/self/velmor-missing"); });
+    bool secondCompleted = false;
+    second->OnCompleted([&] { secondCompleted = true; });
+    Tasks::MainThread::RunUntil([&] { return first->isDone() && secondCompleted; });
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(first->assetBundle());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("velmor-missing"), std::string::npos) << reported[0];
+    // The frames go on.
+    Runtime::Step(0.02f);
+    Runtime::Step(0.02f);
 }
 
 TEST_F(AssetBundleTest, AsynchronousCreationCompletesOnceFromTheQueue)

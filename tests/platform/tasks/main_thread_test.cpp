@@ -2,9 +2,11 @@
 #include "platform/tasks/delay.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/thread_pool.h"
+#include "platform/tasks/unobserved_errors.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +103,20 @@ TEST_F(MainThreadTest, BackgroundWorkCompletesOnTheMainThread)
 
     auto failing = Tasks::RunInBackground([]() -> int { throw std::runtime_error("read failed"); });
     EXPECT_THROW(Tasks::BlockOn(std::move(failing)), std::runtime_error);
+}
+
+TEST_F(MainThreadTest, AnItemThatThrowsIsReportedAndTheItemsAfterItStillRun)
+{
+    std::vector<std::string> reported;
+    Tasks::ScopedUnobservedHandler handler([&](std::exception_ptr error) { reported.push_back(Tasks::DescribeError(error)); });
+    int ran = 0;
+    MainThread::Post([] { throw std::runtime_error("posted work failed"); });
+    MainThread::Post([&] { ++ran; });
+    MainThread::AddTimer(Tasks::Clock::now(), [] { throw std::runtime_error("timer failed"); });
+    MainThread::AddTimer(Tasks::Clock::now(), [&] { ++ran; });
+    EXPECT_EQ(MainThread::Drain(), 4u);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(reported, (std::vector<std::string> { "posted work failed", "timer failed" }));
 }
 
 }

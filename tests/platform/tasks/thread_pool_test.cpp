@@ -1,8 +1,11 @@
+#include "platform/core/result.h"
+#include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/tasks/unobserved_errors.h"
 
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <utility>
@@ -54,6 +57,20 @@ TEST(ThreadPool, DroppedBackgroundTasksEndOnTheMainThread)
     MainThread::RunUntil([&] { return Probe::destroyed == kTasks && reports == kTasks; });
     EXPECT_EQ(Probe::destroyedOffMain, 0);
     EXPECT_EQ(reportsOffMain, 0);
+}
+
+TEST(ThreadPool, ALibraryExceptionOfWorkThatReturnsAResultArrivesAsItsError)
+{
+    MainThread::Reset();
+    std::filesystem::path missing = "/proc/self/velmor-missing";
+    auto size = Tasks::BlockOn(Tasks::RunInBackground([missing]() -> Velmor::Result<uintmax_t> { return std::filesystem::file_size(missing); }));
+    ASSERT_FALSE(size);
+    EXPECT_NE(size.GetError().message.find("file size"), std::string::npos) << size.GetError().message;
+    EXPECT_NE(size.GetError().message.find(missing.string()), std::string::npos) << size.GetError().message;
+
+    // Work without a result type to carry the error fails its task as before.
+    auto plain = Tasks::RunInBackground([missing] { return std::filesystem::file_size(missing); });
+    EXPECT_THROW(Tasks::BlockOn(std::move(plain)), std::filesystem::filesystem_error);
 }
 
 }
