@@ -235,6 +235,8 @@ int RunDemo(DemoOptions const& options)
         std::fprintf(stderr, "velmor demo: %s\n", host.GetError().message.c_str());
         return 2;
     }
+    std::printf("velmor demo: %s\n", host.Value()->windowed() ? "in a window" : "offscreen");
+    std::fflush(stdout);
     auto previousHandler = Engine::Debug::logger().logHandler;
     Engine::Debug::logger().logHandler = log;
 
