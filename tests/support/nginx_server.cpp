@@ -1,5 +1,7 @@
 #include "tests/support/nginx_server.h"
 
+#include "tests/support/loopback_socket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -22,17 +24,10 @@ using namespace std::chrono_literals;
 
 uint16_t FreePort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    int fd = BindLoopbackSocket(address);
+    if (fd < 0)
         throw std::runtime_error("nginx: no free port");
-    }
     ::close(fd);
     return ntohs(address.sin_port);
 }

@@ -2,6 +2,7 @@
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 #include "tests/platform/web/fetch.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -235,13 +236,9 @@ TEST_F(WebRequestTest, FailingFirstRequestsThenServingCountsEveryRequest)
 
 TEST_F(WebRequestTest, RefusedPortFailsWithTheReason)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    int fd = TestSupport::BindLoopbackSocket(address);
+    ASSERT_GE(fd, 0);
     ::close(fd); // bound once, nobody listens: connections are refused
     auto url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
 
@@ -257,14 +254,10 @@ TEST_F(WebRequestTest, RefusedPortFailsWithTheReason)
 TEST_F(WebRequestTest, ConnectTimeoutEndsAConnectionThatIsNeverAccepted)
 {
     // A listener with a full backlog that never accepts: new connections hang in the handshake.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int listener = TestSupport::BindLoopbackSocket(address);
+    ASSERT_GE(listener, 0);
     ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
