@@ -25,11 +25,12 @@ function(velmor_add_test)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A benchmark executable (Google Benchmark); scripts/bench runs it.
+# A benchmark executable; its main is Bench::Main (bench/figures.h), and scripts/bench runs it with
+# --figures.
 function(velmor_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark velmor_allocator)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} velmor_bench_figures benchmark::benchmark velmor_allocator)
   velmor_warnings(${B_NAME})
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "bench/content/pool_cycle.h"
 
+#include "bench/figures.h"
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/bundle_runtime_info.h"
@@ -109,10 +110,9 @@ bool PoolCycle()
     AssetComponent::Reset();
     std::error_code ignored;
     fs::remove_all(root, ignored);
-    std::printf("pool-cycle: ours %.0f ns/cycle, peer %.0f ns/cycle, ratio %.1f (goal >= 10.0)\n", ours, peer, peer / ours);
-    std::printf("pool-cycle-reads: ours %d reads, peer %d reads, ratio %.1f (report: bundle reads in %d and %d cycles)\n", 1 + reloads, peerReads,
-        double(peerReads) / double(1 + reloads), kCycles, kPeerCycles);
-    std::fflush(stdout);
+    Bench::Print("pool-cycle", { ours, "ns/cycle", 0 }, { peer, "ns/cycle", 0 }, peer / ours, Bench::Verdict::AtLeast(10));
+    Bench::Print("pool-cycle-reads", { double(1 + reloads), "reads", 0 }, { double(peerReads), "reads", 0 }, double(peerReads) / double(1 + reloads),
+        Bench::Verdict::Report("bundle reads in " + std::to_string(kCycles) + " and " + std::to_string(kPeerCycles) + " cycles"));
     return reloads == 0;
 }
 

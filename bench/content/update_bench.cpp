@@ -15,8 +15,9 @@
 //   resume-large     a 256 MiB file whose connection drops at 90%, then the update run again: bytes
 //                    the server sent in all against the file's size
 // Big files live in the temporary directory of the run only.
-// Usage: bench_content_update [--figures] [NAME...]  (no names: all)
+// Usage: bench_content_update --figures [NAME...]  (no names: all)
 
+#include "bench/figures.h"
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/update/download_bundle_helper.h"
@@ -49,18 +50,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
 
-double Seconds(Clock::time_point start)
+// Ours against the peer in one unit; the ratio is ours over the peer's.
+void Report(char const* name, double ours, double peer, char const* unit, Bench::Verdict const& verdict)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Report(char const* name, double ours, double peer, char const* unit, double goal, char const* sense)
-{
-    double ratio = ours / peer;
-    std::printf("%s: ours %.2f %s, peer %.2f %s, ratio %.2f (goal %s %g)\n", name, ours, unit, peer, unit, ratio, sense, goal);
-    std::fflush(stdout);
+    Bench::Print(name, { ours, unit }, { peer, unit }, ours / peer, verdict);
 }
 
 std::string RandomBytes(size_t size, uint64_t seed)
@@ -153,7 +148,7 @@ void Check10k(fs::path const& work)
         Configure(data, work / "no-shipped", nginx.BaseUrl() + "/");
         auto start = Clock::now();
         auto record = Check("Main", false);
-        times.push_back(Seconds(start) * 1000);
+        times.push_back(Bench::SecondsSince(start) * 1000);
         if (record->NeedUpdate || record->PackageNeedUpdateBundlesInfos.Find("Main")->Count() != 0) {
             std::fprintf(stderr, "check-10k: the check found something to download\n");
             return;
@@ -161,7 +156,7 @@ void Check10k(fs::path const& work)
     }
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
-    Report("check-10k", median, 100.0, "ms", 1.0, "<=");
+    Report("check-10k", median, 100.0, "ms", Bench::Verdict::AtMost(1));
 }
 
 void CheckCrcFiles(fs::path const& work)
@@ -187,18 +182,18 @@ void CheckCrcFiles(fs::path const& work)
     for (int run = 0; run < kRuns; ++run) {
         auto start = Clock::now();
         Run(catCommand);
-        peer = std::max(peer, megabytes / Seconds(start));
+        peer = std::max(peer, megabytes / Bench::SecondsSince(start));
 
         Configure(data, work / "no-shipped", nginx.BaseUrl() + "/");
         start = Clock::now();
         auto record = Check("Main", true);
-        ours = std::max(ours, megabytes / Seconds(start));
+        ours = std::max(ours, megabytes / Bench::SecondsSince(start));
         if (record->PackageNeedUpdateBundlesInfos.Find("Main")->Count() != 0) {
             std::fprintf(stderr, "check-crc-files: the check found something to download\n");
             return;
         }
     }
-    Report("check-crc-files", ours, peer, "MiB/s", 0.5, ">=");
+    Report("check-crc-files", ours, peer, "MiB/s", Bench::Verdict::AtLeast(0.5));
 }
 
 // Large files written a MiB at a time (the bench's own memory stays small), each different.
@@ -257,7 +252,7 @@ void UpdateLargeRss(fs::path const& work)
         std::fprintf(stderr, "update-large-rss: velmor update failed\n");
         return;
     }
-    Report("update-large-rss", double(usage.ru_maxrss) / 1024.0, 96.0, "MiB", 1.0, "<=");
+    Report("update-large-rss", double(usage.ru_maxrss) / 1024.0, 96.0, "MiB", Bench::Verdict::AtMost(1));
 }
 
 void ResumeLarge(fs::path const& work)
@@ -287,7 +282,7 @@ void ResumeLarge(fs::path const& work)
         std::fprintf(stderr, "resume-large: the update did not fail and then finish\n");
         return;
     }
-    Report("resume-large", sent / double(1 << 20), double(kSize) / double(1 << 20), "MiB", 1.15, "<=");
+    Report("resume-large", sent / double(1 << 20), double(kSize) / double(1 << 20), "MiB", Bench::Verdict::AtMost(1.15));
 }
 
 // Seconds of DownLoadUpdate for `count` files of `size` bytes from nginx, durable or not.
@@ -300,7 +295,7 @@ double TimeDownload(fs::path const& work, std::string const& base, bool durable)
     Tolva::FileCommitter::Durable = durable;
     auto start = Clock::now();
     Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(record));
-    double seconds = Seconds(start);
+    double seconds = Bench::SecondsSince(start);
     Tolva::FileCommitter::Durable = true;
     fs::remove_all(data);
     return record->FinishUpdate ? seconds : 0;
@@ -324,7 +319,7 @@ void Durability(fs::path const& work)
         peer = std::max(peer, kCount / unsynced);
     }
     fs::remove_all(server);
-    Report("update-small-durability", ours, peer, "files/s", 0.85, ">=");
+    Report("update-small-durability", ours, peer, "files/s", Bench::Verdict::AtLeast(0.85));
 }
 
 void Update(fs::path const& work, char const* figure, int count, size_t size, bool perFile)
@@ -355,14 +350,14 @@ void Update(fs::path const& work, char const* figure, int count, size_t size, bo
             std::fprintf(stderr, "%s: curl failed\n", figure);
             return;
         }
-        peer = std::max(peer, total / Seconds(start));
+        peer = std::max(peer, total / Bench::SecondsSince(start));
 
         fs::remove_all(data);
         Configure(data, work / "no-shipped", base);
         auto record = Check("Main", false);
         start = Clock::now();
         Tasks::BlockOn(Tolva::AssetComponent::DownLoadUpdate(record));
-        double seconds = Seconds(start);
+        double seconds = Bench::SecondsSince(start);
         if (!record->FinishUpdate || record->Cancel) {
             std::fprintf(stderr, "%s: the download did not finish\n", figure);
             return;
@@ -372,7 +367,7 @@ void Update(fs::path const& work, char const* figure, int count, size_t size, bo
     fs::remove_all(curlOut);
     fs::remove_all(data);
     fs::remove_all(server);
-    Report(figure, ours, peer, perFile ? "files/s" : "MiB/s", 0.8, ">=");
+    Report(figure, ours, peer, perFile ? "files/s" : "MiB/s", Bench::Verdict::AtLeast(0.8));
 }
 
 }
@@ -382,28 +377,17 @@ int main(int argc, char** argv)
     Tasks::MainThread::BindToCurrentThread();
     // The download's own messages ("下载完成" at error level) would interleave with the figures.
     Engine::LogCapture quiet;
-    std::vector<std::string> wanted;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            wanted.emplace_back(argv[i]);
-    }
-    auto selected = [&](std::string const& name) { return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end(); };
     TestSupport::TempDir work;
     fs::create_directories(work / "no-shipped");
-    if (selected("check-10k"))
-        Check10k(work.Path());
-    if (selected("check-crc-files"))
-        CheckCrcFiles(work.Path());
-    if (selected("update-small"))
-        Update(work.Path(), "update-small", 2000, 64 * 1024, true);
-    if (selected("update-large"))
-        Update(work.Path(), "update-large", 8, size_t(64) << 20, false);
-    if (selected("update-small-durability"))
-        Durability(work.Path());
-    if (selected("update-large-rss"))
-        UpdateLargeRss(work.Path());
-    if (selected("resume-large"))
-        ResumeLarge(work.Path());
+    int status = Bench::Main(argc, argv, {
+        { "check-10k", [&] { Check10k(work.Path()); } },
+        { "check-crc-files", [&] { CheckCrcFiles(work.Path()); } },
+        { "update-small", [&] { Update(work.Path(), "update-small", 2000, 64 * 1024, true); } },
+        { "update-large", [&] { Update(work.Path(), "update-large", 8, size_t(64) << 20, false); } },
+        { "update-small-durability", [&] { Durability(work.Path()); } },
+        { "update-large-rss", [&] { UpdateLargeRss(work.Path()); } },
+        { "resume-large", [&] { ResumeLarge(work.Path()); } },
+    });
     Tolva::AssetComponent::Reset();
-    return 0;
+    return status;
 }

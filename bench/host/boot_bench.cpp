@@ -1,4 +1,5 @@
-// boot-cold, instantiate-100, hot-reload-50 and symbols-dispatch-10k (bench_boot --figures [NAME]):
+// boot-cold, instantiate-100, hot-reload-50 and symbols-dispatch-10k (bench_boot --figures [NAME...];
+// `--figures probe` prints what a bare domain costs instead):
 // - boot-cold: LoadHotUpdateCallback from its start to HotUpdateLoadedHelper.Init with a 1 MiB hot
 //   assembly (Develop mode: encrypted, then decrypted through VStream) and a game scene of 200
 //   bindings; peer: loading the same plain image into a new domain alone. The split (decrypt, load,
@@ -10,6 +11,7 @@
 //   (goal <= 2 MiB), and the 50th boot's time against the 1st.
 // - symbols-dispatch-10k: one managed call running 10,000 small Update methods, with the assembly's
 //   symbols loaded (no inlining) against without.
+#include "bench/figures.h"
 #include "host/boot/host_component_types.h"
 #include "host/boot/init_velmor.h"
 #include "host/boot/load_ostrel.h"
@@ -150,15 +152,9 @@ double BootOnce(InitVelmor::OstrelJITFlag jit = InitVelmor::OstrelJITFlag::JITOn
     return Ms(start);
 }
 
-void Figure(char const* name, double ours, char const* unit, double peer, char const* peerUnit, char const* tail)
+void Figure(char const* name, double ours, double peer, std::string_view unit, Bench::Verdict const& verdict)
 {
-    std::printf("%s: ours %.3f %s, peer %.3f %s, ratio %.3f (%s)\n", name, ours, unit, peer, peerUnit, peer > 0 ? ours / peer : 0.0, tail);
-    std::fflush(stdout);
-}
-
-bool Wanted(char const* name, char const* filter)
-{
-    return !filter || !*filter || std::strstr(name, filter);
+    Bench::Print(name, { ours, unit, 3 }, { peer, unit, 3 }, peer > 0 ? ours / peer : 0.0, verdict);
 }
 
 // Marks the end of the registrations of a boot (the added classes run after the host's own).
@@ -215,10 +211,10 @@ void BootCold()
     double immediate = BootOnce(InitVelmor::OstrelJITFlag::JITImmediately);
     InitVelmor::HotReload();
 
-    char tail[300];
-    std::snprintf(tail, sizeof tail, "report: cold boot against the same boot warm; decrypt %.2f, load %.2f, registrations %.2f, bindings %.2f, entries %.2f ms; compiling every method at load instead %.1f ms",
+    char note[300];
+    std::snprintf(note, sizeof note, "cold boot against the same boot warm; decrypt %.2f, load %.2f, registrations %.2f, bindings %.2f, entries %.2f ms; compiling every method at load instead %.1f ms",
         decrypt, load, registrations, times.bindings, times.entries, immediate);
-    Figure("boot-cold", total, "ms", warm, "ms", tail);
+    Figure("boot-cold", total, warm, "ms", Bench::Verdict::Report(note));
 }
 
 void Instantiate100()
@@ -244,7 +240,7 @@ void Instantiate100()
         Engine::Object::Instantiate(native);
     double peer = Ms(start) * 1000.0 / 100.0;
     InitVelmor::HotReload();
-    Figure("instantiate-100", ours, "us", peer, "us", "report");
+    Figure("instantiate-100", ours, peer, "us", Bench::Verdict::Report());
 }
 
 void HotReload50()
@@ -259,10 +255,10 @@ void HotReload50()
         resident.push_back(ResidentMiB());
     }
     double growth = (resident.back() - resident.front()) / double(resident.size() - 1);
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "goal <= 1; boot of the 50th %.1f ms against the 1st %.1f ms, resident %.0f MiB after the 1st, %.0f MiB after the 50th",
+    char note[160];
+    std::snprintf(note, sizeof note, "boot of the 50th %.1f ms against the 1st %.1f ms, resident %.0f MiB after the 1st, %.0f MiB after the 50th",
         boots.back(), boots.front(), resident.front(), resident.back());
-    Figure("hot-reload-50", growth, "MiB/cycle", 2.0, "MiB/cycle", tail);
+    Figure("hot-reload-50", growth, 2.0, "MiB/cycle", Bench::Verdict::AtMost(1, note));
 }
 
 // ns per Update of one managed loop over 10,000 objects in a domain loaded with or without symbols.
@@ -310,14 +306,13 @@ void SymbolsDispatch()
 {
     double without = DispatchNs(false);
     double with = DispatchNs(true);
-    Figure("symbols-dispatch-10k", with, "ns", without, "ns", "report: symbols loaded, so no inlining, against without symbols");
+    Figure("symbols-dispatch-10k", with, without, "ns", Bench::Verdict::Report("symbols loaded, so no inlining, against without symbols"));
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    char const* filter = argc >= 3 ? argv[2] : nullptr;
     Engine::Runtime::Reset();
     Engine::Debug::logger().logHandler = std::make_shared<Quiet>();
     Velmor::Core::RegisterHostComponentTypes();
@@ -325,18 +320,12 @@ int main(int argc, char** argv)
     Engine::ComponentRegistry::Register<NativePart>("Bench.NativePart");
     Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
     Project project;
-    if (filter && std::strcmp(filter, "probe") == 0) {
-        DomainProbe();
-        return 0;
-    }
     // First: the boot is measured cold, before any other figure loads the assembly.
-    if (Wanted("boot-cold", filter))
-        BootCold();
-    if (Wanted("symbols-dispatch-10k", filter))
-        SymbolsDispatch();
-    if (Wanted("instantiate-100", filter))
-        Instantiate100();
-    if (Wanted("hot-reload-50", filter))
-        HotReload50();
-    return 0;
+    return Bench::Main(argc, argv, {
+        { "boot-cold", BootCold },
+        { "symbols-dispatch-10k", SymbolsDispatch },
+        { "instantiate-100", Instantiate100 },
+        { "hot-reload-50", HotReload50 },
+        { "probe", DomainProbe, true },
+    });
 }

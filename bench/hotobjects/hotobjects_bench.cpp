@@ -1,5 +1,5 @@
 // Hot-object service figures, each beside its peer measured in the same run:
-//   bench_hotobjects --figures
+//   bench_hotobjects --figures [NAME...]
 //     dispatch-10k:       the scheduler's per-frame pass over 10,000 interpreted components with
 //                         Update, ns per component, beside one managed loop calling the same
 //                         10,000 Update methods through bound delegates;
@@ -7,6 +7,7 @@
 //                         adding or removing a task during the pass;
 //     bind-1k:            a scene of 1,000 ClassBind records of 5 fields each bound through the
 //                         three passes, beside the engine opening the same scene file.
+#include "bench/figures.h"
 #include "hotobjects/class_bind.h"
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/component_adapter.h"
@@ -165,7 +166,7 @@ void Dispatch(Interp::Domain& domain)
     auto* scheduler = LifeCycleMgr::Instance();
     double ours = PerComponent([&] { scheduler->Update(); }, kComponents);
     double peer = PeerLoop(domain, scene);
-    std::printf("dispatch-10k: ours %.2f ns, peer %.2f ns, ratio %.2f (goal <= 6)\n", ours, peer, ours / peer);
+    Bench::Print("dispatch-10k", { ours, "ns" }, { peer, "ns" }, ours / peer, Bench::Verdict::AtMost(6));
 }
 
 void DispatchMixed(Interp::Domain& domain)
@@ -177,8 +178,8 @@ void DispatchMixed(Interp::Domain& domain)
         scheduler->AddAwakeItem(scene.instances[i], {});
     double ours = PerComponent([&] { scheduler->Update(); }, kComponents);
     double peer = PeerLoop(domain, scene);
-    std::printf("dispatch-10k-mixed: ours %.2f ns, peer %.2f ns, ratio %.2f (report; a third ignored, a tenth adding or removing a task each pass; peer: every Update from one managed loop)\n",
-        ours, peer, ours / peer);
+    Bench::Print("dispatch-10k-mixed", { ours, "ns" }, { peer, "ns" }, ours / peer,
+        Bench::Verdict::Report("a third ignored, a tenth adding or removing a task each pass; peer: every Update from one managed loop"));
 }
 
 std::string BindScene()
@@ -228,21 +229,25 @@ void Bind(Interp::Domain& domain)
         bytes = g_allocatedBytes;
     }
     double ours = Median(bindMs), peer = Median(loadMs);
-    std::printf("bind-1k: ours %.2f ms, peer %.2f ms, ratio %.2f (report; %zu native allocations, %.1f KiB, in the three passes of 1,000 records of 5 fields; peer: the engine opening the same scene file)\n",
-        ours, peer, ours / peer, allocations, double(bytes) / 1024.0);
+    char note[200];
+    std::snprintf(note, sizeof note, "%zu native allocations, %.1f KiB, in the three passes of 1,000 records of 5 fields; peer: the engine opening the same scene file",
+        allocations, double(bytes) / 1024.0);
+    Bench::Print("bind-1k", { ours, "ms" }, { peer, "ms" }, ours / peer, Bench::Verdict::Report(note));
 }
 
 }
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     Interp::Domain* domain = LoadFixture();
     RegisterHotObjectCalls();
     RegisterHotObjectComponentTypes();
     (void)RegisterHotObjectAdaptors(*domain);
-    Dispatch(*domain);
-    DispatchMixed(*domain);
-    Bind(*domain);
+    int status = Bench::Main(argc, argv, {
+        { "dispatch-10k", [&] { Dispatch(*domain); } },
+        { "dispatch-10k-mixed", [&] { DispatchMixed(*domain); } },
+        { "bind-1k", [&] { Bind(*domain); } },
+    });
     Engine::Runtime::Reset();
-    return 0;
+    return status;
 }

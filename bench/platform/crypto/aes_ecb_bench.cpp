@@ -1,20 +1,18 @@
 // aes-oneshot / aes-4k: AES-128-ECB decryption of an 8 MiB buffer through Crypto, in one call and in
 // 4 KiB calls of one reusable cipher, against the same EVP calls made directly (the peer).
 //
-//   bench_platform_crypto --figures [NAME]   prints one line per figure, ours beside the peer
+//   bench_platform_crypto --figures [NAME...]   prints one line per figure, ours beside the peer
 //   bench_platform_crypto [gbench flags]   the same work as Google Benchmark cases
+#include "bench/figures.h"
 #include "platform/crypto/aes_ecb.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <random>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -99,24 +97,7 @@ void PeerPieces(std::vector<uint8_t>& out)
 
 using Job = void (*)(std::vector<uint8_t>&);
 
-// Throughput of one job in GB/s over about `seconds` of repeated runs.
-double Measure(Job job, std::vector<uint8_t>& out, double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    size_t runs = 0;
-    auto start = Clock::now();
-    std::chrono::duration<double> elapsed {};
-    do {
-        job(out);
-        benchmark::DoNotOptimize(out.data());
-        ++runs;
-        elapsed = Clock::now() - start;
-    } while (elapsed.count() < seconds);
-    return double(runs) * double(kBuffer) / elapsed.count() / 1e9;
-}
-
-// Ours and the peer alternate in short rounds so that both see the same machine; the best round of
-// each is reported (other load on the machine only ever slows a round down).
+// Ours and the peer alternate in short rounds; GB/s of the best round of each.
 void Figure(char const* name, Job ours, Job peer)
 {
     std::vector<uint8_t> outOurs(kBuffer), outPeer(kBuffer);
@@ -126,13 +107,15 @@ void Figure(char const* name, Job ours, Job peer)
         std::printf("%s: ours and peer disagree on the plaintext\n", name);
         std::exit(1);
     }
-    double bestOurs = 0, bestPeer = 0;
-    for (int round = 0; round < 15; ++round) {
-        bestOurs = std::max(bestOurs, Measure(ours, outOurs, 0.05));
-        bestPeer = std::max(bestPeer, Measure(peer, outPeer, 0.05));
-    }
-    std::printf("%s: ours %.2f GB/s, peer %.2f GB/s, ratio %.3f (goal >= 0.9)\n", name, bestOurs, bestPeer, bestOurs / bestPeer);
-    std::fflush(stdout);
+    auto seconds = Bench::AlternateRounds(15, 0.05, [&] {
+        ours(outOurs);
+        benchmark::DoNotOptimize(outOurs.data());
+    }, [&] {
+        peer(outPeer);
+        benchmark::DoNotOptimize(outPeer.data());
+    });
+    double gb = double(kBuffer) / 1e9;
+    Bench::Print(name, { gb / seconds.ours, "GB/s" }, { gb / seconds.peer, "GB/s" }, seconds.peer / seconds.ours, Bench::Verdict::AtLeast(0.9));
 }
 
 void Run(benchmark::State& state, Job job)
@@ -147,30 +130,16 @@ void Run(benchmark::State& state, Job job)
 
 }
 
-BENCHMARK_CAPTURE(Run, aes-oneshot/ours, OursOneShot);
-BENCHMARK_CAPTURE(Run, aes-oneshot/peer, PeerOneShot);
-BENCHMARK_CAPTURE(Run, aes-4k/ours, OursPieces);
-BENCHMARK_CAPTURE(Run, aes-4k/peer, PeerPieces);
+// Named as the figures they are the cases of.
+BENCHMARK_CAPTURE(Run, aes-oneshot/ours, OursOneShot)->Name("aes-oneshot/ours");
+BENCHMARK_CAPTURE(Run, aes-oneshot/peer, PeerOneShot)->Name("aes-oneshot/peer");
+BENCHMARK_CAPTURE(Run, aes-4k/ours, OursPieces)->Name("aes-4k/ours");
+BENCHMARK_CAPTURE(Run, aes-4k/peer, PeerPieces)->Name("aes-4k/peer");
 
 int main(int argc, char** argv)
 {
-    // --figures [NAME]: every figure, or only the one named.
-    if (argc >= 2 && std::strcmp(argv[1], "--figures") == 0) {
-        std::string_view only = argc >= 3 ? argv[2] : "";
-        if (argc > 3 || (!only.empty() && only != "aes-oneshot" && only != "aes-4k")) {
-            std::printf("usage: %s [--figures [aes-oneshot|aes-4k]]\n", argv[0]);
-            return 2;
-        }
-        if (only.empty() || only == "aes-oneshot")
-            Figure("aes-oneshot", OursOneShot, PeerOneShot);
-        if (only.empty() || only == "aes-4k")
-            Figure("aes-4k", OursPieces, PeerPieces);
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::Main(argc, argv, {
+        { "aes-oneshot", [] { Figure("aes-oneshot", OursOneShot, PeerOneShot); } },
+        { "aes-4k", [] { Figure("aes-4k", OursPieces, PeerPieces); } },
+    });
 }

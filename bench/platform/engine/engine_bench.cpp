@@ -5,16 +5,13 @@
 //
 //   bench_platform_engine --figures   prints one line per figure, ours beside the peer
 //   bench_platform_engine [gbench flags]   the same work as Google Benchmark cases
+#include "bench/figures.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/script_component.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -56,36 +53,12 @@ struct PlainFrames {
     }
 };
 
-// Microseconds per frame over about `seconds`.
-template<typename Frames>
-double Measure(Frames& frames, double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    int64_t count = 0;
-    auto start = Clock::now();
-    std::chrono::duration<double> elapsed {};
-    do {
-        for (int i = 0; i < 100; ++i)
-            frames.Frame();
-        count += 100;
-        elapsed = Clock::now() - start;
-    } while (elapsed.count() < seconds);
-    return elapsed.count() * 1e6 / double(count);
-}
-
-// Ours and the peer alternate in short rounds; the best round of each counts (other load on the
-// machine only ever slows a round down).
 void FrameFigure()
 {
     EngineFrames ours;
     PlainFrames peer { ours.components };
-    double bestOurs = 1e30, bestPeer = 1e30;
-    for (int round = 0; round < 15; ++round) {
-        bestOurs = std::min(bestOurs, Measure(ours, 0.05));
-        bestPeer = std::min(bestPeer, Measure(peer, 0.05));
-    }
-    std::printf("frame-1k: ours %.2f us, peer %.2f us, ratio %.2f (goal <= 1.5)\n", bestOurs, bestPeer, bestOurs / bestPeer);
-    std::fflush(stdout);
+    auto seconds = Bench::AlternateRounds(15, 0.05, [&] { ours.Frame(); }, [&] { peer.Frame(); }, 100);
+    Bench::Print("frame-1k", { seconds.ours * 1e6, "us" }, { seconds.peer * 1e6, "us" }, seconds.ours / seconds.peer, Bench::Verdict::AtMost(1.5));
 }
 
 void EngineFrame(benchmark::State& state)
@@ -110,14 +83,5 @@ BENCHMARK(PlainFrame)->Name("frame-1k/peer");
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--figures") == 0) {
-        FrameFigure();
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::Main(argc, argv, { { "frame-1k", FrameFigure } });
 }

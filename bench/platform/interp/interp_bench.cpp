@@ -1,11 +1,12 @@
 // IL runtime bridge figures, each beside its peer measured in the same run:
-//   bench_platform_interp --figures [--suspend=preemptive|hybrid]
+//   bench_platform_interp [--suspend=preemptive|hybrid] --figures [NAME...]
 //     hot-call: a parameterless managed instance method called through the bridge (BoundCall)
 //               against a bare unmanaged-thunk call of the same method.
 //     boot-domain: creating a domain and loading a ~1 MiB hot assembly into it through a stream,
 //                  beside Mono alone opening the same file in a new domain.
 // Without --figures it runs the same jobs as Google benchmarks.
 
+#include "bench/figures.h"
 #include "platform/interp/bound_call.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
@@ -17,7 +18,6 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,7 +28,7 @@ using namespace Interp;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
 
 std::vector<std::byte> ReadBytes(char const* name)
 {
@@ -111,14 +111,6 @@ HotCall& Hot()
     return hot;
 }
 
-template<typename Job>
-double NanosecondsPerCall(Job job, int64_t count)
-{
-    auto start = Clock::now();
-    job(count);
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(count);
-}
-
 // Ours and the peer alternate in short rounds so that both see the same machine; the best round of
 // each is reported (other load only ever slows a round down).
 void HotCallFigure()
@@ -129,12 +121,12 @@ void HotCallFigure()
     hot.Peer(kCalls);
     double ours = 1e9, peer = 1e9, generic = 1e9;
     for (int round = 0; round < 25; round++) {
-        ours = std::min(ours, NanosecondsPerCall([&](int64_t n) { hot.Ours(n); }, kCalls));
-        peer = std::min(peer, NanosecondsPerCall([&](int64_t n) { hot.Peer(n); }, kCalls));
-        generic = std::min(generic, NanosecondsPerCall([&](int64_t n) { hot.Generic(n); }, kCalls / 4));
+        ours = std::min(ours, Bench::Fastest(1, [&] { hot.Ours(kCalls); }) * 1e9 / double(kCalls));
+        peer = std::min(peer, Bench::Fastest(1, [&] { hot.Peer(kCalls); }) * 1e9 / double(kCalls));
+        generic = std::min(generic, Bench::Fastest(1, [&] { hot.Generic(kCalls / 4); }) * 1e9 / double(kCalls / 4));
     }
     char const* mode = Runtime::GetSuspendMode() == SuspendMode::Preemptive ? "preemptive" : "hybrid";
-    std::printf("hot-call: ours %.1f ns, peer %.1f ns, ratio %.2f (goal <= 1.5)\n", ours, peer, ours / peer);
+    Bench::Print("hot-call", { ours, "ns", 1 }, { peer, "ns", 1 }, ours / peer, Bench::Verdict::AtMost(1.5));
     std::printf("  (suspend mode %s; Domain::Invoke by method, handle lookup each call: %.1f ns)\n", mode, generic);
     std::fflush(stdout);
 }
@@ -145,7 +137,7 @@ double BootDomainMilliseconds(std::vector<std::byte> const& image, int jitFlags)
     Domain* domain = Must("domain", Domain::Create(jitFlags));
     MemoryStream code(image);
     Must("load", domain->LoadAssembly(code));
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return Bench::SecondsSince(start) * 1e3;
 }
 
 // Mono alone: a new domain opening the same assembly from its file.
@@ -160,7 +152,7 @@ double BareBootMilliseconds()
     mono_domain_set(domain, false);
     MonoAssembly* assembly = mono_domain_assembly_open(domain, path.c_str());
     mono_domain_set(previous, false);
-    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double elapsed = Bench::SecondsSince(start) * 1e3;
     if (!assembly) {
         std::fprintf(stderr, "Mono cannot open %s\n", path.c_str());
         std::exit(1);
@@ -186,8 +178,9 @@ void BootDomainFigure()
     for (int i = 0; i < 3; i++)
         eager.push_back(BootDomainMilliseconds(image, JitFlags::JITImmediately));
     double o = Median(ours), p = Median(peer);
-    std::printf("boot-domain: ours %.2f ms, peer %.2f ms, ratio %.2f (report; %.2f MiB assembly, medians of 9, peer: Mono alone opening the file in a new domain)\n",
-        o, p, o / p, double(image.size()) / 1048576.0);
+    char note[120];
+    std::snprintf(note, sizeof note, "%.2f MiB assembly, medians of 9, peer: Mono alone opening the file in a new domain", double(image.size()) / 1048576.0);
+    Bench::Print("boot-domain", { o, "ms" }, { p, "ms" }, o / p, Bench::Verdict::Report(note));
     std::printf("  (with JITImmediately, every method compiled: %.1f ms)\n", Median(eager));
     std::fflush(stdout);
 }
@@ -233,13 +226,12 @@ BENCHMARK(BM_BootDomain)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // --suspend=preemptive|hybrid (preemptive by default) picks the runtime's suspend mode; the rest
+    // goes to Bench::Main.
     SuspendMode mode = SuspendMode::Preemptive;
-    bool figures = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--figures") == 0)
-            figures = true;
-        else if (std::strcmp(argv[i], "--suspend=hybrid") == 0)
+        if (std::strcmp(argv[i], "--suspend=hybrid") == 0)
             mode = SuspendMode::Hybrid;
         else if (std::strcmp(argv[i], "--suspend=preemptive") == 0)
             mode = SuspendMode::Preemptive;
@@ -247,16 +239,6 @@ int main(int argc, char** argv)
             rest.push_back(argv[i]);
     }
     StartRuntime(mode);
-    if (figures) {
-        HotCallFigure();
-        BootDomainFigure();
-        return 0;
-    }
-    int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    rest.push_back(nullptr);
+    return Bench::Main(int(rest.size()) - 1, rest.data(), { { "hot-call", HotCallFigure }, { "boot-domain", BootDomainFigure } });
 }

@@ -7,7 +7,8 @@
 // with the glyph cache warm, drawn offscreen; the peer draws the same text the plain SDL2_ttf way
 // (TTF_RenderUTF8_Blended_Wrapped to a surface, a texture, one copy). Reported, higher is better.
 //
-//   bench_platform_render --figures   prints one line per figure, ours beside the peer
+//   bench_platform_render --figures [NAME...]   prints one line per figure, ours beside the peer
+#include "bench/figures.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/button.h"
@@ -32,22 +33,7 @@
 namespace {
 
 using namespace Engine;
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds per call of `frame` over about `seconds`.
-template<typename F>
-double Measure(F&& frame, double seconds)
-{
-    int64_t count = 0;
-    auto start = Clock::now();
-    std::chrono::duration<double> elapsed {};
-    do {
-        frame();
-        ++count;
-        elapsed = Clock::now() - start;
-    } while (elapsed.count() < seconds);
-    return elapsed.count() * 1e3 / double(count);
-}
+using Bench::Clock;
 
 SceneObject* Rect(char const* name, Transform* parent, Vector2 position, Vector2 size)
 {
@@ -131,13 +117,8 @@ void UIFrameFigure()
         Render::Renderer::Replay(draw.sdl(), calls);
         SDL_RenderFlush(draw.sdl());
     };
-    double bestOurs = 1e30, bestPeer = 1e30;
-    for (int round = 0; round < 9; ++round) {
-        bestOurs = std::min(bestOurs, Measure(ours, 0.15));
-        bestPeer = std::min(bestPeer, Measure(peer, 0.15));
-    }
-    std::printf("ui-frame-500: ours %.3f ms, peer %.3f ms, ratio %.2f (goal <= 1.5)\n", bestOurs, bestPeer, bestOurs / bestPeer);
-    std::fflush(stdout);
+    auto seconds = Bench::AlternateRounds(9, 0.15, ours, peer);
+    Bench::Print("ui-frame-500", { seconds.ours * 1e3, "ms", 3 }, { seconds.peer * 1e3, "ms", 3 }, seconds.ours / seconds.peer, Bench::Verdict::AtMost(1.5));
     Runtime::Reset();
 }
 
@@ -194,28 +175,24 @@ void TextFigure()
     for (int r = 0; r < 5; ++r) {
         glyphs = 0;
         auto start = Clock::now();
-        while (std::chrono::duration<double>(Clock::now() - start).count() < 0.2)
+        while (Bench::SecondsSince(start) < 0.2)
             ours();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        double seconds = Bench::SecondsSince(start);
         bestOurs = std::max(bestOurs, double(glyphs) / seconds);
         peerGlyphs = 0;
         start = Clock::now();
-        while (std::chrono::duration<double>(Clock::now() - start).count() < 0.2)
+        while (Bench::SecondsSince(start) < 0.2)
             peer();
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = Bench::SecondsSince(start);
         bestPeer = std::max(bestPeer, double(peerGlyphs) / seconds);
     }
-    std::printf("text-cjk: ours %.0f glyphs/s, peer %.0f glyphs/s, ratio %.2f (report)\n", bestOurs, bestPeer, bestOurs / bestPeer);
-    std::fflush(stdout);
+    Bench::Print("text-cjk", { bestOurs, "glyphs/s", 0 }, { bestPeer, "glyphs/s", 0 }, bestOurs / bestPeer, Bench::Verdict::Report());
     Runtime::Reset();
 }
 
 }
 
-// Prints the figures with or without --figures: there is no other mode.
-int main()
+int main(int argc, char** argv)
 {
-    UIFrameFigure();
-    TextFigure();
-    return 0;
+    return Bench::Main(argc, argv, { { "ui-frame-500", UIFrameFigure }, { "text-cjk", TextFigure } });
 }

@@ -2,7 +2,8 @@
 // the bodies kept in memory, against `curl --parallel --parallel-max 8` fetching the same files to
 // /dev/null in the same run.
 //
-//   bench_platform_web [--figures]   prints one line per figure, ours beside the peer
+//   bench_platform_web --figures [NAME...]   prints one line per figure, ours beside the peer
+#include "bench/figures.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 #include "tests/support/nginx_server.h"
@@ -155,9 +156,7 @@ void Figure(TestSupport::TempDir const& dir, FileSet const& set, std::string con
         peer = std::min(peer, Peer(config));
     }
     double scale = std::strcmp(set.unit, "MB/s") == 0 ? double(set.count * set.size) / 1e6 : double(set.count);
-    std::printf("%s: ours %.0f %s, peer %.0f %s, ratio %.3f (goal >= 0.9)\n", set.name, scale / ours, set.unit,
-        scale / peer, set.unit, peer / ours);
-    std::fflush(stdout);
+    Bench::Print(set.name, { scale / ours, set.unit, 0 }, { scale / peer, set.unit, 0 }, peer / ours, Bench::Verdict::AtLeast(0.9));
     std::filesystem::remove_all(dir / set.name);
 }
 
@@ -165,13 +164,6 @@ void Figure(TestSupport::TempDir const& dir, FileSet const& set, std::string con
 
 int main(int argc, char** argv)
 {
-    // --figures [NAME]: every figure, or only the one named.
-    bool usage = argc > 3 || (argc >= 2 && std::strcmp(argv[1], "--figures") != 0);
-    if (usage) {
-        std::printf("usage: %s [--figures [download-small|download-large]]\n", argv[0]);
-        return 2;
-    }
-    std::string only = argc == 3 ? argv[2] : "";
     Tasks::MainThread::BindToCurrentThread();
     if (TestSupport::NginxServer::Executable().empty()) {
         std::printf("download: nginx is not installed\n");
@@ -182,12 +174,9 @@ int main(int argc, char** argv)
     TestSupport::NginxServer::Options options;
     options.workers = 4;
     TestSupport::NginxServer nginx(dir.Path(), options);
-    FileSet const sets[] = {
-        { "download-small", "files/s", 2000, 64 * 1024 },
-        { "download-large", "MB/s", 8, 64 << 20 },
-    };
-    for (auto const& set : sets)
-        if (only.empty() || only == set.name)
-            Figure(dir, set, nginx.BaseUrl());
-    return 0;
+    auto figure = [&](FileSet set) { return Bench::Figure { set.name, [&dir, &nginx, set] { Figure(dir, set, nginx.BaseUrl()); } }; };
+    return Bench::Main(argc, argv, {
+        figure({ "download-small", "files/s", 2000, 64 * 1024 }),
+        figure({ "download-large", "MB/s", 8, 64 << 20 }),
+    });
 }
