@@ -263,12 +263,13 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
                 return;
             }
             std::weak_ptr<Tolva::UpdateBundleDataInfo> weakRecord = package;
-            package->ProgressCallback.Add([updater, weakRecord](float percent) {
+            // For the record's life: it drops its subscribers itself when it ends.
+            package->ProgressCallback.Subscribe([updater, weakRecord](float percent) {
                 auto record = weakRecord.lock();
                 double speed = record ? double(record->DownLoadSpeed()) : 0;
                 updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { Velmor::Core::Tools::GetDisplaySize(float(speed)), ProgressNumberText(percent) }));
                 updater->OnProgress(percent / 100);
-            });
+            }).Release();
             auto download = [](std::string name, std::shared_ptr<IUpdater> listener, Record record, std::optional<std::string> secret, std::string scene) -> Tasks::Task<> {
                 co_await Tolva::AssetComponent::DownLoadUpdate(record);
                 co_await Finish(std::move(name), std::move(listener), std::move(secret), std::move(scene));

@@ -252,9 +252,9 @@ int RunUpdate(UpdateOptions const& options)
 
     auto view = std::make_shared<ProgressView>(isatty(STDOUT_FILENO) == 1);
     bool finished = false;
-    record->ProgressCallback.Add([view](float percent) { view->Progress(percent); });
-    record->DownLoadSpeedCallback.Add([view](int32_t speed) { view->Speed(speed); });
-    record->DownLoadFinishCallback.Add([&finished] { finished = true; });
+    auto onProgress = record->ProgressCallback.Subscribe([view](float percent) { view->Progress(percent); });
+    auto onSpeed = record->DownLoadSpeedCallback.Subscribe([view](int32_t bytesPerSecond) { view->Speed(bytesPerSecond); });
+    auto onFinish = record->DownLoadFinishCallback.Subscribe([&finished] { finished = true; });
     auto started = std::chrono::steady_clock::now();
     RunFrames(Tolva::AssetComponent::DownLoadUpdate(record));
     view->Progress(record->SmoothProgress);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "content/runtime/asset_type_of.h"
-#include "content/runtime/callback_list.h"
 #include "content/fwd.h"
 #include "content/runtime/insertion_ordered_map.h"
+#include "platform/core/event.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/object.h"
 #include "platform/core/result.h"
@@ -152,7 +152,7 @@ public:
     // Pending timed waits, advanced once per frame.
     static std::deque<std::shared_ptr<TimerAwait>>& TimerAwaitQueue();
     // Per-frame hook, called with the frame's delta time while downloads run.
-    static CallbackList<float>& DownLoadAction();
+    static Velmor::Event<float>& DownLoadAction();
 
     // Asynchronous reads, bundle creations and asset requests of the runtime still running.
     static int OperationsInFlight();

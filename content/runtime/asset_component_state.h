@@ -17,7 +17,7 @@ struct AssetComponentState {
     float timer = 0;
     std::deque<std::shared_ptr<TimerAwait>> timerAwaitQueue;
     std::deque<std::shared_ptr<TimerAwait>> timerFactoryQueue;
-    CallbackList<float> downLoadAction;
+    Velmor::Event<float> downLoadAction;
     std::deque<std::shared_ptr<LoadHandler>> loadHandlerPool;
     uint32_t handlerIdCounter = 0;
     // Reads, bundle creations and asset requests still running; kept across Reset, since they end

@@ -276,7 +276,7 @@ std::deque<std::shared_ptr<TimerAwait>>& AssetComponent::TimerAwaitQueue()
     return ContentState().timerAwaitQueue;
 }
 
-CallbackList<float>& AssetComponent::DownLoadAction()
+Velmor::Event<float>& AssetComponent::DownLoadAction()
 {
     return ContentState().downLoadAction;
 }

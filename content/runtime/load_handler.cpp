@@ -79,26 +79,19 @@ void LoadHandler::ForceAsyncLoadFinish()
     LoadState = Tolva::LoadState::Finish;
 }
 
-uint64_t LoadHandler::AddCompleted(CompletedCallback listener)
+Velmor::Connection LoadHandler::AddCompleted(CompletedCallback listener)
 {
     if (Asset) {
         listener(std::static_pointer_cast<LoadHandler>(shared_from_this()));
-        return 0;
+        return {};
     }
-    return CompleteCallback.Add(std::move(listener));
-}
-
-void LoadHandler::RemoveCompleted(uint64_t id)
-{
-    CompleteCallback.Remove(id);
+    return CompleteCallback.Subscribe(std::move(listener));
 }
 
 void LoadHandler::RaiseCompleted()
 {
     auto self = std::static_pointer_cast<LoadHandler>(shared_from_this());
-    auto listeners = std::move(CompleteCallback);
-    CompleteCallback.Clear();
-    listeners.Invoke(self);
+    CompleteCallback.InvokeOnce(self);
 }
 
 void LoadHandler::ClearAsset()

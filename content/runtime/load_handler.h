@@ -1,8 +1,8 @@
 #pragma once
 
-#include "content/runtime/callback_list.h"
 #include "content/runtime/load_handler_base.h"
 #include "content/runtime/load_state.h"
+#include "platform/core/event.h"
 #include "platform/engine/asset_bundle.h"
 
 #include <functional>
@@ -19,7 +19,7 @@ public:
 
     explicit LoadHandler(bool pooled);
 
-    CallbackList<std::shared_ptr<LoadHandler> const&> CompleteCallback; // listeners of Completed
+    Velmor::Event<std::shared_ptr<LoadHandler> const&> CompleteCallback; // listeners of Completed
     bool const isPool;
     Engine::Ref<Engine::Asset> Asset;
     Tolva::LoadState LoadState = Tolva::LoadState::NoLoad;
@@ -35,11 +35,11 @@ public:
     // Finishes a running asynchronous load now; takes no references.
     void ForceAsyncLoadFinish();
 
-    // Completed: a listener added while the asset is present runs at once and is not kept;
-    // otherwise it runs once when the asset arrives. Returns an id for RemoveCompleted (0 when it ran).
-    uint64_t AddCompleted(CompletedCallback listener);
-    void RemoveCompleted(uint64_t id);
-    // Runs and clears the Completed listeners.
+    // Completed: a listener added while the asset is present runs at once and is not kept (the
+    // connection is empty); otherwise it runs once when the asset arrives, unless its connection
+    // ends first. Release the connection to listen for as long as the handle lives.
+    [[nodiscard]] Velmor::Connection AddCompleted(CompletedCallback listener);
+    // Runs the Completed listeners and ends their subscriptions.
     void RaiseCompleted();
 
     // An asset request of this handle is running (its bundles are in memory).

@@ -126,15 +126,14 @@ bool UpdateBundleDataInfo::WriteCRCLine(std::string const& bundlePackageName, st
 
 void UpdateBundleDataInfo::AttachProgressHook()
 {
-    if (_progressHookId)
+    if (_progressHook.IsConnected())
         return;
-    _progressHookId = AssetComponent::DownLoadAction().Add([this](float deltaTime) { UpdateProgress(deltaTime); });
+    _progressHook = AssetComponent::DownLoadAction().Subscribe([this](float deltaTime) { UpdateProgress(deltaTime); });
 }
 
 void UpdateBundleDataInfo::DetachProgressHook()
 {
-    if (_progressHookId)
-        AssetComponent::DownLoadAction().Remove(*std::exchange(_progressHookId, std::nullopt));
+    _progressHook.Disconnect();
 }
 
 bool UpdateBundleDataInfo::CloseCRCFiles()

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "content/runtime/callback_list.h"
 #include "content/update/data_directory_lock.h"
 #include "content/format/crc_log.h"
 #include "content/format/file_hashes.h"
 #include "content/runtime/insertion_ordered_map.h"
 #include "content/format/version_log.h"
+#include "platform/core/event.h"
 #include "platform/tasks/task_completion_source.h"
 
 #include <array>
@@ -61,10 +61,10 @@ public:
     float SmoothProgress = 0;
 
     // Events; subscribers run in the order they subscribed.
-    CallbackList<float> ProgressCallback;
-    CallbackList<> DownLoadFinishCallback;
-    CallbackList<int32_t> DownLoadSpeedCallback;
-    CallbackList<> ErrorCancelCallback;
+    Velmor::Event<float> ProgressCallback;
+    Velmor::Event<> DownLoadFinishCallback;
+    Velmor::Event<int32_t> DownLoadSpeedCallback;
+    Velmor::Event<> ErrorCancelCallback;
 
     int32_t speedAvgCount = 10;
     // The latest speed samples in bytes per second, oldest first.
@@ -130,7 +130,7 @@ private:
     void DestroySelf();
     bool WriteCRCLine(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc);
 
-    std::optional<uint64_t> _progressHookId;
+    Velmor::Connection _progressHook;
     Tasks::TaskCompletionSource<> _cancelSignal;
     Tasks::TaskCompletionSource<> _settledSignal;
     std::shared_ptr<std::atomic<bool>> _stopFlag = std::make_shared<std::atomic<bool>>(false);

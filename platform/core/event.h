@@ -100,6 +100,20 @@ public:
     }
     Event(Event const&) = delete;
     Event& operator=(Event const&) = delete;
+    // The subscriptions move along; the moved-from event is empty and usable.
+    Event(Event&& other)
+        : _state(std::exchange(other._state, std::make_shared<State>()))
+    {
+    }
+    // Ends this event's own subscriptions as destruction would, then takes the other's.
+    Event& operator=(Event&& other)
+    {
+        if (this != &other) {
+            _state->destroyed = true;
+            _state = std::exchange(other._state, std::make_shared<State>());
+        }
+        return *this;
+    }
     ~Event() { _state->destroyed = true; }
 
     // Subscribes; the subscription lasts as long as the returned connection.
@@ -114,26 +128,11 @@ public:
     }
 
     // Calls every handler subscribed before this call and still connected.
-    void Invoke(Args... args)
-    {
-        auto keep = _state; // a handler may destroy the event
-        size_t count = keep->handlers.size();
-        ++keep->raising;
-        struct Unwind {
-            State& state;
-            ~Unwind()
-            {
-                --state.raising;
-                state.Compact();
-            }
-        } unwind { *keep };
-        for (size_t i = 0; i < count && !keep->destroyed; ++i) {
-            // A copy: the handler may disconnect itself while it runs.
-            auto callback = keep->handlers[i].callback;
-            if (callback)
-                (*callback)(args...);
-        }
-    }
+    void Invoke(Args... args) { Raise(false, args...); }
+
+    // Invoke that ends each subscription as its handler is called, so every handler runs at most once
+    // even when a handler raises again. One subscribed during the raise waits for the next raise.
+    void InvokeOnce(Args... args) { Raise(true, args...); }
 
     // Handlers still connected.
     size_t HandlerCount() const
@@ -158,6 +157,32 @@ public:
     }
 
 private:
+    void Raise(bool once, Args&... args)
+    {
+        auto keep = _state; // a handler may destroy the event
+        size_t count = keep->handlers.size();
+        ++keep->raising;
+        struct Unwind {
+            State& state;
+            ~Unwind()
+            {
+                --state.raising;
+                state.Compact();
+            }
+        } unwind { *keep };
+        for (size_t i = 0; i < count && !keep->destroyed; ++i) {
+            // A copy: the handler may disconnect itself while it runs.
+            auto callback = keep->handlers[i].callback;
+            if (!callback)
+                continue;
+            if (once) {
+                keep->handlers[i].callback.reset();
+                keep->hasDead = true;
+            }
+            (*callback)(args...);
+        }
+    }
+
     std::shared_ptr<State> _state;
 };
 

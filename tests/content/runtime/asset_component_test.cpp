@@ -255,7 +255,7 @@ TEST_F(InitializeTest, DevelopModeRefusals)
     EXPECT_FALSE(handler->MainLoader());
     auto async = AssetComponent::LoadAsync(handler, "Assets/A/a.txt", std::string("Main"));
     EXPECT_TRUE(async.IsCompleted());
-    handler->AddCompleted([&](auto const&) { ++completed; });
+    auto onCompleted = handler->AddCompleted([&](auto const&) { ++completed; });
     EXPECT_EQ(AssetComponent::GetBundleRuntimeInfo(std::string("Main"))->UnLoadHandler.size(), 0u);
     auto scene = AssetComponent::LoadScene(ContentTest::kLevelScene);
     ASSERT_TRUE(scene);
@@ -469,7 +469,7 @@ TEST_F(LoadTest, OwnAsynchronousLoadCompletesNoEarlierThanTheCallerCanListen)
         ASSERT_TRUE(handler);
         EXPECT_FALSE(load.IsCompleted());
         int completed = 0;
-        handler->AddCompleted([&](auto const&) { ++completed; });
+        auto onCompleted = handler->AddCompleted([&](auto const&) { ++completed; });
         Await(std::move(load));
         EXPECT_EQ(completed, 1);
         AssetComponent::UnLoad(handler);

@@ -173,7 +173,7 @@ TEST_F(LoadHandlerTest, CompletedRunsOnceWithTheHandle)
     std::shared_ptr<Tolva::LoadHandler> handler;
     (void)AssetComponent::Load(handler, "Assets/A/a.txt", std::string("Main"));
     int calls = 0;
-    EXPECT_EQ(handler->AddCompleted([&](auto const& h) { calls += h == handler ? 1 : 100; }), 0u);
+    EXPECT_FALSE(handler->AddCompleted([&](auto const& h) { calls += h == handler ? 1 : 100; }).IsConnected());
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(handler->CompleteCallback.Empty());
 
@@ -181,9 +181,9 @@ TEST_F(LoadHandlerTest, CompletedRunsOnceWithTheHandle)
     std::shared_ptr<Tolva::LoadHandler> later;
     auto load = AssetComponent::LoadAsync(later, "Assets/B/b.txt", std::string("Main"));
     std::vector<std::string> log;
-    later->AddCompleted([&](auto const& h) { log.push_back(std::string(h->Asset.template As<Engine::TextAsset>()->text())); });
+    auto heard = later->AddCompleted([&](auto const& h) { log.push_back(std::string(h->Asset.template As<Engine::TextAsset>()->text())); });
     auto removed = later->AddCompleted([&](auto const&) { log.push_back("removed"); });
-    later->RemoveCompleted(removed);
+    removed.Disconnect();
     EXPECT_TRUE(log.empty());
     auto asset = Await(std::move(load));
     EXPECT_EQ(log, (std::vector<std::string> { "beta" }));

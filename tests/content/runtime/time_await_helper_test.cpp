@@ -84,7 +84,7 @@ TEST_F(TimeAwaitHelperTest, CompletedWaitsAreReusedAndLateWaitsStartNextFrame)
 TEST_F(TimeAwaitHelperTest, PoolCycleRunsEveryFiveSecondsAndDropsTheExcess)
 {
     std::vector<float> hook;
-    AssetComponent::DownLoadAction().Add([&](float dt) { hook.push_back(dt); });
+    auto connection = AssetComponent::DownLoadAction().Subscribe([&](float dt) { hook.push_back(dt); });
     AssetComponent::Update(2.f);
     AssetComponent::Update(2.f);
     EXPECT_FLOAT_EQ(AssetComponent::UnLoadTimer(), 4.f);

@@ -68,11 +68,11 @@ TEST_F(DownLoadUpdate, FilesThenManifestsThenTheVersionLog)
 
     std::vector<float> progress;
     int finished = 0;
-    record->ProgressCallback.Add([&](float value) { progress.push_back(value); });
-    record->DownLoadFinishCallback.Add([&] { ++finished; });
+    auto onProgress = record->ProgressCallback.Subscribe([&](float value) { progress.push_back(value); });
+    auto onFinish = record->DownLoadFinishCallback.Subscribe([&] { ++finished; });
     LogCapture log;
     auto download = AssetComponent::DownLoadUpdate(record);
-    EXPECT_EQ(AssetComponent::DownLoadAction().Size(), 1u); // the per-frame hook while it runs
+    EXPECT_EQ(AssetComponent::DownLoadAction().HandlerCount(), 1u); // the per-frame hook while it runs
     AssetComponent::Update(0.05f);
     Tasks::BlockOn(std::move(download));
 
@@ -207,7 +207,7 @@ TEST_F(DownLoadUpdate, MisbehavingServer)
         std::string path = "/" + package + "/f.ab";
         server->Misbehave(path, row.misbehaviour);
         int cancelled = 0;
-        record->ErrorCancelCallback.Add([&] { ++cancelled; });
+        auto onCancel = record->ErrorCancelCallback.Subscribe([&] { ++cancelled; });
 
         LogCapture log;
         // A retry message is logged just before the next attempt starts: there the server is
@@ -256,8 +256,8 @@ TEST_F(DownLoadUpdate, CancelledByTheGame)
     }
     int cancelled = 0;
     int finished = 0;
-    record->ErrorCancelCallback.Add([&] { ++cancelled; });
-    record->DownLoadFinishCallback.Add([&] { ++finished; });
+    auto onCancel = record->ErrorCancelCallback.Subscribe([&] { ++cancelled; });
+    auto onFinish = record->DownLoadFinishCallback.Subscribe([&] { ++finished; });
     int before = server->TotalRequests();
     server->SetGate(3);
     auto download = AssetComponent::DownLoadUpdate(record);
@@ -292,7 +292,7 @@ TEST_F(DownLoadUpdate, AlwaysEnds)
     auto record = Check({ { "Main", false } });
     EXPECT_FALSE(record->NeedUpdate);
     int finishedEvents = 0;
-    record->DownLoadFinishCallback.Add([&] { ++finishedEvents; });
+    auto onFinish = record->DownLoadFinishCallback.Subscribe([&] { ++finishedEvents; });
     Download(record);
     EXPECT_FALSE(record->Cancel);
     EXPECT_TRUE(DeviceHas("Main", "VersionLogs.txt"));
@@ -645,7 +645,7 @@ TEST_F(CancelledWhileFilesGoInPlace, AFileDownloadedAsTheUpdateIsCancelledStaysO
     Publish("Main", files);
     auto record = Check({ { "Main", false } });
     // The speed sample is taken between the download and the rename.
-    record->DownLoadSpeedCallback.Add([&](int32_t) { record->CancelUpdate(); });
+    auto onSpeed = record->DownLoadSpeedCallback.Subscribe([&](int32_t) { record->CancelUpdate(); });
     // The download ends only once no file is still going in place.
     Download(record);
     EXPECT_TRUE(record->Cancel);

@@ -48,7 +48,7 @@ TEST_F(UpdateRecord, ProgressSmoothing)
         record.NeedUpdateSize = row.total;
         record.FinishUpdate = row.finishUpdate;
         std::vector<float> reported;
-        record.ProgressCallback.Add([&](float value) { reported.push_back(value); });
+        auto onProgress = record.ProgressCallback.Subscribe([&](float value) { reported.push_back(value); });
         record.UpdateProgress(row.deltaTime);
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_FLOAT_EQ(reported[0], row.reported);
@@ -77,7 +77,7 @@ TEST_F(UpdateRecord, SpeedAveraging)
         AssetComponentConfig::MaxDownLoadCount = row.maxDownLoadCount;
         UpdateBundleDataInfo record;
         std::vector<int32_t> reported;
-        record.DownLoadSpeedCallback.Add([&](int32_t speed) { reported.push_back(speed); });
+        auto onSpeed = record.DownLoadSpeedCallback.Subscribe([&](int32_t speed) { reported.push_back(speed); });
         for (int32_t sample : row.samples)
             record.AddSpeedQueue(sample);
         EXPECT_EQ(record.DownLoadSpeed(), row.speed);
@@ -117,12 +117,12 @@ TEST_F(UpdateRecord, CancelOnceClosesLogsDropsSubscribersAndTheHook)
     ASSERT_TRUE(writer);
     record.PackageCRCFile.TryAdd("Main", std::move(writer).Value());
     record.AttachProgressHook();
-    EXPECT_EQ(AssetComponent::DownLoadAction().Size(), 1u);
+    EXPECT_EQ(AssetComponent::DownLoadAction().HandlerCount(), 1u);
 
     int cancelled = 0;
     int progress = 0;
-    record.ErrorCancelCallback.Add([&] { ++cancelled; });
-    record.ProgressCallback.Add([&](float) { ++progress; });
+    auto onCancel = record.ErrorCancelCallback.Subscribe([&] { ++cancelled; });
+    auto onProgress = record.ProgressCallback.Subscribe([&](float) { ++progress; });
     record.CancelUpdate();
     record.CancelUpdate();
     EXPECT_EQ(cancelled, 1);

@@ -117,4 +117,69 @@ TEST(Event, ANestedRaiseSeesTheSameHandlers)
     EXPECT_EQ(seen, (std::vector<int> { 0, 1, 11, 10 }));
 }
 
+// A raise that ends the subscriptions it calls: each handler runs once, also when a handler raises
+// again; one subscribed during the raise is kept for the next, one disconnected before its turn is not
+// called.
+TEST(Event, InvokeOnceEndsTheSubscriptionsItCalls)
+{
+    Event<int> event;
+    std::vector<std::string> seen;
+    std::optional<Connection> late;
+    Connection skipped;
+    auto first = event.Subscribe([&](int n) {
+        seen.push_back("first" + std::to_string(n));
+        skipped.Disconnect();
+        if (!late)
+            late = event.Subscribe([&](int m) { seen.push_back("late" + std::to_string(m)); });
+        event.InvokeOnce(n + 1); // the others of this raise still run once
+    });
+    skipped = event.Subscribe([&](int) { seen.push_back("skipped"); });
+    auto second = event.Subscribe([&](int n) { seen.push_back("second" + std::to_string(n)); });
+    event.InvokeOnce(0);
+    EXPECT_EQ(seen, (std::vector<std::string> { "first0", "second1", "late1" }));
+    EXPECT_EQ(event.HandlerCount(), 0u);
+    seen.clear();
+    event.InvokeOnce(5);
+    EXPECT_TRUE(seen.empty());
+    second.Disconnect(); // a no-op now
+
+    auto again = event.Subscribe([&](int n) { seen.push_back("again" + std::to_string(n)); });
+    event.InvokeOnce(7);
+    EXPECT_EQ(seen, (std::vector<std::string> { "again7" }));
+}
+
+TEST(Event, InvokeOnceMayDestroyTheEvent)
+{
+    auto event = std::make_unique<Event<>>();
+    int calls = 0;
+    auto a = event->Subscribe([&] {
+        ++calls;
+        event.reset();
+    });
+    auto b = event->Subscribe([&] { ++calls; });
+    event->InvokeOnce();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(event);
+}
+
+TEST(Event, MovingKeepsTheSubscriptionsAndAssigningOverEndsTheOldOnes)
+{
+    std::vector<std::string> seen;
+    Event<> source;
+    auto a = source.Subscribe([&] { seen.push_back("a"); });
+    Event<> moved(std::move(source));
+    source.Invoke(); // empty, still usable
+    moved.Invoke();
+    EXPECT_EQ(seen, std::vector<std::string> { "a" });
+
+    Event<> target;
+    auto old = target.Subscribe([&] { seen.push_back("old"); });
+    target = std::move(moved);
+    target.Invoke();
+    EXPECT_EQ(seen, (std::vector<std::string> { "a", "a" }));
+    a.Disconnect(); // reaches the moved subscription
+    old.Disconnect();
+    EXPECT_TRUE(target.Empty());
+}
+
 }
