@@ -2,34 +2,29 @@
 
 namespace Tolva {
 
-std::vector<std::string_view> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitAt(std::string_view text, char separator)
 {
-    std::vector<std::string_view> lines;
+    std::vector<std::string_view> parts;
     size_t start = 0;
     while (true) {
-        size_t end = text.find('\n', start);
+        size_t end = text.find(separator, start);
         if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
+            parts.push_back(text.substr(start));
+            return parts;
         }
-        lines.push_back(text.substr(start, end - start));
+        parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    return SplitAt(text, '\n');
+}
+
 std::vector<std::string_view> SplitFields(std::string_view line)
 {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (true) {
-        size_t end = line.find('|', start);
-        if (end == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
+    return SplitAt(line, '|');
 }
 
 static bool IsAsciiWhiteSpace(char c)

@@ -13,6 +13,9 @@ namespace Tolva {
 // Text helpers shared by the version log and CRC log readers. Views returned point into the text
 // given and stay valid as long as it does.
 
+// Splits at every `separator`, without trimming; empty parts stay, and a text without it is one part.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
+
 // Splits at every line feed; a final line feed gives a last, empty line. A carriage return stays
 // part of its line.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -1,5 +1,6 @@
 #include "content/format/manifest_reader.h"
 
+#include "content/format/log_text.h"
 #include "content/format/text_bounds.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/load_depend.h"
@@ -40,17 +41,7 @@ std::vector<std::string_view> ManifestReader::FindRecords(std::string_view text,
 
 std::vector<std::string_view> ManifestReader::SplitFields(std::string_view record)
 {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (true) {
-        size_t bar = record.find('|', start);
-        if (bar == std::string_view::npos) {
-            fields.push_back(record.substr(start));
-            return fields;
-        }
-        fields.push_back(record.substr(start, bar - start));
-        start = bar + 1;
-    }
+    return Tolva::SplitFields(record);
 }
 
 std::optional<std::string> ManifestReader::UnsafeBundleFileName(std::string_view name)

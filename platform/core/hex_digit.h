@@ -2,15 +2,16 @@
 
 namespace Velmor {
 
-// The value of one hexadecimal digit (either case), or -1 for any other character.
-constexpr int HexDigitValue(char c)
+// The value of one hexadecimal digit (either case), or -1 for any other character: a byte of text
+// or a decoded code point.
+constexpr int HexDigitValue(char32_t c)
 {
     if (c >= '0' && c <= '9')
-        return c - '0';
+        return int(c - '0');
     if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+        return int(c - 'a' + 10);
     if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+        return int(c - 'A' + 10);
     return -1;
 }
 

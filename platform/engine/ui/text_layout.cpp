@@ -1,5 +1,6 @@
 #include "platform/engine/ui/text_layout.h"
 
+#include "platform/core/hex_digit.h"
 #include "platform/core/utf8.h"
 #include "platform/engine/ui/ui_context.h"
 
@@ -46,17 +47,6 @@ constexpr std::array kNamedColors {
     NamedColor { "brown", { 0.65f, 0.16f, 0.16f, 1 } },
 };
 
-int HexDigit(char32_t c)
-{
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
-}
-
 bool ParseColor(std::u32string_view value, Color& out)
 {
     if (!value.empty() && value[0] == '#') {
@@ -65,7 +55,7 @@ bool ParseColor(std::u32string_view value, Color& out)
             return false;
         float channels[4] { 1, 1, 1, 1 };
         for (size_t i = 0; i < value.size(); i += 2) {
-            int hi = HexDigit(value[i]), lo = HexDigit(value[i + 1]);
+            int hi = Velmor::HexDigitValue(value[i]), lo = Velmor::HexDigitValue(value[i + 1]);
             if (hi < 0 || lo < 0)
                 return false;
             channels[i / 2] = float(hi * 16 + lo) / 255.f;
