@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -61,13 +62,18 @@ std::string AddressText(sockaddr_storage const& address, int& port)
 // The stream httplib reads one request from and writes its response to. The request head is
 // already in the socket's buffer (the park saw it); it is read exactly, so nothing of a following
 // request is taken. Nothing is read past the head: the content server takes no request bodies, so
-// a client cannot hold a worker by sending one slowly. A write waits at most the I/O timeout.
+// a client cannot hold a worker by sending one slowly. A write waits at most the I/O timeout, and
+// a response taken more slowly than the limits' minimum rate is cut off: a reader that takes a byte
+// now and then would keep every write within the timeout and the worker forever.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(int fd, size_t headBytes, std::chrono::milliseconds ioTimeout)
+    ConnectionStream(int fd, size_t headBytes, ServeLimits const& limits)
         : _fd(fd)
-        , _ioTimeout(ioTimeout)
+        , _ioTimeout(limits.ioTimeout)
+        , _rateGrace(limits.headerTimeout)
+        , _minSendRate(limits.minSendRate)
     {
+        auto ioTimeout = _ioTimeout;
         _head.resize(headBytes);
         size_t done = 0;
         while (done < headBytes) {
@@ -86,7 +92,20 @@ public:
     }
 
     bool is_readable() const override { return _at < _head.size(); }
-    bool is_writable() const override { return WaitFor(_fd, POLLOUT, _ioTimeout); }
+    // Waits for room, at most the I/O timeout and never past the moment the response's average
+    // rate would fall below the minimum.
+    bool is_writable() const override
+    {
+        auto wait = _ioTimeout;
+        if (_firstWrite && _minSendRate > 0) {
+            auto allowed = std::max<Clock::duration>(_rateGrace, std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(_sent) / double(_minSendRate))));
+            auto left = *_firstWrite + allowed - Clock::now();
+            if (left <= Clock::duration::zero())
+                return false;
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(left));
+        }
+        return WaitFor(_fd, POLLOUT, wait);
+    }
 
     ssize_t read(char* ptr, size_t size) override
     {
@@ -100,6 +119,8 @@ public:
 
     ssize_t write(char const* ptr, size_t size) override
     {
+        if (!_firstWrite)
+            _firstWrite = Clock::now();
         if (!is_writable())
             return -1;
         ssize_t sent;
@@ -108,6 +129,8 @@ public:
         } while (sent < 0 && errno == EINTR);
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return 0;
+        if (sent > 0)
+            _sent += size_t(sent);
         return sent;
     }
 
@@ -130,6 +153,10 @@ public:
 private:
     int _fd;
     std::chrono::milliseconds _ioTimeout;
+    std::chrono::milliseconds _rateGrace;
+    size_t _minSendRate;
+    std::optional<Clock::time_point> _firstWrite;
+    size_t _sent = 0;
     std::string _head;
     size_t _at = 0;
 };
@@ -430,7 +457,7 @@ void ContentServer::ServeRequest(int fd, size_t headBytes, size_t requestsLeft)
     bool closed = false;
     bool served = false;
     {
-        ConnectionStream stream(fd, headBytes, _limits.ioTimeout);
+        ConnectionStream stream(fd, headBytes, _limits);
         served = process_request(stream, last, closed, nullptr);
     }
     {

@@ -25,6 +25,9 @@ struct ServeLimits {
     std::chrono::milliseconds idleTimeout { 5'000 };
     // One read or write that makes no progress while a request is served.
     std::chrono::milliseconds ioTimeout { 10'000 };
+    // A client that takes its response this slowly (bytes a second on average, counted once the
+    // response has been going for the header timeout) is cut off, so that it cannot hold a worker.
+    size_t minSendRate = 1024;
     size_t maxHeadBytes = 16 * 1024;
     size_t maxRequestsPerConnection = 100;
     size_t workers = 64;

@@ -28,6 +28,7 @@ struct ServeOptions {
     std::string prefix = "DLC/";
     double headerTimeout = 10;
     double idleTimeout = 5;
+    size_t minRate = 1024;
 };
 
 std::chrono::milliseconds Milliseconds(double seconds)
@@ -68,6 +69,7 @@ int RunServe(ServeOptions const& options)
     ServeLimits limits;
     limits.headerTimeout = Milliseconds(options.headerTimeout);
     limits.idleTimeout = Milliseconds(options.idleTimeout);
+    limits.minSendRate = options.minRate;
     RaiseDescriptorLimit();
     ContentServer server(options.directory, mount, limits);
     // Without it a response's header and body wait on the peer's delayed acknowledgement.
@@ -111,6 +113,7 @@ void AddServeCommand(CLI::App& app, CommandContext& context)
     command->add_option("--prefix", options->prefix, "URL path under which DIR is served")->capture_default_str();
     command->add_option("--header-timeout", options->headerTimeout, "Seconds a client may take to send a request's header lines")->capture_default_str()->check(CLI::Range(0.001, 3600.0));
     command->add_option("--idle-timeout", options->idleTimeout, "Seconds a connection may wait without a request")->capture_default_str()->check(CLI::Range(0.001, 3600.0));
+    command->add_option("--min-rate", options->minRate, "Bytes a second a client must take its response at, on average once it has run for the header timeout (0: no limit)")->capture_default_str()->check(CLI::Range(size_t(0), size_t(1) << 30));
     command->callback([options, &context] { context.exitCode = RunServe(*options); });
 }
 

@@ -132,8 +132,40 @@ TEST(ServeCommand, SlowAndIdleClientsNeitherStarveOthersNorStay)
 {
     TestSupport::TempDir dir;
     dir.Write("content/Main/a.ab", "inside");
-    Serving serve(dir, { "--header-timeout", "0.5", "--idle-timeout", "0.5" });
+    constexpr size_t kBig = size_t(16) << 20;
+    dir.Write("content/Main/big.ab", std::string(kBig, 'b'));
+    Serving serve(dir, { "--header-timeout", "0.5", "--idle-timeout", "0.5", "--min-rate", "4000000" });
     ASSERT_GT(serve.port, 0);
+
+    // A reader that takes its response a little at a time: each write of the server goes through
+    // within the I/O timeout, but the average rate falls below the minimum and the server ends it.
+    int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(serve.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval limit { 20, 0 };
+    ::setsockopt(reader, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string get = "GET /DLC/Main/big.ab HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(reader, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+    // Slowly for three seconds, then as fast as it can: a server that did not cut it off sends the
+    // rest, one that did has ended the stream short.
+    size_t received = 0;
+    for (int i = 0;; ++i) {
+        char buffer[65536];
+        auto got = ::recv(reader, buffer, i < 60 ? 4096 : sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        received += size_t(got);
+        if (i < 60)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(reader);
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, kBig);
 
     // Slow clients: a request line, then a header line now and then, never the end of the head.
     std::vector<int> slow, idle;
