@@ -25,7 +25,8 @@ public:
 
     // Completes when done, success or not (read error()). Never faults.
     Tasks::Task<> Completion() const { return _completed.GetTask(); }
-    // Runs `callback` when done (at once if it is), inside the frame step that finishes it.
+    // Runs `callback` when done (at once if it is), inside the frame step that finishes it. A callback
+    // that throws is written to the exception log.
     void OnCompleted(std::function<void(AsyncOperation&)> callback);
 
 private:

@@ -49,7 +49,15 @@ struct SceneOperations {
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> callback)
 {
-    _completed.OnCompleted([this, callback = std::move(callback)] { callback(*this); });
+    // Handlers run inside the frame's scene step: one that throws goes to the exception log, and the
+    // other handlers, the scene operations and the frame go on.
+    _completed.OnCompleted([this, callback = std::move(callback)] {
+        try {
+            callback(*this);
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
+    });
 }
 
 namespace {

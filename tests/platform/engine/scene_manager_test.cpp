@@ -9,6 +9,7 @@
 #include "platform/engine/scene_source.h"
 #include "platform/engine/script_component.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -132,6 +133,28 @@ TEST_F(SceneTest, StoredFieldsAndReferencesAreRead)
     auto* copied = roots[0]->GetComponent<Mover>();
     EXPECT_FLOAT_EQ(copied->speed, 2.5f);
     EXPECT_EQ(copied->target.Get(), roots[0]->transform()->GetChild(0));
+}
+
+TEST_F(SceneTest, ACompletionHandlerThatThrowsIsLoggedAndTheFramesGoOn)
+{
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    Take();
+    LogCapture log;
+    auto operation = SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+    // A library call that throws, in a handler that the frame's scene step runs.
+    operation->OnCompleted([](AsyncOperation&) { (void)std::filesystem::file_size("/proc/self/velmor-missing"); });
+    bool second = false;
+    operation->OnCompleted([&](AsyncOperation&) { second = true; });
+    for (int i = 0; i < 5 && !operation->isDone(); ++i)
+        Runtime::Step(0.02f);
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_TRUE(second);
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+    auto exceptions = log.Lines(LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("velmor-missing"), std::string::npos) << exceptions[0];
+    Runtime::Step(0.02f);
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
 }
 
 TEST_F(SceneTest, HeldBackActivation)
