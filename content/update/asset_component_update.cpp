@@ -227,6 +227,62 @@ Velmor::Result<void> CheckFreeSpace(UpdateBundleDataInfo const& record)
     return {};
 }
 
+// A package's new log files, by name, in the order they are written.
+using PackageLogs = std::vector<std::pair<std::string_view, std::string>>;
+
+// The manifests and version log that replace a package's own, each fetched and checked: everything
+// is checked before anything is replaced, so a package keeps its old ones unless the new ones are
+// complete and readable. An error without a message has been logged by the fetch.
+Tasks::Task<Velmor::Result<PackageLogs>> FetchPackageLogs(UpdateBundleDataInfo const& record, std::string const& package)
+{
+    auto fetch = [&](std::string_view fileName) { return DownloadBundleHelper::DownloadDataByUrls(ServerFileUrls(package, fileName), kMaxLogTextBytes); };
+    PackageLogs texts;
+    auto const* type = record.PackageToType.Find(package);
+    if (!type || *type != PackageType::Origin) {
+        static constexpr std::string_view kManifests[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" };
+        BundleRuntimeInfo scratch(package, std::nullopt);
+        for (auto name : kManifests) {
+            auto bytes = co_await fetch(name);
+            if (!bytes)
+                co_return Velmor::Error {};
+            auto text = Utf8Text(*bytes);
+            if (auto const* hashes = record.PackageFileSha256.Find(package)) {
+                auto hash = hashes->find(std::string(name));
+                if (hash == hashes->end() || hash->second != Crypto::Sha256Of(AsBytes(text)))
+                    co_return Velmor::Error { "the server's " + std::string(name) + " of package " + package + " is not the signed one (its SHA-256 differs)" };
+            }
+            std::string unreadable;
+            try {
+                if (name == kManifests[0])
+                    ManifestReader::ReadFileLogs(text, scratch);
+                else if (name == kManifests[1])
+                    ManifestReader::ReadDependLogs(text, scratch);
+                else
+                    ManifestReader::ReadGroupLogs(text, scratch);
+            } catch (ManifestFormatError const& error) {
+                unreadable = error.what();
+            }
+            if (!unreadable.empty())
+                co_return Velmor::Error { "the server's " + std::string(name) + " of package " + package + " does not read as a manifest: " + unreadable };
+            texts.emplace_back(name, std::move(text));
+        }
+    }
+    auto versionLog = co_await fetch(kVersionLogFileName);
+    if (!versionLog)
+        co_return Velmor::Error {};
+    auto versionText = Utf8Text(*versionLog);
+    if (auto const* checked = record.PackageRemoteVersionLog.Find(package)) {
+        if (versionText != *checked) {
+            co_return Velmor::Error { "the server's version log of package " + package + " changed during the update; the files fetched belong to the "
+                                      "version that was checked, so the new one is not installed (update again)" };
+        }
+    } else if (auto header = ReadHeaderVersion(versionText.substr(0, versionText.find('\n')), true); !header) {
+        co_return Velmor::Error { "the server's version log of package " + package + ": " + header.GetError().message };
+    }
+    texts.emplace_back(kVersionLogFileName, std::move(versionText));
+    co_return texts;
+}
+
 // Clears the download queues when the download ends, however it ends: each queued job holds the
 // queues, so queues left filled (a cancellation) would keep themselves and the record alive.
 struct ClearQueuesOnExit {
@@ -566,71 +622,19 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
         record.CancelUpdate();
 
     for (auto const& entry : record.PackageNeedUpdateBundlesInfos) {
-        // A named reference, not a structured binding: lambdas below capture it.
         auto const& package = entry.first;
         if (record.Cancel)
             co_return;
         auto directory = std::filesystem::path(AssetComponentConfig::HotfixPath.Get()) / package;
-        auto fetch = [&](std::string_view fileName) { return DownloadBundleHelper::DownloadDataByUrls(ServerFileUrls(package, fileName), kMaxLogTextBytes); };
-        auto failed = [&](std::string const& why) {
-            if (!why.empty())
-                AssetLogHelper::LogError(why);
+        auto fetched = co_await FetchPackageLogs(record, package);
+        if (!fetched) {
+            if (!fetched.GetError().message.empty())
+                AssetLogHelper::LogError(fetched.GetError().message);
             record.CancelUpdate();
             AssetLogHelper::LogError("获取Log表失败, PackageName: " + package);
-        };
-
-        // Everything is fetched and checked before anything is replaced, so a package keeps its old
-        // manifests and version log unless the new ones are complete and readable.
-        std::vector<std::pair<std::string_view, std::string>> texts;
-        auto const* type = record.PackageToType.Find(package);
-        if (!type || *type != PackageType::Origin) {
-            static constexpr std::string_view kManifests[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" };
-            BundleRuntimeInfo scratch(package, std::nullopt);
-            for (auto name : kManifests) {
-                auto bytes = co_await fetch(name);
-                if (!bytes) {
-                    failed("");
-                    co_return;
-                }
-                auto text = Utf8Text(*bytes);
-                if (auto const* hashes = record.PackageFileSha256.Find(package)) {
-                    auto hash = hashes->find(std::string(name));
-                    if (hash == hashes->end() || hash->second != Crypto::Sha256Of(AsBytes(text))) {
-                        failed("the server's " + std::string(name) + " of package " + package + " is not the signed one (its SHA-256 differs)");
-                        co_return;
-                    }
-                }
-                try {
-                    if (name == kManifests[0])
-                        ManifestReader::ReadFileLogs(text, scratch);
-                    else if (name == kManifests[1])
-                        ManifestReader::ReadDependLogs(text, scratch);
-                    else
-                        ManifestReader::ReadGroupLogs(text, scratch);
-                } catch (ManifestFormatError const& error) {
-                    failed("the server's " + std::string(name) + " of package " + package + " does not read as a manifest: " + error.what());
-                    co_return;
-                }
-                texts.emplace_back(name, std::move(text));
-            }
-        }
-        auto versionLog = co_await fetch(kVersionLogFileName);
-        if (!versionLog) {
-            failed("");
             co_return;
         }
-        auto versionText = Utf8Text(*versionLog);
-        if (auto const* checked = record.PackageRemoteVersionLog.Find(package)) {
-            if (versionText != *checked) {
-                failed("the server's version log of package " + package + " changed during the update; the files fetched belong to the "
-                    "version that was checked, so the new one is not installed (update again)");
-                co_return;
-            }
-        } else if (auto header = ReadHeaderVersion(versionText.substr(0, versionText.find('\n')), true); !header) {
-            failed("the server's version log of package " + package + ": " + header.GetError().message);
-            co_return;
-        }
-        texts.emplace_back(kVersionLogFileName, std::move(versionText));
+        auto texts = std::move(fetched).Value();
 
         // The version log goes last: it only changes once the package's other files are in place.
         for (auto const& [name, text] : texts) {
