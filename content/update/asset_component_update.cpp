@@ -68,7 +68,7 @@ Tasks::Task<std::optional<std::string>> ReadLocationText(std::string location)
     co_return text;
 }
 
-// The file's text; a file that does not open or read is an error, not an exception of the pool.
+// The file's text; a file that does not open is an error, not an exception of the pool.
 Tasks::Task<Velmor::Result<std::string>> ReadWholeFile(std::filesystem::path path)
 {
     return Tasks::RunInBackground([path = std::move(path)]() -> Velmor::Result<std::string> {
