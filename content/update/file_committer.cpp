@@ -131,7 +131,9 @@ Tasks::Task<> FileCommitter::RenameRound(std::shared_ptr<FileCommitter> self)
     std::vector<std::shared_ptr<PartialDownload>> files;
     for (auto const& pending : batch)
         files.push_back(pending.partial);
-    auto work = [list = std::move(files)] {
+    // A result, so that an exception of the work (memory) fails the batch instead of leaving its
+    // files waiting for good.
+    auto work = [list = std::move(files)]() -> Velmor::Result<std::vector<Velmor::Result<void>>> {
         std::vector<Velmor::Result<void>> results;
         results.reserve(list.size());
         for (auto const& file : list) {
@@ -143,8 +145,10 @@ Tasks::Task<> FileCommitter::RenameRound(std::shared_ptr<FileCommitter> self)
         }
         return results;
     };
-    auto results = co_await Tasks::RunOn(committer->_threads, std::move(work));
+    auto renamed = co_await Tasks::RunOn(committer->_threads, std::move(work));
     committer->_renaming = false;
+    // A file the failed work may have renamed gets no CRC line: the next check fetches it again.
+    auto results = renamed ? std::move(renamed).Value() : std::vector<Velmor::Result<void>>(batch.size(), renamed.GetError());
     std::vector<Pending> failed;
     for (size_t i = 0; i < batch.size(); ++i) {
         if (results[i])
