@@ -9,6 +9,7 @@
 #include "host/boot/init_velmor.h"
 #include "host/log/log.h"
 #include "host/log/managed_error.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
@@ -34,12 +35,14 @@ Interp::Domain* BindDomain()
     return Tools::Domain();
 }
 
-// Sprites made from whole textures for sprite members; they live as long as the process state.
+// Sprites made from whole textures for sprite members; they live until the process state is reset.
 std::vector<std::unique_ptr<Engine::Sprite>>& MadeSprites()
 {
     static std::vector<std::unique_ptr<Engine::Sprite>> sprites;
     return sprites;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::ClassBind::Sprites", Velmor::ProcessState::Stage::Facades, [] { MadeSprites().clear(); });
 
 // A member found by name: a field of the class, of its base type, a property of the class, of its base.
 struct Member {

@@ -2,6 +2,7 @@
 
 #include "hotobjects/class_bind.h"
 #include "hotobjects/tools.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
@@ -25,6 +26,8 @@ ManagerState& State()
     static ManagerState state;
     return state;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::ClassBindMgr", Velmor::ProcessState::Stage::Facades, [] { State() = {}; });
 
 // Runs `step` on every record of every live binding of the list, in order; empty records are skipped.
 template<typename Step>

@@ -3,6 +3,7 @@
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/tools.h"
 #include "host/log/managed_error.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
 #include "platform/engine/scene_object.h"
@@ -26,6 +27,8 @@ SchedulerState& State()
     static SchedulerState state;
     return state;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::LifeCycleMgr", Velmor::ProcessState::Stage::Facades, [] { State() = {}; });
 
 // Holds a list's monitor and pass depth for one pass; drops the marked items once no pass walks it.
 class PassScope {

@@ -2,6 +2,7 @@
 
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/time.h"
 #include "platform/interp/runtime.h"
@@ -39,6 +40,8 @@ LoomState& State()
 {
     return *StatePtr();
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::Loom", Velmor::ProcessState::Stage::Facades, [] { Loom::ResetStatics(); });
 
 }
 

@@ -5,6 +5,7 @@
 #include "host/boot/load_ostrel.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/log/log.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_manager.h"
@@ -33,6 +34,8 @@ ToolsState& State()
     static ToolsState state;
     return state;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::Tools", Velmor::ProcessState::Stage::Facades, [] { Tools::ResetStatics(); });
 
 IHotCarrier* AsCarrier(Engine::Component* component)
 {

@@ -2,6 +2,7 @@
 
 #include "startup/widgets.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/transform.h"
@@ -18,6 +19,8 @@ MessageBoxState& State()
     static MessageBoxState state;
     return state;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("MessageBox", Velmor::ProcessState::Stage::Facades, [] { MessageBox::ResetStatics(); });
 
 Engine::Component* WidgetAt(Engine::SceneObject* root, std::string_view path)
 {

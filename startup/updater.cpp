@@ -10,6 +10,7 @@
 #include "content/update/update_bundle_data_info.h"
 #include "host/log/log.h"
 #include "hotobjects/tools.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -27,6 +28,8 @@ Engine::Ref<Updater>& InstanceRef()
     static Engine::Ref<Updater> instance;
     return instance;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Updater", Velmor::ProcessState::Stage::Facades, [] { Updater::ResetStatics(); });
 
 std::string Format(std::string_view pattern, std::initializer_list<std::string> args)
 {

@@ -7,6 +7,7 @@
 #include "hotobjects/host_hooks.h"
 #include "hotobjects/hot_object_calls.h"
 #include "host/boot/init_velmor.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -146,13 +147,8 @@ Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::s
 Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir,
     Display display)
 {
-    Engine::Runtime::Reset();
-    Engine::UI::Toolkit::Reset();
-    Tolva::AssetComponent::Reset();
-    Tolva::AssetComponentConfig::Reset();
-    Updater::ResetStatics();
-    MessageBox::ResetStatics();
-    InitVelmor::ResetStatics();
+    // A start is a fresh process for every layer, also after an earlier host in this one.
+    Velmor::ProcessState::ResetAll();
 
     std::error_code error;
     auto device = dataDir / "device";

@@ -10,6 +10,7 @@
 #include "content/format/bundle_file_name.h"
 #include "content/format/manifest_reader.h"
 #include "content/format/verify_helper.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/web/web_request.h"
 
@@ -24,6 +25,10 @@ AssetComponentState& ContentState()
 {
     static AssetComponentState state;
     return state;
+}
+
+namespace {
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::AssetComponent", Velmor::ProcessState::Stage::Facades, [] { AssetComponent::Reset(); });
 }
 
 InFlight::InFlight()

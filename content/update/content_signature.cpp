@@ -1,9 +1,14 @@
 #include "content/update/content_signature.h"
 
 #include "content/format/log_text.h"
+#include "platform/core/process_state.h"
 #include "platform/crypto/base64.h"
 
 namespace Tolva {
+
+namespace {
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::ContentSignature", Velmor::ProcessState::Stage::Facades, [] { ContentSignature::ResetSettings(); });
+}
 
 Velmor::Result<std::optional<Crypto::Ed25519PublicKey>> ContentSignature::KeyOf(std::string const& package)
 {

@@ -2,6 +2,7 @@
 
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_log_helper.h"
+#include "platform/core/process_state.h"
 #include "platform/tasks/delay.h"
 #include "platform/tasks/thread_pool.h"
 
@@ -10,6 +11,8 @@
 namespace Tolva {
 
 namespace {
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::DownloadBundleHelper", Velmor::ProcessState::Stage::Facades, [] { DownloadBundleHelper::ResetSettings(); });
 
 // Failures another mirror may not share: no usable answer, or the server's own fault.
 bool MovesToNextMirror(Web::Response const& response)

@@ -1,5 +1,6 @@
 #include "content/update/file_committer.h"
 
+#include "platform/core/process_state.h"
 #include "platform/tasks/thread_pool.h"
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 namespace Tolva {
 
 namespace {
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::FileCommitter", Velmor::ProcessState::Stage::Facades, [] { FileCommitter::Durable = true; });
 
 std::string SyncError(std::string const& where, int error)
 {

@@ -1,5 +1,7 @@
 #include "game/global/develop_state_config.h"
 
+#include "platform/core/process_state.h"
+
 namespace Game::Global {
 
 namespace {
@@ -8,6 +10,8 @@ Engine::Ref<DevelopStateConfig>& InstanceRef()
     static Engine::Ref<DevelopStateConfig> instance;
     return instance;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Game::Global::DevelopStateConfig", Velmor::ProcessState::Stage::Facades, [] { DevelopStateConfig::ResetStatics(); });
 }
 
 DevelopStateConfig* DevelopStateConfig::Instance()

@@ -18,6 +18,7 @@
 #include "host/log/logger.h"
 #include "host/registration/hot_object_hooks.h"
 #include "host/registration/redirections.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
 #include "platform/engine/logger.h"
@@ -43,6 +44,8 @@ BootState& State()
     static BootState state;
     return state;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("InitVelmor", Velmor::ProcessState::Stage::Facades, [] { InitVelmor::ResetStatics(); });
 
 // Downloaded code runs only when it carries the signature of the publisher's key; a package that
 // ships with the application (Local) or the project's own files (Develop) need none.

@@ -1,5 +1,6 @@
 #include "host/json/json_mapper.h"
 
+#include "platform/core/process_state.h"
 #include "platform/interp/domain.h"
 
 #include <map>
@@ -19,6 +20,9 @@ Mapper& State()
     static Mapper mapper;
     return mapper;
 }
+
+// The boot registers the mappers again.
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::JsonMapper", Velmor::ProcessState::Stage::Facades, [] { JsonMapper::Reset(); });
 
 std::string TypeNameOf(Interp::Value const& value)
 {

@@ -1,5 +1,6 @@
 #include "host/log/game_stats.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 
@@ -9,6 +10,10 @@ GameStats::Counters& GameStats::State()
 {
     static Counters counters;
     return counters;
+}
+
+namespace {
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::GameStats", Velmor::ProcessState::Stage::Facades, [] { GameStats::ResetCounters(); });
 }
 
 void GameStats::Initialize()

@@ -1,6 +1,7 @@
 #include "host/registration/redirections.h"
 
 #include "host/registration/hot_object_hooks.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/script_component.h"
@@ -23,6 +24,9 @@ size_t& RunningInvokes()
     static size_t running = 0;
     return running;
 }
+
+// Calls still waiting are cancelled; their coroutines end at their next check.
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::Redirections::Invokes", Velmor::ProcessState::Stage::Facades, [] { CancelAllInvokes(); });
 
 // Counts a delayed call's coroutine for as long as its frame lives.
 struct RunningInvoke {

@@ -2,6 +2,7 @@
 
 #include "host/registration/adaptor_list.h"
 #include "host/registration/builtin_adaptors.h"
+#include "platform/core/process_state.h"
 #include "platform/interp/domain.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ std::vector<AdaptorList::Entry>& List()
     static std::vector<AdaptorList::Entry> list = BuiltIn();
     return list;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::AdaptorList", Velmor::ProcessState::Stage::Facades, [] { AdaptorList::Reset(); });
 
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/engine_context.h"
 
 #include "platform/engine/log_handler.h"
+#include "platform/core/process_state.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,6 +16,8 @@ std::unique_ptr<EngineContext>& Current()
     static std::unique_ptr<EngineContext> context;
     return context;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Engine::Runtime", Velmor::ProcessState::Stage::World, [] { ResetContext(); });
 
 std::string DefaultDataPath()
 {

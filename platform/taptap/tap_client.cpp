@@ -1,5 +1,7 @@
 #include "platform/taptap/tap_client.h"
 
+#include "platform/core/process_state.h"
+
 namespace TapTap {
 
 namespace {
@@ -8,6 +10,8 @@ std::unique_ptr<ITapClient>& CurrentClient()
     static std::unique_ptr<ITapClient> client;
     return client;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("TapTap::Client", Velmor::ProcessState::Stage::Facades, [] { CurrentClient().reset(); });
 }
 
 std::string TapAccount::ToString() const

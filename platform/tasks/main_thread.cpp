@@ -1,6 +1,8 @@
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/unobserved_errors.h"
 
+#include "platform/core/process_state.h"
+
 #include <atomic>
 #include <cassert>
 #include <concurrentqueue.h>
@@ -53,6 +55,8 @@ Context& Ctx()
     static Context context;
     return context;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tasks::MainThread", Velmor::ProcessState::Stage::Queues, [] { MainThread::Reset(); });
 
 }
 

@@ -1,5 +1,7 @@
 #include "platform/tasks/unobserved_errors.h"
 
+#include "platform/core/process_state.h"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -21,6 +23,8 @@ HandlerList& List()
     static HandlerList* list = new HandlerList;
     return *list;
 }
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tasks::UnobservedErrors", Velmor::ProcessState::Stage::Queues, [] { UnobservedErrors::Reset(); });
 }
 
 Velmor::Connection UnobservedErrors::Add(Handler handler)

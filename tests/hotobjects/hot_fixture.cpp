@@ -3,6 +3,7 @@
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/tools.h"
 #include "host/boot/init_velmor.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"
 #include "platform/interp/memory_stream.h"
@@ -71,9 +72,8 @@ void StepFrame()
 
 void HotObjectsTest::SetUp()
 {
-    Engine::Runtime::Reset();
+    Velmor::ProcessState::ResetAll();
     Engine::Time::SetFixedDeltaTime(0.02f);
-    InitVelmor::ResetStatics();
     InitVelmor::SetAppdomain(&FixtureDomain());
     Velmor::Core::LifeCycleMgr::Initialize();
     TakeTrace();
@@ -81,8 +81,7 @@ void HotObjectsTest::SetUp()
 
 void HotObjectsTest::TearDown()
 {
-    Engine::Runtime::Reset();
-    InitVelmor::ResetStatics();
+    Velmor::ProcessState::ResetAll();
     TakeTrace();
 }
 

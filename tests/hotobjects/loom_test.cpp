@@ -21,13 +21,7 @@ protected:
     void SetUp() override
     {
         HotObjectsTest::SetUp();
-        Loom::ResetStatics();
         Loom::Initialize();
-    }
-    void TearDown() override
-    {
-        Loom::ResetStatics();
-        HotObjectsTest::TearDown();
     }
 };
 

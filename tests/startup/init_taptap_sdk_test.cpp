@@ -103,7 +103,7 @@ TEST_F(SignInTest, SignInThenPlayTimeDecision)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         log = std::make_unique<Engine::LogCapture>();
         TapTap::LocalTapClient::Settings settings;
         settings.ageRange = c.ageRange;
@@ -156,7 +156,7 @@ TEST_F(SignInTest, CancelledOrFailedSignInLeavesTheButtonForAnotherTry)
         { TapTap::LocalTapClient::Settings::Login::Error, 40001, { "encounter exception:40001 message:network down" } },
     };
     for (auto const& c : cases) {
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         log = std::make_unique<Engine::LogCapture>();
         TapTap::LocalTapClient::Settings settings;
         settings.login = c.login;
@@ -195,7 +195,7 @@ TEST_F(SignInTest, AStoredAccountShowsStartUnlessDebug)
 {
     for (bool debug : { false, true }) {
         SCOPED_TRACE(debug ? "debug" : "release");
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         log = std::make_unique<Engine::LogCapture>();
         if (debug) {
             auto* config = Engine::SceneObject::Create("DevelopState")->AddComponent<Game::Global::DevelopStateConfig>();

@@ -44,7 +44,7 @@ TEST_F(PrivacyPanelTest, StoredConsentDecidesWhetherThePanelShows)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         Velmor::Startup::RegisterStartupComponentTypes();
         Engine::Application::SetPersistentDataPath(dir.Path().string());
         Engine::PlayerPrefs::DeleteAll();

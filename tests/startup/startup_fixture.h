@@ -10,6 +10,7 @@
 #include "content/runtime/asset_component_config.h"
 #include "game/game_component_types.h"
 #include "game/global/develop_state_config.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
@@ -37,13 +38,13 @@ inline std::string ReadText(std::string const& path)
     return text.str();
 }
 
-// A fresh engine, content runtime and start-up statics around each test, the data directory in a
-// temporary folder, the dialog template of the sample application and a log capture.
+// A fresh process state around each test, the data directory in a temporary folder, the dialog
+// template of the sample application and a log capture.
 class Fixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         Engine::Application::SetPersistentDataPath(dir.Path().string());
         Tolva::AssetComponentConfig::HotfixPath = dir.Path().string();
         Velmor::Startup::RegisterStartupComponentTypes();
@@ -55,19 +56,7 @@ protected:
     void TearDown() override
     {
         log.reset();
-        ResetAll();
-    }
-    static void ResetAll()
-    {
-        MessageBox::Dispose();
-        Engine::Runtime::Reset();
-        Tolva::AssetComponent::Reset();
-        Tolva::AssetComponentConfig::Reset();
-        Updater::ResetStatics();
-        MessageBox::ResetStatics();
-        Game::Global::DevelopStateConfig::ResetStatics();
-        TapTap::ResetClient();
-        Engine::UI::Toolkit::Reset();
+        Velmor::ProcessState::ResetAll();
     }
 
     // A widget of type T on a new object.

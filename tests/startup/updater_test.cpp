@@ -125,7 +125,7 @@ TEST(UpdaterTexts, ProgressNumbers)
 TEST_F(UpdaterTest, CreationPushesTheSettingsAndASecondUpdaterDestroysItself)
 {
     for (auto [url, expected] : { std::pair { "http://127.0.0.1:9/DLC", "http://127.0.0.1:9/DLC/" }, std::pair { "http://h/x/", "http://h/x/" } }) {
-        ResetAll();
+        Velmor::ProcessState::ResetAll();
         auto* updater = MakeUpdater(url, Tolva::AssetLoadMode::Local);
         EXPECT_EQ(Tolva::AssetComponentConfig::BundleServerUrl, expected);
         EXPECT_EQ(Tolva::AssetComponentConfig::AssetLoadMode, Tolva::AssetLoadMode::Local);

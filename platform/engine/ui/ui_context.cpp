@@ -1,5 +1,6 @@
 #include "platform/engine/ui/ui_context.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/toolkit.h"
@@ -10,6 +11,10 @@ ToolkitState& State()
 {
     static ToolkitState state;
     return state;
+}
+
+namespace {
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Engine::UI::Toolkit", Velmor::ProcessState::Stage::Facades, [] { Toolkit::Reset(); });
 }
 
 void ReportOnce(Object const* object, Problem problem, std::string const& message)

@@ -4,6 +4,7 @@
 #include "content/runtime/load_depend.h"
 #include "content/runtime/load_file.h"
 #include "content/pack/pack_run.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/log_capture.h"
 #include "platform/tasks/block_on.h"
@@ -20,10 +21,10 @@ namespace {
 
 class PackReadBack : public testing::Test {
 protected:
-    void SetUp() override { AssetComponent::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
     void TearDown() override
     {
-        AssetComponent::Reset();
+        Velmor::ProcessState::ResetAll();
         Engine::AssetBundle::UnloadAllAssetBundles(true);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "content/runtime/asset_component.h"
 #include "content/runtime/value_helper.h"
+#include "platform/core/process_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ using Tolva::AssetLoadMode;
 
 class AssetComponentConfigTest : public testing::Test {
 protected:
-    void SetUp() override { AssetComponent::Reset(); }
-    void TearDown() override { AssetComponent::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
+    void TearDown() override { Velmor::ProcessState::ResetAll(); }
 };
 
 TEST_F(AssetComponentConfigTest, Defaults)

@@ -3,6 +3,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/time_mgr.h"
 #include "content/runtime/timer_await.h"
+#include "platform/core/process_state.h"
 #include "platform/tasks/block_on.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ using Tolva::TimeAwaitHelper;
 
 class TimeAwaitHelperTest : public testing::Test {
 protected:
-    void SetUp() override { AssetComponent::Reset(); }
-    void TearDown() override { AssetComponent::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
+    void TearDown() override { Velmor::ProcessState::ResetAll(); }
 };
 
 // Frames after which each wait completes (counting from 1).

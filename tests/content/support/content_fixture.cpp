@@ -1,6 +1,7 @@
 #include "tests/content/support/content_fixture.h"
 
 #include "content/runtime/asset_component_config.h"
+#include "platform/core/process_state.h"
 #include "platform/core/utf8.h"
 #include "content/format/verify_helper.h"
 #include "platform/engine/runtime.h"
@@ -79,8 +80,7 @@ void WriteSamplePackage(PackageFixture const& fixture, std::string const& packag
 
 void ContentTestBase::SetUp()
 {
-    Engine::Runtime::Reset();
-    Tolva::AssetComponent::Reset();
+    Velmor::ProcessState::ResetAll();
     Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
     Tolva::AssetComponentConfig::LocalBundlePath = fixture.Root().string();
     Tolva::AssetComponentConfig::HotfixPath = (fixture.Root() / "hotfix-unused").string();
@@ -93,7 +93,7 @@ void ContentTestBase::TearDown()
     // resumes inside the next test.
     EXPECT_TRUE(RunUntil([] { return Tolva::AssetComponent::OperationsInFlight() == 0; }));
     Tasks::MainThread::Drain();
-    Tolva::AssetComponent::Reset();
+    Velmor::ProcessState::ResetAll();
     Engine::AssetBundle::UnloadAllAssetBundles(true);
     _log.reset();
 }

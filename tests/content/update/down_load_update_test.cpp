@@ -1,5 +1,6 @@
 #include "tests/content/update/update_fixture.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/log_handler.h"
@@ -687,7 +688,7 @@ class DownloadBundleHelperTest : public UpdateFixture {
 
 TEST(DownloadBundleHelperBackoff, DoublesUpToTheLimitWithJitter)
 {
-    DownloadBundleHelper::ResetSettings();
+    Velmor::ProcessState::ResetAll();
     struct Row {
         int retry;
         double unit;

@@ -21,14 +21,8 @@ protected:
     void SetUp() override
     {
         UpdateFixture::SetUp();
-        ContentSignature::ResetSettings();
         auto raw = keys.publicKey.Raw();
         ContentSignature::PackagePublicKeys["Main"] = Crypto::Base64Encode({ raw.data(), raw.size() });
-    }
-    void TearDown() override
-    {
-        ContentSignature::ResetSettings();
-        UpdateFixture::TearDown();
     }
 
     std::string Signature(std::string const& text) const

@@ -1,6 +1,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/update/update_bundle_data_info.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,10 +17,10 @@ class UpdateRecord : public testing::Test {
 protected:
     void SetUp() override
     {
-        AssetComponent::Reset();
+        Velmor::ProcessState::ResetAll();
         AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
     }
-    void TearDown() override { AssetComponent::Reset(); }
+    void TearDown() override { Velmor::ProcessState::ResetAll(); }
 };
 
 TEST_F(UpdateRecord, ProgressSmoothing)

@@ -6,6 +6,7 @@
 #include "content/runtime/insertion_ordered_map.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
+#include "platform/core/process_state.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/support/temp_dir.h"
@@ -47,13 +48,12 @@ inline std::string ManifestText(std::string const& package, std::string const& m
 }
 
 // A server directory, the device's download and shipped roots, and the misbehaving test server;
-// the content runtime is reset around each test and set to the Build mode.
+// the process state is reset around each test and the content runtime set to the Build mode.
 class UpdateFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        AssetComponent::Reset();
-        DownloadBundleHelper::ResetSettings();
+        Velmor::ProcessState::ResetAll();
         // Retries back off as they would, only briefly.
         DownloadBundleHelper::RetryDelayFirst = std::chrono::milliseconds(1);
         DownloadBundleHelper::RetryDelayMax = std::chrono::milliseconds(4);
@@ -77,8 +77,7 @@ protected:
                 || std::all_of(checked.begin(), checked.end(), [](auto const& record) { return record.expired(); });
         });
         checked.clear();
-        AssetComponent::Reset();
-        DownloadBundleHelper::ResetSettings();
+        Velmor::ProcessState::ResetAll();
     }
 
     std::filesystem::path ServerRoot() const { return dir / "server"; }

@@ -10,6 +10,7 @@
 #include "hotobjects/life_cycle_mgr.h"
 
 #include "content/runtime/asset_component_config.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/logger.h"
@@ -46,8 +47,7 @@ class BootSequenceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
-        InitVelmor::ResetStatics();
+        Velmor::ProcessState::ResetAll();
         Velmor::Core::RegisterHostComponentTypes();
         Velmor::Core::InstallHotObjectHooks();
         Engine::ComponentRegistry::Register<GlowCarrier>("Test.GlowCarrier");
@@ -64,9 +64,7 @@ protected:
     void TearDown() override
     {
         fs::current_path(_previous);
-        Engine::Runtime::Reset();
-        InitVelmor::ResetStatics();
-        Velmor::Core::AdaptorList::Reset();
+        Velmor::ProcessState::ResetAll();
     }
 
     Interp::Domain& Domain() { return *InitVelmor::Appdomain(); }

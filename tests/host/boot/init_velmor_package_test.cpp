@@ -13,6 +13,7 @@
 #include "content/pack/pack_inputs.h"
 #include "content/pack/package_builder.h"
 #include "content/pack/package_writer.h"
+#include "platform/core/process_state.h"
 #include "platform/crypto/ed25519.h"
 #include "platform/engine/application.h"
 #include "platform/engine/asset_bundle.h"
@@ -126,11 +127,8 @@ protected:
     static void Clean()
     {
         Tolva::AssetComponent::UnInitializeAll();
-        Tolva::AssetComponent::Reset();
-        Tolva::AssetComponentConfig::Reset();
+        Velmor::ProcessState::ResetAll();
         Engine::AssetBundle::UnloadAllAssetBundles(true);
-        Engine::Runtime::Reset();
-        InitVelmor::ResetStatics();
     }
 
     // Initialises "Main" as the default package in `mode`: Local reads the shipped root, Build the

@@ -8,6 +8,7 @@
 #include "host/hotcode/crypto_mgr.h"
 
 #include "content/runtime/asset_component_config.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
@@ -64,8 +65,7 @@ class BootTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
-        InitVelmor::ResetStatics();
+        Velmor::ProcessState::ResetAll();
         Registered().clear();
         RegisterHostComponentTypes();
         Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
@@ -77,8 +77,7 @@ protected:
     void TearDown() override
     {
         fs::current_path(_previous);
-        Engine::Runtime::Reset();
-        InitVelmor::ResetStatics();
+        Velmor::ProcessState::ResetAll();
     }
 
     // A controller whose settings are applied before its creation step runs.

@@ -1,5 +1,6 @@
 #include "host/log/game_stats.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
@@ -10,8 +11,7 @@ using namespace Velmor::Core;
 
 TEST(GameStats, CountsFixedStepsPerWindow)
 {
-    Engine::Runtime::Reset();
-    GameStats::ResetCounters();
+    Velmor::ProcessState::ResetAll();
     Engine::Time::SetFixedDeltaTime(0.02f);
     GameStats::Initialize();
     GameStats::Initialize();
@@ -40,5 +40,5 @@ TEST(GameStats, CountsFixedStepsPerWindow)
     ASSERT_GE(closes.size(), 2u);
     EXPECT_NEAR(float(closes[1] - closes[0]), 50.0f, 1.0f);
     EXPECT_GT(rates[closes[1] - 1], 95.0f); // just before a close: about twice the window
-    Engine::Runtime::Reset();
+    Velmor::ProcessState::ResetAll();
 }

@@ -1,6 +1,7 @@
 #include "host/log/log.h"
 #include "host/log/logger.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
@@ -16,11 +17,11 @@ namespace {
 
 class LoggerTest : public testing::Test {
 protected:
-    void SetUp() override { Engine::Runtime::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
     void TearDown() override
     {
         std::locale::global(std::locale::classic());
-        Engine::Runtime::Reset();
+        Velmor::ProcessState::ResetAll();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "host/boot/load_ostrel.h"
 #include "host/registration/redirections.h"
+#include "platform/core/process_state.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
@@ -41,9 +42,7 @@ class RedirectFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
-        Tasks::MainThread::Reset();
-        Velmor::Core::Redirections::CancelAllInvokes();
+        Velmor::ProcessState::ResetAll();
         auto created = Interp::Domain::Create();
         ASSERT_TRUE(created) << created.GetError().FullText();
         domain = created.Value();
@@ -58,8 +57,7 @@ protected:
     void TearDown() override
     {
         Velmor::Core::Redirections::EndAllInvokes();
-        Engine::Runtime::Reset();
-        Tasks::MainThread::Reset();
+        Velmor::ProcessState::ResetAll();
     }
 
     // A scene object carrying an interpreted HotUpdateScripts.Walker.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,17 @@ inline std::string Take()
     return joined;
 }
 
-// Every engine test starts and ends with a fresh engine and an empty journal.
+// Every engine test starts and ends with a fresh process state (the engine) and an empty journal.
 class Fixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
+        Velmor::ProcessState::ResetAll();
         Journal().clear();
     }
     void TearDown() override
     {
-        Engine::Runtime::Reset();
+        Velmor::ProcessState::ResetAll();
         Journal().clear();
     }
 };

@@ -1,5 +1,6 @@
 #include "interp_test_support.h"
 
+#include "platform/core/process_state.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/object.h"
 #include "platform/engine/runtime.h"
@@ -73,8 +74,8 @@ public:
 
 class InterpEngine : public testing::Test {
 protected:
-    void SetUp() override { Engine::Runtime::Reset(); }
-    void TearDown() override { Engine::Runtime::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
+    void TearDown() override { Velmor::ProcessState::ResetAll(); }
 };
 
 std::string Text(Interp::Result<Value> result)

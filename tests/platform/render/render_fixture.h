@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/process_state.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -27,8 +28,7 @@ class Fixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
-        Engine::UI::Toolkit::Reset();
+        Velmor::ProcessState::ResetAll();
         Engine::UI::Toolkit::RegisterComponents();
         Engine::RegisterRenderComponents();
         // Sprites of the bundle "test", made here: "checker" (16x16, red and white squares of 4) and
@@ -55,8 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        Engine::Runtime::Reset();
-        Engine::UI::Toolkit::Reset();
+        Velmor::ProcessState::ResetAll();
         Engine::UI::Toolkit::SetSpriteResolver({});
         _sprites.clear();
     }

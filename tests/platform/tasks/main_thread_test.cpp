@@ -1,3 +1,4 @@
+#include "platform/core/process_state.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/delay.h"
 #include "platform/tasks/main_thread.h"
@@ -18,7 +19,7 @@ using Tasks::MainThread;
 using Tasks::Task;
 
 struct MainThreadTest : testing::Test {
-    void SetUp() override { MainThread::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
 };
 
 TEST_F(MainThreadTest, WorkPostedFromOtherThreadsRunsOnTheMainThreadAtTheNextDrain)

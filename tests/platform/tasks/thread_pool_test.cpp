@@ -1,3 +1,4 @@
+#include "platform/core/process_state.h"
 #include "platform/core/result.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
@@ -37,7 +38,7 @@ struct Probe {
 
 TEST(ThreadPool, DroppedBackgroundTasksEndOnTheMainThread)
 {
-    MainThread::Reset();
+    Velmor::ProcessState::ResetAll();
     constexpr int kTasks = 2000;
     std::atomic<int> reports { 0 };
     std::atomic<int> reportsOffMain { 0 };
@@ -61,7 +62,7 @@ TEST(ThreadPool, DroppedBackgroundTasksEndOnTheMainThread)
 
 TEST(ThreadPool, ALibraryExceptionOfWorkThatReturnsAResultArrivesAsItsError)
 {
-    MainThread::Reset();
+    Velmor::ProcessState::ResetAll();
     std::filesystem::path missing = "/proc/self/velmor-missing";
     auto size = Tasks::BlockOn(Tasks::RunInBackground([missing]() -> Velmor::Result<uintmax_t> { return std::filesystem::file_size(missing); }));
     ASSERT_FALSE(size);

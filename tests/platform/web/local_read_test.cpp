@@ -1,3 +1,4 @@
+#include "platform/core/process_state.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 #include "tests/platform/web/fetch.h"
@@ -16,7 +17,7 @@ using WebTest::Fetch;
 using WebTest::Text;
 
 struct LocalReadTest : testing::Test {
-    void SetUp() override { Tasks::MainThread::Reset(); }
+    void SetUp() override { Velmor::ProcessState::ResetAll(); }
     TestSupport::TempDir dir;
 };
 

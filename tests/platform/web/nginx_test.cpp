@@ -1,3 +1,4 @@
+#include "platform/core/process_state.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 #include "tests/platform/web/fetch.h"
@@ -18,7 +19,7 @@ using WebTest::Text;
 struct NginxTest : testing::Test {
     void SetUp() override
     {
-        Tasks::MainThread::Reset();
+        Velmor::ProcessState::ResetAll();
         if (TestSupport::NginxServer::Executable().empty())
             GTEST_SKIP() << "nginx is not installed (scripts/bootstrap installs it)";
     }

@@ -1,3 +1,4 @@
+#include "platform/core/process_state.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
@@ -67,7 +68,7 @@ bool OpenConnectionsBecome(uint16_t port, size_t count)
 struct WebRequestTest : testing::Test {
     void SetUp() override
     {
-        Tasks::MainThread::Reset();
+        Velmor::ProcessState::ResetAll();
         content = WebTest::RandomBytes(kFileSize);
         dir.Write("file.bin", content);
         dir.Write("small.txt", "hello");

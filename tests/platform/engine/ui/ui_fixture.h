@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/canvas.h"
@@ -17,8 +18,7 @@ class Fixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::Reset();
-        Engine::UI::Toolkit::Reset();
+        Velmor::ProcessState::ResetAll();
         Engine::UI::Toolkit::RegisterComponents();
         Engine::UI::Screen::SetSize(200, 200);
         canvas = Engine::SceneObject::Create("Canvas", nullptr, Engine::TransformKind::Rect);
@@ -27,8 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        Engine::Runtime::Reset();
-        Engine::UI::Toolkit::Reset();
+        Velmor::ProcessState::ResetAll();
     }
 
     // A child of `parent` (the canvas when null) at `position` (from the parent's centre) with an image.
