@@ -4,17 +4,25 @@
 #include "platform/tasks/thread_pool.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace Tolva {
 
 namespace {
 
-[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::FileCommitter", Velmor::ProcessState::Stage::Facades, [] { FileCommitter::Durable = true; });
+bool KernelSyncfsReportsErrors();
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Tolva::FileCommitter", Velmor::ProcessState::Stage::Facades, [] {
+    FileCommitter::Durable = true;
+    FileCommitter::SyncEachFile = !KernelSyncfsReportsErrors();
+});
 
 std::string SyncError(std::string const& where, int error)
 {
@@ -23,8 +31,56 @@ std::string SyncError(std::string const& where, int error)
 
 }
 
+bool SyncfsReportsErrors(std::string_view release)
+{
+    int major = 0, minor = 0;
+    auto end = release.data() + release.size();
+    auto [afterMajor, majorError] = std::from_chars(release.data(), end, major);
+    if (majorError != std::errc {} || afterMajor == end || *afterMajor != '.')
+        return false;
+    auto [afterMinor, minorError] = std::from_chars(afterMajor + 1, end, minor);
+    if (minorError != std::errc {})
+        return false;
+    return major > 5 || (major == 5 && minor >= 8);
+}
+
+namespace {
+
+// Each file and directory on its own: slower, but every write-back error is seen.
+Velmor::Result<void> SyncEach(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories)
+{
+    for (auto const& file : files) {
+        if (::fdatasync(file->Fd()) != 0)
+            return Velmor::Error { SyncError(file->FinalPath().string(), errno) };
+    }
+    std::set<std::filesystem::path> unique(directories.begin(), directories.end());
+    for (auto const& directory : unique) {
+        int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Velmor::Error { SyncError(directory.string(), errno) };
+        bool synced = ::fsync(fd) == 0;
+        int error = errno;
+        ::close(fd);
+        if (!synced)
+            return Velmor::Error { SyncError(directory.string(), error) };
+    }
+    return {};
+}
+
+bool KernelSyncfsReportsErrors()
+{
+    utsname names {};
+    return ::uname(&names) == 0 && SyncfsReportsErrors(names.release);
+}
+
+}
+
+bool FileCommitter::SyncEachFile = !KernelSyncfsReportsErrors();
+
 Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories)
 {
+    if (FileCommitter::SyncEachFile)
+        return SyncEach(files, directories);
     // syncfs through a file's own descriptor also reports a write-back error of that file's file
     // system since the file was opened, which a descriptor opened now would not.
     std::map<dev_t, int> devices;

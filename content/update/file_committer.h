@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // False skips the syncs (renames only), for measuring what durability costs; never for a
     // device that may lose power.
     static inline bool Durable = true;
+    // True syncs each file and directory on its own instead of the file systems holding them; the
+    // default where syncfs would not report write-back errors (see SyncfsReportsErrors).
+    static bool SyncEachFile;
 
     static constexpr std::chrono::milliseconds kSyncInterval { 40 };
 
@@ -59,7 +63,12 @@ private:
 };
 
 // Syncs the file systems holding `files` (open partial files) and `directories`; blocks, any
-// thread. One sync per file system, not per file.
+// thread. One sync per file system, not per file, where the kernel's syncfs reports write-back
+// errors; each file and directory on its own where it does not.
 Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories);
+
+// Whether a kernel of this release (uname's, e.g. "5.10.43-android12") reports write-back errors
+// through syncfs: Linux does since 5.8, and before that syncfs succeeds whatever became of the data.
+bool SyncfsReportsErrors(std::string_view release);
 
 }

@@ -1,6 +1,7 @@
 #include "content/format/verify_helper.h"
 #include "content/update/file_committer.h"
 #include "content/update/partial_download.h"
+#include "platform/core/process_state.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/task.h"
 #include "tests/support/temp_dir.h"
@@ -88,7 +89,38 @@ TEST(PartialDownload, InfoFileIsWrittenWhenAResumeIsWorthIt)
     EXPECT_EQ(next->Length(), 0u);
 }
 
-TEST(FileCommitter, FilesCompleteOnlyOnceInPlaceAndStoppedOnesStayPartial)
+TEST(FileCommitter, SyncsEachFileWhereSyncfsHidesWriteBackErrors)
+{
+    struct Row {
+        char const* release;
+        bool wholeFileSystem;
+    };
+    Row const rows[] = {
+        { "5.8.0", true },
+        { "5.10.43-android12-9-00001", true },
+        { "7.3.0-fc-v793", true },
+        { "6.0", true },
+        { "5.7.19", false },
+        { "4.19.113-perf", false },
+        { "3.18", false },
+        { "", false },
+        { "linux", false },
+        { "5", false },
+        { "5.x", false },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(SyncfsReportsErrors(row.release), row.wholeFileSystem) << row.release;
+}
+
+class FileCommitterWays : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { FileCommitter::SyncEachFile = GetParam(); }
+    void TearDown() override { Velmor::ProcessState::ResetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Syncs, FileCommitterWays, testing::Values(false, true), [](auto const& row) { return row.param ? "EachFile" : "WholeFileSystem"; });
+
+TEST_P(FileCommitterWays, FilesCompleteOnlyOnceInPlaceAndStoppedOnesStayPartial)
 {
     Tasks::MainThread::BindToCurrentThread();
     TempDir dir;
