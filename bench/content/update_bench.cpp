@@ -308,7 +308,9 @@ void Durability(fs::path const& work)
     Publish(server, "Main", kCount, 64 * 1024);
     TestSupport::NginxServer nginx(server, { .workers = 2 });
     double ours = 0, peer = 0;
-    for (int run = 0; run < 3; ++run) {
+    // Runs of a quarter of a second vary by a tenth on a shared disk: the best of seven of each,
+    // alternating, so that both see the same moments.
+    for (int run = 0; run < 7; ++run) {
         double synced = TimeDownload(work, nginx.BaseUrl() + "/", true);
         double unsynced = TimeDownload(work, nginx.BaseUrl() + "/", false);
         if (synced <= 0 || unsynced <= 0) {
@@ -341,7 +343,7 @@ void Update(fs::path const& work, char const* figure, int count, size_t size, bo
 
     auto data = work / (std::string(figure) + "-data");
     double total = perFile ? double(count) : double(count) * double(size) / (1024.0 * 1024.0);
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 7;
     double ours = 0, peer = 0;
     for (int run = 0; run < kRuns; ++run) {
         fs::remove_all(curlOut);

@@ -46,12 +46,22 @@ bool SyncfsReportsErrors(std::string_view release)
 
 namespace {
 
-// Each file and directory on its own: slower, but every write-back error is seen.
-Velmor::Result<void> SyncEach(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories)
+// Each file and directory on its own: slower, but every write-back error is seen (a descriptor
+// opened after a write-back error that nobody has seen yet still reports it).
+Velmor::Result<void> SyncEach(std::vector<std::filesystem::path> const& files, std::vector<std::filesystem::path> const& directories)
 {
     for (auto const& file : files) {
-        if (::fdatasync(file->Fd()) != 0)
-            return Velmor::Error { SyncError(file->FinalPath().string(), errno) };
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        // Gone meanwhile: its rename fails on its own.
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
+            return Velmor::Error { SyncError(file.string(), errno) };
+        bool synced = ::fdatasync(fd) == 0;
+        int error = errno;
+        ::close(fd);
+        if (!synced)
+            return Velmor::Error { SyncError(file.string(), error) };
     }
     std::set<std::filesystem::path> unique(directories.begin(), directories.end());
     for (auto const& directory : unique) {
@@ -77,36 +87,45 @@ bool KernelSyncfsReportsErrors()
 
 bool FileCommitter::SyncEachFile = !KernelSyncfsReportsErrors();
 
-Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories)
+FileSystemSyncs::~FileSystemSyncs()
+{
+    for (auto const& [device, fd] : _descriptors)
+        ::close(fd);
+}
+
+Velmor::Result<void> FileSystemSyncs::Sync(std::vector<std::filesystem::path> const& files, std::vector<std::filesystem::path> const& directories)
 {
     if (FileCommitter::SyncEachFile)
         return SyncEach(files, directories);
-    // syncfs through a file's own descriptor also reports a write-back error of that file's file
-    // system since the file was opened, which a descriptor opened now would not.
-    std::map<dev_t, int> devices;
-    for (auto const& file : files) {
+    // Where files were written, and where renames were made (a rename whose directory went is
+    // not durable: that fails the round).
+    std::map<std::filesystem::path, bool> places;
+    for (auto const& file : files)
+        places.emplace(file.parent_path(), false);
+    for (auto const& directory : directories)
+        places[directory] = true;
+    std::set<dev_t> synced;
+    for (auto const& [place, renamedInto] : places) {
         struct stat status {};
-        if (::fstat(file->Fd(), &status) != 0)
-            return Velmor::Error { SyncError(file->FinalPath().string(), errno) };
-        devices.try_emplace(status.st_dev, file->Fd());
-    }
-    for (auto const& [device, fd] : devices) {
-        if (::syncfs(fd) != 0)
-            return Velmor::Error { SyncError("the data directory", errno) };
-    }
-    for (auto const& directory : directories) {
-        struct stat status {};
-        if (::stat(directory.c_str(), &status) == 0 && devices.contains(status.st_dev))
+        if (::stat(place.c_str(), &status) != 0) {
+            // Gone meanwhile: the renames into it fail, each for its own file.
+            if (errno == ENOENT && !renamedInto)
+                continue;
+            return Velmor::Error { SyncError(place.string(), errno) };
+        }
+        if (!synced.insert(status.st_dev).second)
             continue;
-        int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return Velmor::Error { SyncError(directory.string(), errno) };
-        bool synced = ::syncfs(fd) == 0;
-        int error = errno;
-        ::close(fd);
-        if (!synced)
-            return Velmor::Error { SyncError(directory.string(), error) };
-        devices.try_emplace(status.st_dev, -1);
+        // One descriptor per file system for the committer's life: syncfs reports to it every
+        // write-back error of that file system since it was opened.
+        auto found = _descriptors.find(status.st_dev);
+        if (found == _descriptors.end()) {
+            int fd = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0)
+                return Velmor::Error { SyncError(place.string(), errno) };
+            found = _descriptors.emplace(status.st_dev, fd).first;
+        }
+        if (::syncfs(found->second) != 0)
+            return Velmor::Error { SyncError(place.string(), errno) };
     }
     return {};
 }
@@ -114,6 +133,9 @@ Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload
 Tasks::Task<Velmor::Result<void>> FileCommitter::Commit(std::shared_ptr<PartialDownload> partial)
 {
     Tasks::TaskCompletionSource<Velmor::Result<void>> done;
+    // The bytes are all written; the syncs and the rename go by name. Files waiting here hold no
+    // descriptor, however many finish within a round.
+    partial->CloseWritten();
     _written.push_back({ std::move(partial), done });
     Kick();
     co_return co_await done;
@@ -157,17 +179,18 @@ Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
     committer->_lastSync = Tasks::Clock::now();
     auto written = std::exchange(committer->_written, {});
     auto renamed = std::exchange(committer->_renamed, {});
-    std::vector<std::shared_ptr<PartialDownload>> files;
+    std::vector<std::filesystem::path> files;
     for (auto const& pending : written)
-        files.push_back(pending.partial);
+        files.push_back(PartialDownload::PartialPath(pending.partial->FinalPath()));
     std::vector<std::filesystem::path> directories;
     for (auto const& pending : renamed)
         directories.push_back(pending.partial->FinalPath().parent_path());
     // Locals named apart from the parameters for the capture (GCC 12 and coroutine parameters).
-    auto work = [list = std::move(files), places = std::move(directories)]() -> Velmor::Result<void> {
+    // One sync round at a time uses the descriptors.
+    auto work = [syncs = &committer->_syncs, list = std::move(files), places = std::move(directories)]() -> Velmor::Result<void> {
         if (!Durable)
             return {};
-        return SyncFileSystems(list, places);
+        return syncs->Sync(list, places);
     };
     auto synced = co_await Tasks::RunOn(committer->_threads, std::move(work));
     committer->_syncing = false;

@@ -9,8 +9,11 @@
 #include "platform/tasks/worker_threads.h"
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <sys/types.h>
 #include <optional>
 #include <vector>
 
@@ -25,6 +28,23 @@ namespace Tolva {
 // round syncs, the other renames, so neither stage waits for the other; sync rounds that bring
 // new files begin at most every kSyncInterval, unless Flush says that none are coming. Main
 // thread; the rounds run on threads of the committer's own.
+// Makes written files and renames durable: one sync of each file system that holds them, where the
+// kernel's syncfs reports write-back errors; each file and directory on its own where it does not.
+// Blocks; one thread at a time.
+class FileSystemSyncs {
+public:
+    FileSystemSyncs() = default;
+    ~FileSystemSyncs();
+    FileSystemSyncs(FileSystemSyncs const&) = delete;
+    FileSystemSyncs& operator=(FileSystemSyncs const&) = delete;
+
+    // `files`: written files (their bytes); `directories`: where renames were made.
+    Velmor::Result<void> Sync(std::vector<std::filesystem::path> const& files, std::vector<std::filesystem::path> const& directories);
+
+private:
+    std::map<dev_t, int> _descriptors;
+};
+
 class FileCommitter : public std::enable_shared_from_this<FileCommitter> {
 public:
     // False skips the syncs (renames only), for measuring what durability costs; never for a
@@ -58,14 +78,12 @@ private:
     bool _flushing = false;
     Tasks::Clock::time_point _lastSync {};
     std::optional<Tasks::TaskCompletionSource<>> _wake;
+    FileSystemSyncs _syncs;
     // One thread a stage: syncs wait on the disk for long, and must not hold up the pool's reads.
+    // Last, so that the threads end before what their work uses.
     Tasks::WorkerThreads _threads { 2 };
 };
 
-// Syncs the file systems holding `files` (open partial files) and `directories`; blocks, any
-// thread. One sync per file system, not per file, where the kernel's syncfs reports write-back
-// errors; each file and directory on its own where it does not.
-Velmor::Result<void> SyncFileSystems(std::vector<std::shared_ptr<PartialDownload>> const& files, std::vector<std::filesystem::path> const& directories);
 
 // Whether a kernel of this release (uname's, e.g. "5.10.43-android12") reports write-back errors
 // through syncfs: Linux does since 5.8, and before that syncfs succeeds whatever became of the data.

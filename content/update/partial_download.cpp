@@ -253,7 +253,7 @@ Velmor::Result<void> PartialDownload::Verify()
 
 Velmor::Result<void> PartialDownload::Rename()
 {
-    ::close(std::exchange(_fd, -1));
+    CloseWritten();
     if (::rename(_partialPath.c_str(), _finalPath.c_str()) != 0) {
         int error = errno;
         return Velmor::Error { ErrnoText("cannot replace", _finalPath, error) };
@@ -263,6 +263,12 @@ Velmor::Result<void> PartialDownload::Rename()
         std::filesystem::remove(InfoPath(_finalPath), ignored);
     }
     return {};
+}
+
+void PartialDownload::CloseWritten()
+{
+    if (_fd >= 0)
+        ::close(std::exchange(_fd, -1));
 }
 
 void PartialDownload::Close()

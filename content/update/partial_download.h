@@ -70,10 +70,12 @@ public:
 
     // Checks size and CRC against what was expected; a CRC mismatch starts the partial file over.
     Velmor::Result<void> Verify();
+    // Closes the descriptor of a file whose bytes are all written and verified; Rename works by
+    // name. Unlike Close, it keeps no info file: the file is about to go in place.
+    void CloseWritten();
     // Closes the file and renames it over the final path (durable once its file system is synced
     // afterwards). The info file goes.
     Velmor::Result<void> Rename();
-    int Fd() const { return _fd; }
     std::filesystem::path const& FinalPath() const { return _finalPath; }
 
     // Closes and removes the partial and info files.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +102,32 @@ TEST(UpdateCommand, KilledInTheMiddleOfADownloadThenRunAgain)
     ChildProcess third(arguments, (dir / "third.txt").string());
     EXPECT_EQ(third.ExitCode(), 0) << ReadFile(dir / "third.txt");
     EXPECT_NE(ReadFile(dir / "third.txt").find("nothing to download"), std::string::npos);
+}
+
+TEST(UpdateCommand, ManySmallFilesFitInFewDescriptors)
+{
+    // Files that finish faster than they can be synced wait to go in place; they must not hold a
+    // descriptor each meanwhile, or a process with the usual limits runs out.
+    TestSupport::TempDir dir;
+    constexpr int kFiles = 1500;
+    std::string versionLog = "many|1|false";
+    for (int i = 0; i < kFiles; ++i) {
+        auto name = "f" + std::to_string(i) + ".ab";
+        auto content = Content(i, 1024);
+        dir.Write("server/Main/" + name, content);
+        versionLog += "\n" + name + "|1024|" + std::to_string(Crc(content));
+    }
+    for (auto name : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        dir.Write(std::string("server/Main/") + name, "<a|f0.ab>");
+    dir.Write("server/Main/VersionLogs.txt", versionLog);
+    TestSupport::TestServer server(dir / "server");
+
+    std::string command = "ulimit -n 128 && exec " + std::string(VELMOR_EXECUTABLE) + " update --server " + server.Url("/") + " --data " + (dir / "data").string()
+        + " --package Main > " + (dir / "out.txt").string() + " 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir / "out.txt");
+    EXPECT_EQ(ReadFile(dir / "data/Main/f1499.ab"), Content(1499, 1024));
+    EXPECT_EQ(CountLines(ReadFile(dir / "data/Main/CRCLog.txt"), ".ab|"), size_t(kFiles));
 }
 
 TEST(UpdateCommand, NewVersionWithTheSameFilesReplacesTheLogs)
