@@ -46,34 +46,33 @@ bool SyncfsReportsErrors(std::string_view release)
 
 namespace {
 
+enum class IfGone { Fail, Skip };
+
+// Opens `path` with `flags` and syncs it; a file gone meanwhile may count as done (its rename then
+// fails on its own).
+Velmor::Result<void> SyncPath(std::filesystem::path const& path, int flags, IfGone ifGone)
+{
+    int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && ifGone == IfGone::Skip)
+        return {};
+    if (fd < 0)
+        return Velmor::Error { SyncError(path.string(), errno) };
+    bool synced = ((flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    int error = errno;
+    ::close(fd);
+    if (!synced)
+        return Velmor::Error { SyncError(path.string(), error) };
+    return {};
+}
+
 // Each file and directory on its own: slower, but every write-back error is seen (a descriptor
 // opened after a write-back error that nobody has seen yet still reports it).
 Velmor::Result<void> SyncEach(std::vector<std::filesystem::path> const& files, std::vector<std::filesystem::path> const& directories)
 {
-    for (auto const& file : files) {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        // Gone meanwhile: its rename fails on its own.
-        if (fd < 0 && errno == ENOENT)
-            continue;
-        if (fd < 0)
-            return Velmor::Error { SyncError(file.string(), errno) };
-        bool synced = ::fdatasync(fd) == 0;
-        int error = errno;
-        ::close(fd);
-        if (!synced)
-            return Velmor::Error { SyncError(file.string(), error) };
-    }
-    std::set<std::filesystem::path> unique(directories.begin(), directories.end());
-    for (auto const& directory : unique) {
-        int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return Velmor::Error { SyncError(directory.string(), errno) };
-        bool synced = ::fsync(fd) == 0;
-        int error = errno;
-        ::close(fd);
-        if (!synced)
-            return Velmor::Error { SyncError(directory.string(), error) };
-    }
+    for (auto const& file : files)
+        TRY(SyncPath(file, 0, IfGone::Skip));
+    for (auto const& directory : std::set<std::filesystem::path>(directories.begin(), directories.end()))
+        TRY(SyncPath(directory, O_DIRECTORY, IfGone::Fail));
     return {};
 }
 
