@@ -41,10 +41,19 @@ bool DownLoadTask::StartNext(DownLoadTaskQueues& queues)
             continue;
         auto job = std::move(queue.front());
         queue.pop_front();
+        if (!queue.empty())
+            queue.front()->OpenAhead();
         Tasks::Adopt(job->DownLoad());
         return true;
     }
     return false;
+}
+
+void DownLoadTask::OpenAhead()
+{
+    if (Opening || !CheckBundleFileName(FileName))
+        return;
+    Opening.emplace(DownloadBundleHelper::OpenPartial(std::filesystem::path(DownLoadPackagePath) / LocalBundleFilePath(FileName), { FileSize, FileCRC, FileSha256 }));
 }
 
 Tasks::Task<> DownLoadTask::DownLoad()
@@ -82,7 +91,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
 
     double started = RealTimeSinceStart();
-    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag());
+    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag(), std::exchange(self->Opening, std::nullopt));
     if (!file) {
         // The helper has logged why.
         record.CancelUpdate();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "content/runtime/insertion_ordered_map.h"
+#include "content/update/partial_download.h"
+#include "platform/core/result.h"
 #include "platform/crypto/sha256.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
@@ -42,6 +44,9 @@ public:
     std::optional<uint32_t> FileCRC;
     // The signed SHA-256, for a signed package.
     std::optional<Crypto::Sha256Digest> FileSha256;
+    // Its partial file, opened ahead while the job before it runs: creating a file can wait on the
+    // file system for a while, and the download should not.
+    std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> Opening;
 
     // Downloads and checks the file, starts the next queued job, then puts the file in place and
     // records its CRC; the last file in place completes DownLoadingKey. A failure cancels the
@@ -53,6 +58,8 @@ public:
     static bool StartNext(DownLoadTaskQueues& queues);
 
 private:
+    // Starts opening the partial file of a job still queued.
+    void OpenAhead();
     static Tasks::Task<> Run(std::shared_ptr<DownLoadTask> self);
     static Tasks::Task<> Body(std::shared_ptr<DownLoadTask> self);
 };

@@ -97,13 +97,19 @@ Tasks::Task<std::optional<std::vector<uint8_t>>> DownloadBundleHelper::DownloadD
     co_return std::nullopt;
 }
 
-Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundleHelper::DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
-    std::shared_ptr<std::atomic<bool> const> stop)
+Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> DownloadBundleHelper::OpenPartial(std::filesystem::path path, ExpectedFile expected)
 {
-    // The lambda captures a local, never a parameter: GCC 12 destroys a coroutine parameter that an
+    return Tasks::RunInBackground([target = std::move(path), wanted = std::move(expected)] { return PartialDownload::Open(target, wanted); });
+}
+
+Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundleHelper::DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
+    std::shared_ptr<std::atomic<bool> const> stop, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening)
+{
+    // A copy, never a parameter, goes into the open: GCC 12 destroys a coroutine parameter that an
     // init-capture copied twice.
-    auto open = [target = std::filesystem::path(path.native()), wanted = ExpectedFile { expected.Size, expected.Crc, expected.Sha256 }] { return PartialDownload::Open(target, wanted); };
-    auto opened = co_await Tasks::RunInBackground(std::move(open));
+    if (!opening)
+        opening.emplace(OpenPartial(std::filesystem::path(path.native()), ExpectedFile { expected.Size, expected.Crc, expected.Sha256 }));
+    auto opened = co_await std::move(*opening);
     auto partial = CO_TRY(Logged(std::move(opened)));
     partial->StopWhen(stop);
     uint64_t received = 0;

@@ -62,7 +62,11 @@ public:
     // mirrors as above; a failure of the disk (full, a file-size limit) ends at once, and so does
     // `stop` once set (the partial file is then kept). The error names the file.
     static Tasks::Task<Velmor::Result<DownloadedFile>> DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
-        std::shared_ptr<std::atomic<bool> const> stop = nullptr);
+        std::shared_ptr<std::atomic<bool> const> stop = nullptr, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening = std::nullopt);
+
+    // Opens the partial file of `path` on the pool, as DownloadFileByUrls does first; started ahead,
+    // its result is handed to DownloadFileByUrls.
+    static Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> OpenPartial(std::filesystem::path path, ExpectedFile expected);
 
     // The wait before retry number `retry` (1 for the first), with `unit` in [0, 1) choosing within
     // the jitter range.
