@@ -78,8 +78,11 @@ Velmor::Result<void> SyncEach(std::vector<std::filesystem::path> const& files, s
 
 bool KernelSyncfsReportsErrors()
 {
-    utsname names {};
-    return ::uname(&names) == 0 && SyncfsReportsErrors(names.release);
+    static bool const reports = [] {
+        utsname names {};
+        return ::uname(&names) == 0 && SyncfsReportsErrors(names.release);
+    }();
+    return reports;
 }
 
 }
@@ -180,7 +183,7 @@ Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
     auto renamed = std::exchange(committer->_renamed, {});
     std::vector<std::filesystem::path> files;
     for (auto const& pending : written)
-        files.push_back(PartialDownload::PartialPath(pending.partial->FinalPath()));
+        files.push_back(pending.partial->PartialFilePath());
     std::vector<std::filesystem::path> directories;
     for (auto const& pending : renamed)
         directories.push_back(pending.partial->FinalPath().parent_path());
@@ -230,18 +233,16 @@ Tasks::Task<> FileCommitter::RenameRound(std::shared_ptr<FileCommitter> self)
     committer->_renaming = false;
     // A file the failed work may have renamed gets no CRC line: the next check fetches it again.
     auto results = renamed ? std::move(renamed).Value() : std::vector<Velmor::Result<void>>(batch.size(), renamed.GetError());
-    std::vector<Pending> failed;
+    std::vector<std::pair<Pending, Velmor::Result<void>>> failed;
     for (size_t i = 0; i < batch.size(); ++i) {
         if (results[i])
             committer->_renamed.push_back(std::move(batch[i]));
         else
-            failed.push_back(std::move(batch[i]));
+            failed.emplace_back(std::move(batch[i]), std::move(results[i]));
     }
     committer->Kick();
-    for (size_t i = 0, f = 0; i < batch.size(); ++i) {
-        if (!results[i])
-            failed[f++].done.SetResult(std::move(results[i]));
-    }
+    for (auto& [pending, result] : failed)
+        pending.done.SetResult(std::move(result));
 }
 
 }

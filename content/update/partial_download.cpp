@@ -275,7 +275,7 @@ void PartialDownload::Close()
 {
     if (_fd < 0)
         return;
-    ::close(std::exchange(_fd, -1));
+    CloseWritten();
     // Without its info a partial is started over; losing that is no reason to fail.
     if (_infoPending && _length > 0)
         (void)WriteInfo();

@@ -77,6 +77,7 @@ public:
     // afterwards). The info file goes.
     Velmor::Result<void> Rename();
     std::filesystem::path const& FinalPath() const { return _finalPath; }
+    std::filesystem::path const& PartialFilePath() const { return _partialPath; }
 
     // Closes and removes the partial and info files.
     void Discard();

@@ -2,6 +2,7 @@
 // offscreen, and the window shows the same screens.
 
 #include "platform/render/png_file.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 #include "tests/tools/child_process.h"
@@ -29,17 +30,6 @@ Run Demo(TestSupport::TempDir const& dir, std::string const& name, std::vector<s
     ChildProcess child(arguments, outputPath);
     int code = child.ExitCode();
     return { code, TestSupport::ReadFile(outputPath) };
-}
-
-// Mean absolute difference per channel, 0 to 1; 1 when the sizes differ.
-double Difference(Engine::Render::Pixels const& a, Engine::Render::Pixels const& b)
-{
-    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty())
-        return 1;
-    double sum = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i)
-        sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-    return sum / (255.0 * double(a.rgba.size()));
 }
 
 TEST(DemoWindow, TheStartRunsInAWindowAndShowsWhatOffscreenShows)
@@ -70,7 +60,7 @@ TEST(DemoWindow, TheStartRunsInAWindowAndShowsWhatOffscreenShows)
         auto a = Engine::Render::ReadPng((dir / "offscreen" / "shots" / (std::string(phase) + ".png")).string());
         auto b = Engine::Render::ReadPng((dir / "window" / "shots" / (std::string(phase) + ".png")).string());
         ASSERT_TRUE(a && b);
-        EXPECT_LT(Difference(a.Value(), b.Value()), 0.01);
+        EXPECT_LT(TestSupport::CompareImages(a.Value(), b.Value(), 48).share, 0.01);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/render/png_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,29 +82,6 @@ private:
     std::vector<std::unique_ptr<Engine::Sprite>> _sprites;
 };
 
-struct Difference {
-    int mismatched = 0; // pixels with a channel off by more than the tolerance
-    double share = 0; // of all pixels
-};
-
-inline Difference Compare(Engine::Render::Pixels const& a, Engine::Render::Pixels const& b, int tolerance)
-{
-    Difference d;
-    if (a.width != b.width || a.height != b.height) {
-        d.mismatched = a.width * a.height;
-        d.share = 1;
-        return d;
-    }
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 4; ++c)
-            worst = std::max(worst, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
-        d.mismatched += worst > tolerance;
-    }
-    d.share = double(d.mismatched) / double(a.width * a.height);
-    return d;
-}
-
 // Checks a frame against the reference PNG `name`; VELMOR_UPDATE_REFERENCES=1 writes it instead.
 // A failing frame is kept beside the build for a look.
 inline void ExpectMatchesReference(Engine::Render::Pixels const& frame, std::string const& name, double allowedShare)
@@ -116,7 +94,7 @@ inline void ExpectMatchesReference(Engine::Render::Pixels const& frame, std::str
     }
     auto expected = Engine::Render::ReadPng(reference.string());
     ASSERT_TRUE(expected) << expected.GetError().message;
-    auto difference = Compare(frame, expected.Value(), 48);
+    auto difference = TestSupport::CompareImages(frame, expected.Value(), 48);
     if (difference.share > allowedShare) {
         auto kept = std::filesystem::current_path() / ("actual_" + name);
         (void)Engine::Render::WritePng(kept.string(), frame);
