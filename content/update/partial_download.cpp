@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,20 +33,41 @@ std::string InfoText(ExpectedFile const& expected, std::string_view validator)
     return text;
 }
 
-// The validator recorded for a partial of exactly this expectation, or none.
-std::optional<std::string> ReadInfo(std::filesystem::path const& path, ExpectedFile const& expected)
+// What an info file says: absent (nothing to remove), or present with the validator recorded for a
+// partial of exactly this expectation, or none.
+struct RecordedInfo {
+    bool present = false;
+    std::optional<std::string> validator;
+};
+
+RecordedInfo ReadInfo(std::filesystem::path const& path, ExpectedFile const& expected)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string line;
-    if (!std::getline(in, line) || line.size() > 4096)
-        return std::nullopt;
+    // A plain read: every download looks for its info file, and most find none.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return { .present = errno != ENOENT };
+    constexpr size_t kMaxLine = 4096;
+    std::string text(kMaxLine + 1, '\0');
+    size_t filled = 0;
+    while (filled < text.size()) {
+        ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += size_t(got);
+    }
+    ::close(fd);
+    text.resize(filled);
+    auto end = text.find('\n');
+    if (end == std::string::npos || end > kMaxLine)
+        return { .present = true };
+    text.resize(end);
     auto prefix = InfoText(expected, "");
     prefix.pop_back(); // the line feed
-    if (!line.starts_with(prefix))
-        return std::nullopt;
-    return line.substr(prefix.size());
+    if (!text.starts_with(prefix))
+        return { .present = true };
+    return { .present = true, .validator = text.substr(prefix.size()) };
 }
 
 bool WriteAll(int fd, uint8_t const* data, size_t size, uint64_t offset)
@@ -109,25 +129,32 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
     auto partialPath = PartialPath(finalPath);
     auto infoPath = InfoPath(finalPath);
 
-    auto validator = ReadInfo(infoPath, expected);
+    auto info = ReadInfo(infoPath, expected);
     int fd = -1;
-    if (validator)
+    if (info.validator)
         fd = ::open(partialPath.c_str(), O_RDWR | O_CLOEXEC);
     bool resumed = fd >= 0;
     if (!resumed) {
-        std::filesystem::remove(infoPath, error);
+        // Each remove locks the directory, where the other downloads create and rename.
+        if (info.present)
+            std::filesystem::remove(infoPath, error);
         fd = ::open(partialPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
             int failure = errno;
             return Velmor::Error { ErrnoText("cannot create", partialPath, failure) };
         }
+        // The blocks are taken now, on this thread, rather than by the write-back of a sync that
+        // other downloads' creates and renames wait for. Where it fails (no room, no support) the
+        // writes say so, as without it.
+        if (expected.Crc && expected.Size > 0)
+            (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(expected.Size));
     }
     std::shared_ptr<PartialDownload> partial(new PartialDownload(std::move(finalPath), expected, fd));
     if (!resumed)
         return partial;
 
     // Continue the CRC over what an earlier run wrote.
-    partial->_validator = std::move(*validator);
+    partial->_validator = std::move(*info.validator);
     partial->_infoOnDisk = true;
     std::vector<uint8_t> buffer(size_t(1) << 20);
     while (true) {

@@ -115,7 +115,9 @@ bool NginxServer::StartOnce(uint16_t port)
            << "  uwsgi_temp_path " << Quoted(dir / "uwsgi") << ";\n"
            << "  scgi_temp_path " << Quoted(dir / "scgi") << ";\n"
            << "  default_type application/octet-stream;\n"
-           << "  sendfile on;\n  tcp_nopush on;\n  keepalive_requests 100000;\n";
+           // No tcp_nopush: on loopback the cork held the last part of about one response in 400
+           // for 40 ms, a stall that no real network shows the same way and that made timings noisy.
+           << "  sendfile on;\n  keepalive_requests 100000;\n";
     if (_options.accessLog)
         config << "  log_format velmor '$request $status $server_protocol';\n"
                << "  access_log " << Quoted(dir / "access.log") << " velmor;\n";
