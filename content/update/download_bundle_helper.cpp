@@ -5,6 +5,7 @@
 #include "platform/core/process_state.h"
 #include "platform/tasks/delay.h"
 #include "platform/tasks/thread_pool.h"
+#include "platform/tasks/worker_threads.h"
 
 #include <algorithm>
 
@@ -27,6 +28,16 @@ Velmor::Result<T> Logged(Velmor::Result<T> result)
     if (!result)
         AssetLogHelper::LogError(result.GetError().message);
     return result;
+}
+
+// Partial files are opened on one thread of their own. Creates and renames in one directory queue
+// on its lock, and creates from the pool's threads at once only waited on one another and on the
+// renames: with one thread an update of small files went about a tenth faster. A resumed partial's
+// read waits here too; that is rare, and short beside its download.
+Tasks::WorkerThreads& OpeningThread()
+{
+    static Tasks::WorkerThreads thread(1);
+    return thread;
 }
 
 int32_t AttemptsFor(size_t mirrors)
@@ -99,7 +110,7 @@ Tasks::Task<std::optional<std::vector<uint8_t>>> DownloadBundleHelper::DownloadD
 
 Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> DownloadBundleHelper::OpenPartial(std::filesystem::path path, ExpectedFile expected)
 {
-    return Tasks::RunInBackground([target = std::move(path), wanted = std::move(expected)] { return PartialDownload::Open(target, wanted); });
+    return Tasks::RunOn(OpeningThread(), [target = std::move(path), wanted = std::move(expected)] { return PartialDownload::Open(target, wanted); });
 }
 
 Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundleHelper::DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,

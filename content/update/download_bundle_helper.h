@@ -64,7 +64,7 @@ public:
     static Tasks::Task<Velmor::Result<DownloadedFile>> DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
         std::shared_ptr<std::atomic<bool> const> stop = nullptr, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening = std::nullopt);
 
-    // Opens the partial file of `path` on the pool, as DownloadFileByUrls does first; started ahead,
+    // Opens the partial file of `path` in the background, as DownloadFileByUrls does first; started ahead,
     // its result is handed to DownloadFileByUrls.
     static Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> OpenPartial(std::filesystem::path path, ExpectedFile expected);
 
