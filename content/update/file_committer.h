@@ -6,7 +6,6 @@
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task_completion_source.h"
 #include "platform/tasks/worker_threads.h"
-#include "platform/tasks/worker_threads.h"
 
 #include <chrono>
 #include <filesystem>
@@ -19,15 +18,6 @@
 
 namespace Tolva {
 
-// Puts verified downloads in place durably, many at a time, in two stages that overlap:
-//   - a sync round makes durable, with one sync of each file system, the bytes of every file
-//     handed in since the last round and the renames done before the round began;
-//   - a rename round renames the files whose bytes are durable over their final names.
-// A file completes after the sync that follows its rename, so its name never points at bytes a
-// power loss could take back, and no CRC line is written for a name that could go. While one
-// round syncs, the other renames, so neither stage waits for the other; sync rounds that bring
-// new files begin at most every kSyncInterval, unless Flush says that none are coming. Main
-// thread; the rounds run on threads of the committer's own.
 // Makes written files and renames durable: one sync of each file system that holds them, where the
 // kernel's syncfs reports write-back errors; each file and directory on its own where it does not.
 // Blocks; one thread at a time.
@@ -45,6 +35,15 @@ private:
     std::map<dev_t, int> _descriptors;
 };
 
+// Puts verified downloads in place durably, many at a time, in two stages that overlap:
+//   - a sync round makes durable, with one sync of each file system, the bytes of every file
+//     handed in since the last round and the renames done before the round began;
+//   - a rename round renames the files whose bytes are durable over their final names.
+// A file completes after the sync that follows its rename, so its name never points at bytes a
+// power loss could take back, and no CRC line is written for a name that could go. While one
+// round syncs, the other renames, so neither stage waits for the other; sync rounds that bring
+// new files begin at most every kSyncInterval, unless Flush says that none are coming. Main
+// thread; the rounds run on threads of the committer's own.
 class FileCommitter : public std::enable_shared_from_this<FileCommitter> {
 public:
     // False skips the syncs (renames only), for measuring what durability costs; never for a

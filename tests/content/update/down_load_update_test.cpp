@@ -530,6 +530,16 @@ TEST_F(DownLoadUpdate, ResumesAnInterruptedFileWithARange)
     Download(record);
     EXPECT_EQ(DeviceFile("Z", "f.ab"), content);
     EXPECT_EQ(server->LastRange("/Z/f.ab"), "");
+
+    // An info file cut before its line feed (a power loss while it was written) holds a cut
+    // validator: not continued either.
+    Publish("Y", { { "f.ab", content } });
+    dir.Write("data/Y/.velmor-dl-f.ab.part", content.substr(0, half));
+    dir.Write("data/Y/.velmor-dl-f.ab.info", "velmor-partial|" + std::to_string(content.size()) + "|" + std::to_string(Crc(content)) + "|\"x");
+    auto cut = Check({ { "Y", false } });
+    Download(cut);
+    EXPECT_EQ(DeviceFile("Y", "f.ab"), content);
+    EXPECT_EQ(server->LastRange("/Y/f.ab"), "");
 }
 
 TEST_F(DownLoadUpdate, MirrorsTakeOverFromAFailingServer)
