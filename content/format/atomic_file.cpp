@@ -94,10 +94,12 @@ Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, st
     co_return co_await Tasks::RunInBackground(std::move(work));
 }
 
-void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep)
+bool RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep)
 {
     std::error_code error;
     std::filesystem::recursive_directory_iterator it(directory, error), end;
+    if (error == std::errc::no_such_file_or_directory)
+        return true;
     for (; !error && it != end; it.increment(error)) {
         auto name = it->path().filename().string();
         bool temporary = name.starts_with(kTemporaryPrefix) && (name.ends_with(kTemporarySuffix) || name.ends_with(".info"))
@@ -107,6 +109,7 @@ void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::f
             std::filesystem::remove(it->path(), ignored);
         }
     }
+    return !error;
 }
 
 }

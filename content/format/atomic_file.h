@@ -41,7 +41,8 @@ struct WrittenFile {
 Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes, Durability durability);
 
 // Removes the temporary files that an interrupted write or download left below `directory`
-// (".velmor-*.part" and ".velmor-*.info"), except those for which `keep` is true. Any thread.
-void RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep = {});
+// (".velmor-*.part" and ".velmor-*.info"), except those for which `keep` is true. False when the
+// directory could not be listed whole (a missing one is listed: it holds none). Any thread.
+bool RemoveLeftoverTemporaryFiles(std::filesystem::path const& directory, std::function<bool(std::filesystem::path const&)> const& keep = {});
 
 }

@@ -574,7 +574,16 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
             wanted.insert(PartialDownload::PartialPath(finalPath).lexically_normal().string());
             wanted.insert(PartialDownload::InfoPath(finalPath).lexically_normal().string());
         }
-        RemoveLeftoverTemporaryFiles(directory, [&](std::filesystem::path const& path) { return wanted.contains(path.lexically_normal().string()); });
+        // The info files kept: a file without one has nothing to resume (when the listing is whole).
+        std::unordered_set<std::string> infos;
+        bool listed = RemoveLeftoverTemporaryFiles(directory, [&](std::filesystem::path const& path) {
+            auto name = path.lexically_normal().string();
+            if (!wanted.contains(name))
+                return false;
+            if (name.ends_with(".info"))
+                infos.insert(std::move(name));
+            return true;
+        });
         auto const* crcs = record.PackageNeedUpdateBundlesCRC.Find(package);
         auto const* hashes = record.PackageFileSha256.Find(package);
         for (auto const& [fileName, size] : files) {
@@ -587,6 +596,7 @@ Tasks::Task<> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInf
             job->DownLoadPackagePath = directory;
             job->FileName = fileName;
             job->FileSize = size;
+            job->MayResume = !listed || infos.contains(PartialDownload::InfoPath(std::filesystem::path(directory) / LocalBundleFilePath(fileName)).lexically_normal().string());
             if (crcs) {
                 if (auto crc = crcs->find(fileName); crc != crcs->end())
                     job->FileCRC = crc->second;

@@ -53,7 +53,7 @@ void DownLoadTask::OpenAhead()
 {
     if (Opening || !CheckBundleFileName(FileName))
         return;
-    Opening.emplace(DownloadBundleHelper::OpenPartial(std::filesystem::path(DownLoadPackagePath) / LocalBundleFilePath(FileName), { FileSize, FileCRC, FileSha256 }));
+    Opening.emplace(DownloadBundleHelper::OpenPartial(std::filesystem::path(DownLoadPackagePath) / LocalBundleFilePath(FileName), { FileSize, FileCRC, FileSha256 }, MayResume));
 }
 
 Tasks::Task<> DownLoadTask::DownLoad()
@@ -91,6 +91,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     auto path = std::filesystem::path(self->DownLoadPackagePath) / LocalBundleFilePath(self->FileName);
 
     double started = RealTimeSinceStart();
+    self->OpenAhead();
     auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag(), std::exchange(self->Opening, std::nullopt));
     if (!file) {
         // The helper has logged why.

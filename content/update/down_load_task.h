@@ -44,6 +44,9 @@ public:
     std::optional<uint32_t> FileCRC;
     // The signed SHA-256, for a signed package.
     std::optional<Crypto::Sha256Digest> FileSha256;
+    // False when the listing of the package directory at the start found no info file of this
+    // file: there is nothing to resume, and its open need not look.
+    bool MayResume = true;
     // Its partial file, opened ahead while the job before it runs: creating a file can wait on the
     // file system for a while, and the download should not.
     std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> Opening;
@@ -58,7 +61,7 @@ public:
     static bool StartNext(DownLoadTaskQueues& queues);
 
 private:
-    // Starts opening the partial file of a job still queued.
+    // Starts opening the partial file of a job still queued, or of this one when it starts unopened.
     void OpenAhead();
     static Tasks::Task<> Run(std::shared_ptr<DownLoadTask> self);
     static Tasks::Task<> Body(std::shared_ptr<DownLoadTask> self);

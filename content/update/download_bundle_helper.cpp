@@ -108,9 +108,9 @@ Tasks::Task<std::optional<std::vector<uint8_t>>> DownloadBundleHelper::DownloadD
     co_return std::nullopt;
 }
 
-Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> DownloadBundleHelper::OpenPartial(std::filesystem::path path, ExpectedFile expected)
+Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> DownloadBundleHelper::OpenPartial(std::filesystem::path path, ExpectedFile expected, bool mayResume)
 {
-    return Tasks::RunOn(OpeningThread(), [target = std::move(path), wanted = std::move(expected)] { return PartialDownload::Open(target, wanted); });
+    return Tasks::RunOn(OpeningThread(), [target = std::move(path), wanted = std::move(expected), mayResume] { return PartialDownload::Open(target, wanted, mayResume); });
 }
 
 Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundleHelper::DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,

@@ -64,9 +64,9 @@ public:
     static Tasks::Task<Velmor::Result<DownloadedFile>> DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
         std::shared_ptr<std::atomic<bool> const> stop = nullptr, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening = std::nullopt);
 
-    // Opens the partial file of `path` in the background, as DownloadFileByUrls does first; started ahead,
-    // its result is handed to DownloadFileByUrls.
-    static Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> OpenPartial(std::filesystem::path path, ExpectedFile expected);
+    // Opens the partial file of `path` in the background, as DownloadFileByUrls does first; started
+    // ahead, its result is handed to DownloadFileByUrls. `mayResume` as for PartialDownload::Open.
+    static Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> OpenPartial(std::filesystem::path path, ExpectedFile expected, bool mayResume = true);
 
     // The wait before retry number `retry` (1 for the first), with `unit` in [0, 1) choosing within
     // the jitter range.

@@ -119,7 +119,7 @@ PartialDownload::~PartialDownload()
     Close();
 }
 
-Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::filesystem::path finalPath, ExpectedFile expected)
+Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::filesystem::path finalPath, ExpectedFile expected, bool mayResume)
 {
     auto directory = finalPath.parent_path();
     std::error_code error;
@@ -129,7 +129,7 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
     auto partialPath = PartialPath(finalPath);
     auto infoPath = InfoPath(finalPath);
 
-    auto info = ReadInfo(infoPath, expected);
+    auto info = mayResume ? ReadInfo(infoPath, expected) : RecordedInfo {};
     int fd = -1;
     if (info.validator)
         fd = ::open(partialPath.c_str(), O_RDWR | O_CLOEXEC);

@@ -40,7 +40,9 @@ public:
 
     // Opens (creating the directory when missing) the partial file of `finalPath`. A partial left
     // for the same size and CRC is kept and its CRC recomputed; any other is started over.
-    static Velmor::Result<std::shared_ptr<PartialDownload>> Open(std::filesystem::path finalPath, ExpectedFile expected);
+    // `mayResume` false: the caller knows that no info file is there (a listing of the directory),
+    // so none is looked for; each lookup waits on the directory's lock while others create and rename.
+    static Velmor::Result<std::shared_ptr<PartialDownload>> Open(std::filesystem::path finalPath, ExpectedFile expected, bool mayResume = true);
 
     ~PartialDownload() override;
 

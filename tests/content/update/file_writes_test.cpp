@@ -142,9 +142,11 @@ TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemoved)
     dir.Write("pkg/dir/.velmor-zzzzzz.part", "half");
     dir.Write("pkg/keep.part", "x");
     dir.Write("pkg/.velmor-notes", "x");
-    RemoveLeftoverTemporaryFiles(dir / "pkg");
+    EXPECT_TRUE(RemoveLeftoverTemporaryFiles(dir / "pkg"));
     EXPECT_EQ(FilesBelow(dir / "pkg"), (std::vector<std::string> { ".velmor-notes", "keep.part" }));
-    RemoveLeftoverTemporaryFiles(dir / "missing");
+    // A missing directory holds none; one that is a file cannot be listed.
+    EXPECT_TRUE(RemoveLeftoverTemporaryFiles(dir / "missing"));
+    EXPECT_FALSE(RemoveLeftoverTemporaryFiles(dir / "pkg" / "keep.part"));
 }
 
 TEST(CrcLogWriter, AppendsWholeLinesAfterAnInterruptedOne)
