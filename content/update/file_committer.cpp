@@ -136,7 +136,18 @@ Tasks::Task<Velmor::Result<void>> FileCommitter::Commit(std::shared_ptr<PartialD
 {
     Tasks::TaskCompletionSource<Velmor::Result<void>> done;
     // The bytes are all written; the syncs and the rename go by name. Files waiting here hold no
-    // descriptor, however many finish within a round.
+    // descriptor, however many finish within a round: the write-back thread closes each at once,
+    // and past a few waiting for it the file waits for its sync round alone.
+    if (Durable && _writingBack.load() < kWriteBackDescriptors) {
+        if (int fd = partial->ReleaseWritten(); fd >= 0) {
+            ++_writingBack;
+            _writeBack.Submit([fd, count = &_writingBack] {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(fd);
+                --*count;
+            });
+        }
+    }
     partial->CloseWritten();
     _written.push_back({ std::move(partial), done });
     Kick();

@@ -7,6 +7,7 @@
 #include "platform/tasks/task_completion_source.h"
 #include "platform/tasks/worker_threads.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -54,6 +55,8 @@ public:
     static bool SyncEachFile;
 
     static constexpr std::chrono::milliseconds kSyncInterval { 40 };
+    // Descriptors at most with the write-back thread at a time.
+    static constexpr int kWriteBackDescriptors = 16;
 
     // Completes (on the main thread) once the file is in place and durable, or failed.
     Tasks::Task<Velmor::Result<void>> Commit(std::shared_ptr<PartialDownload> partial);
@@ -78,6 +81,11 @@ private:
     Tasks::Clock::time_point _lastSync {};
     std::optional<Tasks::TaskCompletionSource<>> _wake;
     FileSystemSyncs _syncs;
+    // Descriptors handed to the write-back thread and not yet closed by it.
+    std::atomic<int> _writingBack { 0 };
+    // Starts the write-back of each file as it is handed in, so that a sync round finds most bytes
+    // on their way to the disk; off the main thread, where submitting them can wait on the device.
+    Tasks::WorkerThreads _writeBack { 1 };
     // One thread a stage: syncs wait on the disk for long, and must not hold up the pool's reads.
     // Last, so that the threads end before what their work uses.
     Tasks::WorkerThreads _threads { 2 };

@@ -292,6 +292,11 @@ Velmor::Result<void> PartialDownload::Rename()
     return {};
 }
 
+int PartialDownload::ReleaseWritten()
+{
+    return std::exchange(_fd, -1);
+}
+
 void PartialDownload::CloseWritten()
 {
     if (_fd >= 0)

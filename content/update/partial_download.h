@@ -75,6 +75,8 @@ public:
     // Closes the descriptor of a file whose bytes are all written and verified; Rename works by
     // name. Unlike Close, it keeps no info file: the file is about to go in place.
     void CloseWritten();
+    // As CloseWritten, but hands the descriptor to the caller, who closes it; -1 when closed.
+    int ReleaseWritten();
     // Closes the file and renames it over the final path (durable once its file system is synced
     // afterwards). The info file goes.
     Velmor::Result<void> Rename();
