@@ -107,6 +107,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
     StartNext(*self->PackageDownLoadTask);
     record.BeginCommit();
     auto commit = self->Committer->Commit(file->Partial);
+    self->Committer->SetFilesToCome(record.FilesToReceive());
     if (record.AllReceived())
         self->Committer->Flush();
     auto committed = co_await std::move(commit);

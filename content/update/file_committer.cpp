@@ -161,6 +161,13 @@ void FileCommitter::Flush()
         _wake->TrySetResult();
 }
 
+void FileCommitter::SetFilesToCome(int64_t count)
+{
+    _filesToCome = count;
+    if (_wake && NearTheEnd())
+        _wake->TrySetResult();
+}
+
 void FileCommitter::Kick()
 {
     if (!_syncing && (!_written.empty() || !_renamed.empty())) {
@@ -177,20 +184,27 @@ Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
 {
     auto committer = self;
     // Rounds back to back would commit the journal all the time, and every file created or renamed
-    // meanwhile waits for those commits; a pause lets the files of the pause share one.
-    if (Durable && !committer->_written.empty() && !committer->_flushing) {
-        auto since = Tasks::Clock::now() - committer->_lastSync;
-        if (since < kSyncInterval) {
-            Tasks::TaskCompletionSource<> wake;
-            committer->_wake = wake;
-            Tasks::MainThread::AddTimer(committer->_lastSync + kSyncInterval, [wake]() mutable { wake.TrySetResult(); });
-            co_await wake;
-            committer->_wake.reset();
+    // meanwhile waits for those commits; a pause lets the files of the pause share one. Near the
+    // end the pause is short, so that few files are left to rename after the last one's sync.
+    bool paused = false;
+    while (Durable && !committer->_written.empty() && !committer->_flushing) {
+        bool nearTheEnd = committer->NearTheEnd();
+        auto due = committer->_lastSync + (nearTheEnd ? kSyncIntervalAtTheEnd : kSyncInterval);
+        if (Tasks::Clock::now() >= due) {
+            paused = !nearTheEnd;
+            break;
         }
+        Tasks::TaskCompletionSource<> wake;
+        committer->_wake = wake;
+        Tasks::MainThread::AddTimer(due, [wake]() mutable { wake.TrySetResult(); });
+        co_await wake;
+        committer->_wake.reset();
     }
     committer->_flushing = false;
     committer->_lastSync = Tasks::Clock::now();
     auto written = std::exchange(committer->_written, {});
+    if (paused)
+        committer->_roundFiles = int64_t(written.size());
     auto renamed = std::exchange(committer->_renamed, {});
     std::vector<std::filesystem::path> files;
     for (auto const& pending : written)

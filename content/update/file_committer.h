@@ -55,6 +55,8 @@ public:
     static bool SyncEachFile;
 
     static constexpr std::chrono::milliseconds kSyncInterval { 40 };
+    static constexpr std::chrono::milliseconds kSyncIntervalAtTheEnd { 5 };
+    static constexpr int64_t kRoundsLeftAtTheEnd = 4;
     // Descriptors at most with the write-back thread at a time.
     static constexpr int kWriteBackDescriptors = 16;
 
@@ -62,6 +64,11 @@ public:
     Tasks::Task<Velmor::Result<void>> Commit(std::shared_ptr<PartialDownload> partial);
     // No further file is coming for now: the next sync round starts without its pause.
     void Flush();
+    // How many files are still to come, as far as the caller knows. Once they are fewer than a
+    // quarter of what a whole pause brings, rounds pause only kSyncIntervalAtTheEnd, so that a few
+    // files, not a whole round of them, are left to rename when the last one comes in. (Rounds with
+    // no pause at all would commit the journal so often that the downloads crawl.)
+    void SetFilesToCome(int64_t count);
 
 private:
     struct Pending {
@@ -71,6 +78,7 @@ private:
     static Tasks::Task<> SyncRound(std::shared_ptr<FileCommitter> self);
     static Tasks::Task<> RenameRound(std::shared_ptr<FileCommitter> self);
     void Kick();
+    bool NearTheEnd() const { return _filesToCome < _roundFiles / kRoundsLeftAtTheEnd; }
 
     std::vector<Pending> _written; // handed in, bytes not yet known durable
     std::vector<Pending> _durable; // bytes durable, waiting for their rename
@@ -78,6 +86,8 @@ private:
     bool _syncing = false;
     bool _renaming = false;
     bool _flushing = false;
+    int64_t _filesToCome = INT64_MAX;
+    int64_t _roundFiles = 0; // new files of the last round that paused the whole interval
     Tasks::Clock::time_point _lastSync {};
     std::optional<Tasks::TaskCompletionSource<>> _wake;
     FileSystemSyncs _syncs;

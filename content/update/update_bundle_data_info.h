@@ -8,6 +8,7 @@
 #include "platform/core/event.h"
 #include "platform/tasks/task_completion_source.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -100,8 +101,10 @@ public:
     // or the device would hold new bytes under the old CRC. EndCommit with the file's CRC (it is in
     // place now) writes that line, also after a cancellation; false when it could not be written.
     void BeginCommit() { ++_commitsInFlight; }
+    // Files still wanted that have not been received yet.
+    int64_t FilesToReceive() const { return std::max<int64_t>(int64_t(NeedDownLoadBundleCount) - FinishDownLoadBundleCount - _commitsInFlight, 0); }
     // Every file still wanted has been received: what is left is putting them in place.
-    bool AllReceived() const { return FinishDownLoadBundleCount + _commitsInFlight >= NeedDownLoadBundleCount; }
+    bool AllReceived() const { return FilesToReceive() == 0; }
     bool EndCommit(std::string const& bundlePackageName, std::string const& fileName, std::optional<uint32_t> placedCrc);
 
     // Installs UpdateProgress as the runtime's per-frame download hook, once.
