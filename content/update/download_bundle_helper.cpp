@@ -32,8 +32,8 @@ Velmor::Result<T> Logged(Velmor::Result<T> result)
 
 // Partial files are opened on one thread of their own. Creates and renames in one directory queue
 // on its lock, and creates from the pool's threads at once only waited on one another and on the
-// renames: with one thread an update of small files went about a tenth faster. A resumed partial's
-// read waits here too; that is rare, and short beside its download.
+// renames: with one thread a durable update of small files went about 7% faster. A resumed
+// partial's read waits here too; that is rare, and short beside its download.
 Tasks::WorkerThreads& OpeningThread()
 {
     static Tasks::WorkerThreads thread(1);

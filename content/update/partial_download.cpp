@@ -1,6 +1,7 @@
 #include "content/update/partial_download.h"
 
 #include "content/format/verify_helper.h"
+#include "platform/core/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,41 +34,24 @@ std::string InfoText(ExpectedFile const& expected, std::string_view validator)
     return text;
 }
 
-// What an info file says: absent (nothing to remove), or present with the validator recorded for a
-// partial of exactly this expectation, or none.
-struct RecordedInfo {
-    bool present = false;
-    std::optional<std::string> validator;
-};
-
-RecordedInfo ReadInfo(std::filesystem::path const& path, ExpectedFile const& expected)
+// The validator recorded for a partial of exactly this expectation, or none. An info file is the
+// one line written here; a longer file, or one cut before its line feed, is none.
+std::optional<std::string> ReadInfo(std::filesystem::path const& path, ExpectedFile const& expected)
 {
-    // A plain read: every download looks for its info file, and most find none.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return { .present = errno != ENOENT };
     constexpr size_t kMaxLine = 4096;
-    std::string text(kMaxLine + 1, '\0');
-    size_t filled = 0;
-    while (filled < text.size()) {
-        ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += size_t(got);
-    }
-    ::close(fd);
-    text.resize(filled);
+    auto bytes = Velmor::ReadRegularFile(path.string(), kMaxLine + 1);
+    if (!bytes)
+        return std::nullopt;
+    std::string_view text(reinterpret_cast<char const*>(bytes->data()), bytes->size());
     auto end = text.find('\n');
-    if (end == std::string::npos || end > kMaxLine)
-        return { .present = true };
-    text.resize(end);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    auto line = text.substr(0, end);
     auto prefix = InfoText(expected, "");
     prefix.pop_back(); // the line feed
-    if (!text.starts_with(prefix))
-        return { .present = true };
-    return { .present = true, .validator = text.substr(prefix.size()) };
+    if (!line.starts_with(prefix))
+        return std::nullopt;
+    return std::string(line.substr(prefix.size()));
 }
 
 bool WriteAll(int fd, uint8_t const* data, size_t size, uint64_t offset)
@@ -129,14 +113,14 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
     auto partialPath = PartialPath(finalPath);
     auto infoPath = InfoPath(finalPath);
 
-    auto info = mayResume ? ReadInfo(infoPath, expected) : RecordedInfo {};
+    auto validator = mayResume ? ReadInfo(infoPath, expected) : std::nullopt;
     int fd = -1;
-    if (info.validator)
+    if (validator)
         fd = ::open(partialPath.c_str(), O_RDWR | O_CLOEXEC);
     bool resumed = fd >= 0;
     if (!resumed) {
-        // Each remove locks the directory, where the other downloads create and rename.
-        if (info.present)
+        // Without mayResume there is no info file to remove; each remove locks the directory.
+        if (mayResume)
             std::filesystem::remove(infoPath, error);
         fd = ::open(partialPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -154,7 +138,7 @@ Velmor::Result<std::shared_ptr<PartialDownload>> PartialDownload::Open(std::file
         return partial;
 
     // Continue the CRC over what an earlier run wrote.
-    partial->_validator = std::move(*info.validator);
+    partial->_validator = std::move(*validator);
     partial->_infoOnDisk = true;
     std::vector<uint8_t> buffer(size_t(1) << 20);
     while (true) {
