@@ -1,8 +1,8 @@
 #include "hotobjects/tools.h"
 
 #include "hotobjects/hot_carrier.h"
-#include "host/boot/init_velmor.h"
-#include "host/boot/load_ostrel.h"
+#include "boot/init_velmor.h"
+#include "boot/load_ostrel.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/log/log.h"
 #include "platform/core/process_state.h"

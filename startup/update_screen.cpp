@@ -2,7 +2,7 @@
 
 #include "startup/widgets.h"
 
-#include "host/boot/init_velmor.h"
+#include "boot/init_velmor.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 

@@ -19,7 +19,7 @@
 #include "platform/engine/time.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
-#include "host/boot/init_velmor.h"
+#include "boot/init_velmor.h"
 #include "startup/message_box.h"
 #include "startup/update_screen.h"
 #include "startup/widgets.h"

@@ -8,7 +8,7 @@
 #include "tools/commands.h"
 
 #include "platform/core/regular_file.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"

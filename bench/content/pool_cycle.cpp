@@ -5,7 +5,7 @@
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/load_file.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 

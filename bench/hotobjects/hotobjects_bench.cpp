@@ -13,7 +13,7 @@
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/life_cycle_mgr.h"
-#include "host/boot/init_velmor.h"
+#include "boot/init_velmor.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/format/version_log.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/core/result.h"
 
 #include <array>

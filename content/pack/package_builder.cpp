@@ -8,7 +8,7 @@
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/ed25519.h"
 #include "platform/crypto/sha256.h"
-#include "platform/engine/asset_bundle_decoder.h"
+#include "platform/engine/assets/asset_bundle_decoder.h"
 
 #include <algorithm>
 #include <array>

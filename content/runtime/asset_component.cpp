@@ -11,7 +11,7 @@
 #include "content/format/manifest_reader.h"
 #include "content/format/verify_helper.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/web/web_request.h"
 
 #include <algorithm>

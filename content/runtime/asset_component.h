@@ -4,7 +4,7 @@
 #include "content/fwd.h"
 #include "content/runtime/insertion_ordered_map.h"
 #include "platform/core/event.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/object.h"
 #include "platform/core/result.h"
 #include "platform/tasks/task.h"

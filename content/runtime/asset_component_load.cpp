@@ -7,7 +7,7 @@
 #include "content/runtime/load_handler.h"
 #include "content/runtime/load_handler_factory.h"
 #include "content/runtime/load_scene_handler.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/tasks/main_thread.h"
 
 namespace Tolva {

@@ -7,7 +7,7 @@
 #include "content/runtime/load_base.h"
 #include "content/runtime/load_handler.h"
 #include "content/runtime/timer_await.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/time.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/runtime/asset_component.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 
 #include <stdexcept>
 #include <string>

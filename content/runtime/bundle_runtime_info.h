@@ -2,7 +2,7 @@
 
 #include "content/runtime/asset_component.h"
 #include "content/fwd.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/object.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/format/verify_helper.h"
 #include "content/runtime/web_load_progress.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/web/web_request.h"
 
 namespace Tolva {

@@ -3,7 +3,7 @@
 #include "content/runtime/load_handler_base.h"
 #include "content/runtime/load_state.h"
 #include "platform/core/event.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 
 #include <functional>
 #include <vector>

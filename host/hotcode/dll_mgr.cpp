@@ -7,7 +7,7 @@
 #include "host/hotcode/v_stream.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_mgr.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 
 #include <filesystem>
 #include <optional>

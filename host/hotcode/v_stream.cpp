@@ -4,7 +4,7 @@
 #include "host/hotcode/crypto_mgr.h"
 #include "host/hotcode/default_key.h"
 #include "host/host_error.h"
-#include "host/boot/init_velmor.h"
+#include "boot/init_velmor.h"
 #include "host/log/log.h"
 #include "platform/core/utf8.h"
 #include "platform/interp/result.h"

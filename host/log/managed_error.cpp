@@ -1,7 +1,7 @@
 #include "host/log/managed_error.h"
 
 #include "host/log/logger.h"
-#include "platform/interp/engine_exception_info.h"
+#include "platform/interp/engine/engine_exception_info.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "platform/interp/domain.h"
 
 #include "platform/interp/bridge_internal.h"
-#include "platform/interp/image_check.h"
+#include "platform/interp/verify/image_check.h"
 #include "platform/interp/marshal.h"
 #include "platform/interp/runtime.h"
 

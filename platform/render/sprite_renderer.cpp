@@ -1,6 +1,6 @@
 #include "platform/render/sprite_renderer.h"
 
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"

@@ -2,7 +2,7 @@
 
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/tools.h"
-#include "host/boot/init_velmor.h"
+#include "boot/init_velmor.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"

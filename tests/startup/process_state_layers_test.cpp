@@ -6,7 +6,7 @@
 #include "content/update/file_committer.h"
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/loom.h"
-#include "host/json/json_mapper.h"
+#include "boot/json/json_mapper.h"
 #include "host/log/game_stats.h"
 #include "host/registration/adaptor_list.h"
 #include "platform/engine/scene_manager.h"

@@ -4,10 +4,10 @@
 //   asset_bundle_fuzz --seeds DIR      writes a small seed bundle per asset type into DIR, then exits
 //   asset_bundle_fuzz CORPUS [flags]   fuzzes (libFuzzer's flags)
 
-#include "platform/engine/asset_bundle.h"
-#include "platform/engine/asset_bundle_format.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle_format.h"
 #include "platform/tasks/main_thread.h"
-#include "tests/platform/engine/test_media.h"
+#include "tests/platform/engine/assets/test_media.h"
 
 #include <cstdio>
 #include <cstdlib>

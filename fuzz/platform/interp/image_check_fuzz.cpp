@@ -2,7 +2,7 @@
 // are accepted or refused as a BadImageFormatException, reading nothing outside them.
 
 #include "fuzz/fuzz_check.h"
-#include "platform/interp/image_check.h"
+#include "platform/interp/verify/image_check.h"
 
 #include <cstring>
 #include <memory>

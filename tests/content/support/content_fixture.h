@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/runtime/asset_component.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/log_capture.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"

@@ -1,5 +1,5 @@
-#include "platform/interp/image_check.h"
-#include "platform/interp/image_check_internal.h"
+#include "platform/interp/verify/image_check.h"
+#include "platform/interp/verify/image_check_internal.h"
 
 #include "interp_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/child_process.h"

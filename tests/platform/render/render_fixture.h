@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/process_state.h"
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/scripted_input.h"

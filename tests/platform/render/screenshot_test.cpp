@@ -1,6 +1,6 @@
 #include "tests/platform/render/render_fixture.h"
 
-#include "platform/engine/asset_bundle.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/canvas.h"

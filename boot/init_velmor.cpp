@@ -1,0 +1,299 @@
+#include "boot/init_velmor.h"
+
+#include "host/hotcode/const_mgr.h"
+#include "host/hotcode/dll_mgr.h"
+#include "host/log/game_stats.h"
+#include "host/hotcode/hot_signature.h"
+#include "host/host_error.h"
+#include "boot/init_velmor_calls.h"
+#include "boot/load_ostrel.h"
+#include "host/log/log.h"
+#include "host/hotcode/v_stream.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/runtime/asset_mgr.h"
+#include "platform/engine/scene_object.h"
+#include "platform/interp/domain.h"
+#include "platform/interp/memory_stream.h"
+#include "boot/project/hot_update_loaded_helper.h"
+#include "host/log/logger.h"
+#include "host/registration/hot_object_hooks.h"
+#include "boot/registration/redirections.h"
+#include "platform/core/process_state.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/log_handler.h"
+#include "platform/engine/logger.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/tasks/unobserved_errors.h"
+
+using namespace Velmor::Core;
+
+namespace {
+
+struct BootState {
+    Engine::Ref<InitVelmor> instance;
+    Interp::Domain* appdomain = nullptr;
+    bool success = false;
+    // What the boots since the last reload installed, so the reload can take it out again.
+    std::shared_ptr<Engine::ILogHandler> handlerBeforeBoot;
+    std::shared_ptr<Engine::ILogHandler> installedHandler;
+    std::vector<Velmor::Connection> unobservedHandlers;
+};
+
+BootState& State()
+{
+    static BootState state;
+    return state;
+}
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("InitVelmor", Velmor::ProcessState::Stage::Facades, [] { InitVelmor::ResetStatics(); });
+
+// Downloaded code runs only when it carries the signature of the publisher's key; a package that
+// ships with the application (Local) or the project's own files (Develop) need none.
+Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey)
+{
+    if (Tolva::AssetComponentConfig::AssetLoadMode != Tolva::AssetLoadMode::Build)
+        return {};
+    auto signature = DllMgr::GetDllSignatureBytes(InitVelmor::DllName);
+    std::string why;
+    if (!signature)
+        why = DllMgr::GetDllSignatureInRuntimePath(InitVelmor::DllName) + " is missing";
+    else if (auto verified = VerifyHotAssemblySignature(image, *signature, publicKey); !verified)
+        why = verified.GetError().message;
+    else
+        return {};
+    return Velmor::Error { HostError(HostErrorKind::Verification, why + ": the hot assembly is not run").FullText() };
+}
+
+}
+
+InitVelmor::InitVelmor() = default;
+InitVelmor::~InitVelmor() = default;
+
+InitVelmor* InitVelmor::Instance()
+{
+    return State().instance.Get();
+}
+
+Interp::Domain* InitVelmor::Appdomain()
+{
+    return State().appdomain;
+}
+
+void InitVelmor::SetAppdomain(Interp::Domain* domain)
+{
+    State().appdomain = domain;
+}
+
+bool InitVelmor::Success()
+{
+    return State().success;
+}
+
+void InitVelmor::SetSuccess(bool success)
+{
+    State().success = success;
+}
+
+void InitVelmor::SetInstance(InitVelmor* controller)
+{
+    State().instance = controller;
+}
+
+void InitVelmor::ResetStatics()
+{
+    State() = {};
+}
+
+void InitVelmor::Awake()
+{
+    if (auto* previous = Instance(); previous && previous != this)
+        Engine::Object::DestroyImmediate(previous->gameObject());
+    SetInstance(this);
+    Engine::Object::DontDestroyOnLoad(gameObject());
+    GameStats::Initialize();
+    GameStats::Debug = debug;
+}
+
+Velmor::Result<void> InitVelmor::LoadAssembly(Interp::Domain& domain, Interp::Stream& code, Interp::Stream* symbols)
+{
+    auto assembly = domain.LoadAssembly(code, symbols);
+    if (!assembly)
+        return assembly.GetError().ToError();
+    return {};
+}
+
+bool InitVelmor::ReportLoadFailure(std::string_view errorText, bool usePdb, bool inEditor)
+{
+    std::string first { kLoadErrorLine };
+    first += errorText;
+    Log::PrintError(first);
+    if (!usePdb) {
+        Log::PrintError(kLoadFailedLine);
+        Log::PrintError(kKeyMismatchLine);
+        return false;
+    }
+    if (inEditor) {
+        Log::PrintError(kPdbSkippedLine);
+        return true;
+    }
+    return false;
+}
+
+void InitVelmor::LoadHotFixAssembly()
+{
+    Log::RouteFrameworkLog();
+    auto created = Interp::Domain::Create(int(useJIT));
+    if (!created)
+        throw HostError(HostErrorKind::InvalidOperation, created.GetError().FullText());
+    Interp::Domain& domain = *created.Value();
+    RegisterInitVelmorCalls();
+    State().appdomain = &domain;
+    _pdb.reset();
+
+    bool runtime = AssetMgr::RuntimeMode();
+    bool editor = !runtime;
+    auto bytes = DllMgr::GetDllBytes(DllName, editor);
+    std::vector<uint8_t> symbolBytes = ConstMgr::NullBytes();
+    if (!runtime)
+        DllMgr::SimulateEncryption(bytes, key);
+    if (usePdb)
+        symbolBytes = DllMgr::GetPdbBytes(DllName, editor);
+
+    auto loaded = [&]() -> Velmor::Result<void> {
+        try {
+            TRY(CheckSignature(bytes, publicKey));
+            _fs = std::make_unique<VStream>(bytes, key);
+            if (!symbolBytes.empty())
+                _pdb = std::make_unique<Interp::MemoryStream>(Interp::MemoryStream::FromBytes(symbolBytes));
+            return LoadAssembly(domain, *_fs, usePdb ? _pdb.get() : nullptr);
+        } catch (HostError const& error) {
+            return Velmor::Error { error.FullText() };
+        } catch (std::exception const& error) {
+            return Velmor::Error { error.what() };
+        }
+    }();
+
+    if (loaded) {
+        SetSuccess(true);
+        LoadOstrel::InitializeOstrel(domain);
+        return;
+    }
+    // Development runs from the project's files, which is where symbols are offered.
+    if (ReportLoadFailure(loaded.GetError().message, usePdb, editor)) {
+        usePdb = false;
+        LoadHotFixAssembly();
+    }
+}
+
+namespace {
+
+void InvokeHotMethod(std::string_view typeName, std::string_view methodName)
+{
+    if (auto const& hook = Hooks().invokeHotMethod) {
+        hook(typeName, methodName);
+        return;
+    }
+    Interp::Domain* domain = InitVelmor::Appdomain();
+    if (!domain)
+        return;
+    if (auto ran = domain->InvokeStatic(typeName, methodName); !ran)
+        throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());
+}
+
+void Run(std::function<void()> const& step)
+{
+    if (step)
+        step();
+}
+
+// The scene object of the first script component of that engine type name, inactive ones included.
+Engine::SceneObject* FirstObjectOf(std::string_view typeName)
+{
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>(Engine::Object::FindInactive::Include)) {
+        if (script->TypeName() == typeName)
+            return script->gameObject();
+    }
+    return nullptr;
+}
+
+void DestroyObject(Engine::SceneObject* object)
+{
+    if (object)
+        Engine::Object::DestroyImmediate(object);
+}
+
+bool IsCarrier(Engine::ScriptComponent& script, Interp::Domain* domain)
+{
+    if (Hooks().isCarrier)
+        return Hooks().isCarrier(script);
+    return domain && CarriedInstance(script, *domain);
+}
+
+}
+
+void InitVelmor::LoadHotUpdateCallback()
+{
+    InitVelmor* controller = Instance() ? Instance() : this;
+    auto& logger = Engine::Debug::logger();
+    auto& state = State();
+    if (!state.installedHandler)
+        state.handlerBeforeBoot = logger.logHandler;
+    logger.logHandler = state.installedHandler = std::make_shared<Logger>(logger.logHandler);
+    state.unobservedHandlers.push_back(Tasks::UnobservedErrors::Add([](std::exception_ptr error) { Engine::Debug::LogException(error); }));
+    controller->LoadHotFixAssembly();
+    Run(Hooks().lifeCycleInitialize);
+    Run(Hooks().loomInitialize);
+    InvokeHotMethod(HotMainType, SetupGameMethod);
+    Run(Hooks().classBindInstantiate);
+    InvokeHotMethod(HotMainType, RunGameMethod);
+    Velmor::Helper::HotUpdateLoadedHelper::Init(Appdomain());
+}
+
+void InitVelmor::Shutdown()
+{
+    Redirections::EndAllInvokes();
+}
+
+void InitVelmor::HotReload()
+{
+    Interp::Domain* domain = Appdomain();
+    // Carriers of interpreted objects: the component adaptors of active objects first, then every
+    // other carrier of the loaded scenes, inactive ones included.
+    std::vector<Engine::Ref<Engine::ScriptComponent>> carriers;
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>()) {
+        if (Hooks().isComponentAdaptor ? Hooks().isComponentAdaptor(*script) : IsCarrier(*script, domain))
+            carriers.emplace_back(script);
+    }
+    for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>(Engine::Object::FindInactive::Include)) {
+        if (IsCarrier(*script, domain))
+            carriers.emplace_back(script);
+    }
+    for (auto const& carrier : carriers) {
+        if (carrier)
+            Engine::Object::DestroyImmediate(carrier.Get());
+    }
+    // No delayed call may reach the old domain.
+    Redirections::CancelAllInvokes();
+    Run(Hooks().loomStop);
+    Run(Hooks().lifeCycleReset);
+    DestroyObject(FirstObjectOf("Updater"));
+    DestroyObject(FirstObjectOf("Velmor.Core.ClassBindMgr"));
+    DestroyObject(FirstObjectOf("Velmor.Core.GameStats"));
+    if (InitVelmor* controller = Instance())
+        DestroyObject(controller->gameObject());
+    AssetMgr::RemoveUnusedAssets();
+    // The next boot wraps the log and adds the task errors' handler again: the torn-down boots' ones
+    // go, so reloads do not stack them up.
+    auto& state = State();
+    for (auto& connection : state.unobservedHandlers)
+        connection.Disconnect();
+    state.unobservedHandlers.clear();
+    if (state.installedHandler && Engine::Debug::logger().logHandler == state.installedHandler)
+        Engine::Debug::logger().logHandler = state.handlerBeforeBoot;
+    state.installedHandler.reset();
+    state.handlerBeforeBoot.reset();
+    SetInstance(nullptr);
+    SetSuccess(false);
+    if (auto opened = Engine::SceneManager::LoadScene(0, Engine::LoadSceneMode::Single); !opened)
+        Log::PrintError("HotReload: " + opened.GetError().message);
+}

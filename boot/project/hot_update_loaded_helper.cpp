@@ -1,0 +1,12 @@
+#include "boot/project/hot_update_loaded_helper.h"
+
+#include "platform/engine/debug.h"
+
+namespace Velmor::Helper {
+
+void HotUpdateLoadedHelper::Init(Interp::Domain*)
+{
+    Engine::Debug::Log(kInitLine);
+}
+
+}

@@ -1,0 +1,129 @@
+#include "tests/boot/registration/redirect_support.h"
+
+using RedirectTest::RedirectFixture;
+
+namespace {
+
+Interp::Value Id(Engine::SceneObject* object)
+{
+    return Interp::Value(object->GetId());
+}
+
+}
+
+TEST_F(RedirectFixture, MessagesReachInterpretedComponentsSelfUpwardAndBroadcast)
+{
+    Engine::SceneObject* parent = nullptr;
+    Engine::SceneObject* child = nullptr;
+    Engine::SceneObject* hidden = nullptr;
+    Interp::Instance top = Walker("P", nullptr, &parent);
+    Walker("C", parent->transform(), &child);
+    Walker("G", child->transform(), &hidden);
+    hidden->SetActive(false);
+
+    struct Case {
+        Engine::SceneObject* target;
+        char const* how;
+        char const* trace;
+    };
+    Case const cases[] = {
+        // With a value: the one-parameter method first, then the parameterless one.
+        { child, "self", "C.Ping(5);C.Ping;" },
+        // A root receives an upward message once.
+        { parent, "up", "P.Ping;" },
+        { child, "up", "C.Ping;P.Ping;" },
+        // The receiver twice, each active descendant once; an inactive one nothing.
+        { parent, "broadcast", "P.Ping;P.Ping;C.Ping;" },
+    };
+    for (auto const& c : cases) {
+        Engine::LogCapture log;
+        Call(top, "SendTo", { Id(c.target), Interp::Value(c.how) });
+        EXPECT_EQ(Trace(), c.trace) << c.how;
+        auto warnings = log.Lines(Engine::LogType::Warning);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_NE(warnings[0].find("方法被重定向了，会尝试调用热更+本地脚本的'Ping'方法，如果本地没对应，会报错，可忽略"), std::string::npos) << warnings[0];
+    }
+}
+
+TEST_F(RedirectFixture, InvokeWaitsForGameTimeAndHoldsWhileTheTimeScaleIsZero)
+{
+    Interp::Instance walker = Walker("A");
+    Call(walker, "Later", { Interp::Value(1.0f) });
+    EXPECT_TRUE(Call(walker, "Pending").AsBool().value_or(false));
+    Frames(3, 0.25f);
+    EXPECT_EQ(Trace(), "");
+    Frames(3, 0.25f);
+    EXPECT_EQ(Trace(), "A.Tick1;");
+    EXPECT_FALSE(Call(walker, "Pending").AsBool().value_or(true));
+
+    Engine::Time::SetTimeScale(0);
+    Call(walker, "Later", { Interp::Value(0.5f) });
+    Frames(8, 0.25f);
+    EXPECT_EQ(Trace(), "");
+    // The real time spent paused counts once the scale is back.
+    Engine::Time::SetTimeScale(1);
+    Frames(2, 0.01f);
+    EXPECT_EQ(Trace(), "A.Tick2;");
+
+    // Delay 0: no wait, the call runs at the queue's next pass, after the caller returned.
+    Call(walker, "Later", { Interp::Value(0.0f) });
+    EXPECT_EQ(Trace(), "");
+    Frames(1, 0.01f);
+    EXPECT_EQ(Trace(), "A.Tick3;");
+}
+
+TEST_F(RedirectFixture, CancelByNameCancelsTheSourceStoredForTheMethod)
+{
+    Interp::Instance first = Walker("A");
+    Interp::Instance second = Walker("B");
+    Call(first, "Later", { Interp::Value(0.5f) });
+    Call(second, "Later", { Interp::Value(0.5f) });
+    // One entry per method: the second call's source; cancelling from the first object cancels it.
+    Call(first, "Cancel");
+    EXPECT_FALSE(Call(first, "Pending").AsBool().value_or(true));
+    EXPECT_FALSE(Call(second, "Pending").AsBool().value_or(true));
+    Frames(4, 0.25f);
+    EXPECT_EQ(Trace(), "A.Tick1;");
+
+    Call(first, "Later", { Interp::Value(0.5f) });
+    Call(first, "Cancel");
+    Frames(4, 0.25f);
+    EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(RedirectFixture, EndingAllInvokesLeavesNoCallWaiting)
+{
+    Interp::Instance walker = Walker("E");
+    Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.5f) });
+    Call(walker, "Later", { Interp::Value(10.0f) });
+    Frames(2, 0.25f);
+    EXPECT_EQ(Velmor::Core::Redirections::RunningInvokeCount(), 2u);
+    Velmor::Core::Redirections::EndAllInvokes();
+    EXPECT_EQ(Velmor::Core::Redirections::RunningInvokeCount(), 0u);
+    EXPECT_FALSE(Call(walker, "AnyPending").AsBool().value_or(true));
+    Trace();
+    Frames(4, 0.25f);
+    EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(RedirectFixture, RepeatingCallsUntilCancelledAndNotAfterTheObjectIsGone)
+{
+    Engine::SceneObject* object = nullptr;
+    Interp::Instance walker = Walker("R", nullptr, &object);
+    Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.5f) });
+    Frames(6, 0.25f);
+    EXPECT_EQ(Trace(), "R.Tick1;R.Tick2;R.Tick3;");
+    EXPECT_TRUE(Call(walker, "AnyPending").AsBool().value_or(false));
+    Call(walker, "CancelAll");
+    // The call handed to the queue before the cancel still runs; none after it.
+    Frames(4, 0.25f);
+    EXPECT_EQ(Trace(), "R.Tick4;");
+
+    // An interval of 0: once per frame.
+    Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.0f) });
+    Frames(3, 0.25f);
+    EXPECT_EQ(Trace(), "R.Tick5;R.Tick6;R.Tick7;");
+    Engine::Object::DestroyImmediate(object);
+    Frames(3, 0.25f);
+    EXPECT_EQ(Trace(), "");
+}
