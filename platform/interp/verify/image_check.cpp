@@ -251,6 +251,7 @@ Result<void> CheckImage(std::span<std::byte const> image)
     TRY(ImageCheck::LocateMetadata(image, metadata));
     TRY(ImageCheck::CheckTables(metadata));
     TRY(ImageCheck::CheckSignatures(metadata));
+    TRY(ImageCheck::CheckCustomAttributes(metadata));
     return ImageCheck::CheckBodies(metadata);
 }
 

@@ -121,6 +121,8 @@ Result<void> LayOutTables(Metadata& metadata);
 Result<void> CheckTables(Metadata const& metadata);
 // Every signature blob the tables name, with generic arities checked where both sides are known.
 Result<void> CheckSignatures(Metadata const& metadata);
+// Every custom attribute's constructor and value blob, read against the constructor's signature.
+Result<void> CheckCustomAttributes(Metadata const& metadata);
 // Every method body: header, code, tokens and branch targets of the IL, exception clauses.
 Result<void> CheckBodies(Metadata const& metadata);
 

@@ -129,6 +129,26 @@ TEST(InterpImageCheck, DamageMonoWouldAbortOrCrashOnIsRefusedBeforeItLoads)
             },
             "an unmanaged calling convention in MethodDef row" },
         { "a custom attribute without a value", [](Located& l) { l.SetCell(kCustomAttribute, 1, 2, 0); }, "bad custom attribute value" },
+        { "a custom attribute constructor of a type specification", [](Located& l) {
+                auto constructor = *l.m.Decode(Coded::CustomAttributeType, l.m.Cell(kCustomAttribute, 1, 1));
+                ASSERT_EQ(constructor.table, kMemberRef);
+                l.SetCell(kMemberRef, constructor.row, 0, (1u << 3) | 4);
+            },
+            "custom attribute constructor of no plain type" },
+        { "a named argument of no known kind", [](Located& l) {
+                // The first value with a named argument after a constructor without parameters.
+                for (uint32_t row = 1; row <= l.m.rows[kCustomAttribute]; row++) {
+                    auto constructor = *l.m.Decode(Coded::CustomAttributeType, l.m.Cell(kCustomAttribute, row, 1));
+                    auto signature = *l.m.Blob(l.m.Cell(constructor.table, constructor.row, constructor.table == kMethodDef ? 4 : 2));
+                    auto value = *l.m.Blob(l.m.Cell(kCustomAttribute, row, 2));
+                    if (signature[1] == 0 && value.size() > 4 && value[2] != 0) {
+                        l.bytes[size_t(value.data() - reinterpret_cast<uint8_t const*>(l.bytes.data())) + 4] = std::byte(0x52);
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no named argument";
+            },
+            "custom attribute value the constructor does not match" },
         { "a base type given as a generic parameter", [](Located& l) {
                 for (uint32_t row = 1; row <= l.m.rows[kTypeSpec]; row++) {
                     auto blob = *l.m.Blob(l.m.Cell(kTypeSpec, row, 0));
