@@ -27,9 +27,9 @@ bool CarrierActivation::Call(Interp::Domain& domain, Interp::Method method, Inte
     auto called = domain.Invoke(method, Interp::Value(instance), ConstMgr::NullObjects());
     if (called)
         return true;
-    auto const& error = called.GetError();
-    if (error.typeName != "System.NullReferenceException" && error.typeName != "Engine.MissingReferenceException")
-        Engine::Debug::LogException(ToExceptionInfo(error), context);
+    // Every failure ends the activation; a null reference too is logged, else a script's fault
+    // would leave its object silently dead.
+    Engine::Debug::LogException(ToExceptionInfo(called.GetError()), context);
     return false;
 }
 

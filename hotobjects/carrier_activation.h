@@ -17,8 +17,8 @@ public:
     // only while it lives) and the game plays.
     static Tasks::Task<bool> WaitForActiveObject(Engine::Ref<Engine::Component> carrier, bool const& destroyed);
 
-    // Calls a parameterless method of the activation; false when it failed. A null reference ends
-    // the activation quietly; any other error is logged against `context`.
+    // Calls a parameterless method of the activation; false when it failed, the error (a null
+    // reference included) logged against `context` with its interpreted stack.
     static bool Call(Interp::Domain& domain, Interp::Method method, Interp::Instance const& instance, Engine::Object* context);
 };
 

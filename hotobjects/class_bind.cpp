@@ -92,11 +92,13 @@ struct Converted {
     enum class Kind { Value, Failed, Skipped } kind = Kind::Value;
     Interp::Value value;
     Interp::Error error;
+    // The text whose value failed, when it is not the field's `value` (a list element).
+    std::optional<std::string> failedText;
 };
 
-Converted Fail(Interp::Error error)
+Converted Fail(Interp::Error error, std::optional<std::string> failedText = std::nullopt)
 {
-    return { Converted::Kind::Failed, {}, std::move(error) };
+    return { Converted::Kind::Failed, {}, std::move(error), std::move(failedText) };
 }
 
 Converted Skip()
@@ -359,7 +361,7 @@ void ClassBind::SetVal(ClassData& classData)
             case FieldType::PrimitiveTypeList:
             case FieldType::SceneObjectTypeList: {
                 Interp::Value made;
-                bool ok = false;
+                Interp::Result<bool> ok = false;
                 if (field.fieldType == FieldType::PrimitiveTypeList) {
                     ok = Tools::MakeHotArray(memberType, true, made, std::span<std::string const>(field.primitiveTypeList), std::nullopt);
                 } else {
@@ -368,7 +370,14 @@ void ClassBind::SetVal(ClassData& classData)
                         objects.push_back(ref.Get());
                     ok = Tools::MakeHotArray(memberType, false, made, std::nullopt, std::span<Engine::Object* const>(objects));
                 }
+                // An element that does not parse is that element's value failure.
                 if (!ok) {
+                    Interp::Type element = memberType.ElementType();
+                    auto failed = std::find_if(field.primitiveTypeList.begin(), field.primitiveTypeList.end(),
+                        [&](std::string const& text) { return !Tools::GetPrimitiveFromString(element, std::string_view(text)); });
+                    return Fail(ok.GetError(), failed == field.primitiveTypeList.end() ? std::nullopt : std::optional<std::string>(*failed));
+                }
+                if (!ok.Value()) {
                     Log::PrintError(prefix + "赋值出错：" + field.fieldName + "不是List或Array，已跳过");
                     return Skip();
                 }
@@ -406,7 +415,7 @@ void ClassBind::SetVal(ClassData& classData)
         if (converted.kind == Converted::Kind::Skipped)
             continue;
         if (converted.kind == Converted::Kind::Failed) {
-            Log::PrintError(prefix + "获取值" + field.value.value_or("") + "出错：" + converted.error.message + "," + converted.error.stackTrace + "，已跳过");
+            Log::PrintError(prefix + "获取值" + converted.failedText.value_or(field.value.value_or("")) + "出错：" + converted.error.message + "," + converted.error.stackTrace + "，已跳过");
             continue;
         }
         classData.BoundData = true;

@@ -7,6 +7,8 @@
 #include "hotobjects/loom.h"
 #include "hotobjects/managed_string.h"
 #include "hotobjects/tools.h"
+#include "content/runtime/time_await_helper.h"
+#include "content/runtime/value_helper.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
@@ -141,6 +143,28 @@ void TimeMgrDelay(int32_t delayInMs, MonoObject* done)
             Engine::Debug::LogException(std::current_exception());
         }
     });
+}
+
+Tasks::Task<> AfterAwaitTime(float time, std::function<void()> run)
+{
+    co_await Tolva::TimeAwaitHelper::AwaitTime(time);
+    if (!run)
+        co_return;
+    try {
+        run();
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception());
+    }
+}
+
+void TimeAwaitHelperAwaitTime(float time, MonoObject* done)
+{
+    Tasks::Adopt(AfterAwaitTime(time, DelegateAction(CallerDomain(), done)));
+}
+
+float ValueHelperGetMinValue(float value1, float value2)
+{
+    return Tolva::ValueHelper::GetMinValue(value1, value2);
 }
 
 bool ToolsCanAssignTo(MonoObject* instance, MonoString* typeName)
@@ -319,6 +343,8 @@ void RegisterHotObjectCalls()
     Add("Velmor.Core.LifeCycleMgr::RemoveUpdateTaskNative", reinterpret_cast<void const*>(&LifeCycleRemoveTask));
     Add("Velmor.Core.Loom::QueueNative", reinterpret_cast<void const*>(&LoomQueue));
     Add("Velmor.Core.TimeMgr::DelayNative", reinterpret_cast<void const*>(&TimeMgrDelay));
+    Add("Tolva.TimeAwaitHelper::AwaitTimeNative", reinterpret_cast<void const*>(&TimeAwaitHelperAwaitTime));
+    Add("Tolva.ValueHelper::GetMinValueNative", reinterpret_cast<void const*>(&ValueHelperGetMinValue));
     Add("Velmor.Core.Tools::CanAssignToNative", reinterpret_cast<void const*>(&ToolsCanAssignTo));
     Add("Velmor.Core.Tools::DestroyHotComponentNative", reinterpret_cast<void const*>(&ToolsDestroyHotComponent));
     Add("Velmor.Core.Tools::GetHotComponentNative", reinterpret_cast<void const*>(&ToolsGetHotComponent));

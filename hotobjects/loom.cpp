@@ -10,6 +10,7 @@
 
 #include <concurrentqueue.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -25,6 +26,7 @@ struct LoomState {
     moodycamel::ConcurrentQueue<Loom::DelayedQueueItem> delayed;
     std::vector<std::function<void()>> curActions;
     std::atomic<float> curTime { 0 };
+    std::atomic<uint64_t> nextOrder { 0 };
 
     LoomState() { curActions.reserve(100); }
 };
@@ -98,7 +100,7 @@ void Loom::QueueOnMainThread(std::function<void()> action, float time)
             Tasks::MainThread::Post([] { Engine::Debug::LogWarning("Loom is stopped: work queued for the main thread is dropped until it is initialised again"); });
         return;
     }
-    state.delayed.enqueue(DelayedQueueItem { state.curTime.load() + time, std::move(action) });
+    state.delayed.enqueue(DelayedQueueItem { state.curTime.load() + time, std::move(action), state.nextOrder.fetch_add(1) });
 }
 
 void Loom::QueueOnMainThread(std::function<void()> action)
@@ -115,6 +117,7 @@ void Loom::Update()
     size_t count = state.delayed.size_approx();
     std::vector<DelayedQueueItem> taken(count);
     taken.resize(state.delayed.try_dequeue_bulk(taken.begin(), count));
+    std::sort(taken.begin(), taken.end(), [](DelayedQueueItem const& a, DelayedQueueItem const& b) { return a.Order < b.Order; });
     for (auto& item : taken) {
         if (item.Time <= now)
             state.curActions.push_back(std::move(item.Action));

@@ -3,6 +3,7 @@
 #include "hotobjects/uuid.h"
 #include "platform/interp/value.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -12,10 +13,12 @@ namespace Velmor::Core {
 // time (scaled seconds). The scheduler's per-frame task drains it once per frame while it is active.
 class Loom {
 public:
-    // A work item and the game time at which it becomes due.
+    // A work item, the game time at which it becomes due, and its place among all items queued
+    // (the lock-free queue keeps order only per producing thread).
     struct DelayedQueueItem {
         float Time = 0;
         std::function<void()> Action;
+        uint64_t Order = 0;
     };
 
     // Registers the drain with the scheduler as a per-frame task that runs while active, then
@@ -30,7 +33,7 @@ public:
     static void Stop();
 
     // Queue work for the main thread's next drain, or the first drain `time` seconds of game time
-    // after the last one. Any thread (a thread not attached to the runtime is attached first).
+    // after the last one. Work due at one drain runs in the order it was queued, across threads. Any thread (a thread not attached to the runtime is attached first).
     static void QueueOnMainThread(std::function<void(Interp::Value const&)> action, Interp::Value p);
     static void QueueOnMainThread(std::function<void(Interp::Value const&)> action, Interp::Value p, float time);
     static void QueueOnMainThread(std::function<void()> action, float time);

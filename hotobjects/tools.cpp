@@ -98,7 +98,7 @@ constexpr NumericType kNumericTypes[] = {
     { "System.Int64", [](std::string_view t) { return ParseNumber<int64_t>(t, "an Int64"); } },
     { "System.UInt64", [](std::string_view t) { return ParseNumber<uint64_t>(t, "a UInt64"); } },
     { "System.Single", [](std::string_view t) { return ParseNumber<float>(t, "a Single"); } },
-    // Decimal travels as a double: the bridge has no decimal value.
+    // Checked as a double; GetPrimitiveFromString then makes the decimal itself.
     { "System.Decimal", [](std::string_view t) { return ParseNumber<double>(t, "a Decimal"); } },
     { "System.Double", [](std::string_view t) { return ParseNumber<double>(t, "a Double"); } },
 };
@@ -379,10 +379,19 @@ Interp::Result<Interp::Value> Tools::GetPrimitiveFromString(Interp::Type type, s
         return Interp::Value();
     if (!text)
         return Interp::Error::Managed("System.ArgumentNullException", "Value cannot be null.");
-    return numeric->parse(*text);
+    auto parsed = TRY(numeric->parse(*text));
+    if (name != "System.Decimal")
+        return parsed;
+    // The bridge has no decimal number: the runtime parses the checked text into a boxed decimal,
+    // exact to its 28 digits rather than rounded through a double.
+    auto* domain = Domain();
+    if (!domain)
+        return parsed;
+    Interp::Value trimmed(Trimmed(*text));
+    return domain->InvokeStatic("System.Decimal", "Parse", std::span<Interp::Value const>(&trimmed, 1));
 }
 
-bool Tools::MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value,
+Interp::Result<bool> Tools::MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value,
     std::optional<std::span<std::string const>> pLst, std::optional<std::span<Engine::Object* const>> lst)
 {
     if (!type)
@@ -403,10 +412,8 @@ bool Tools::MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value
             elements.push_back(found.AsInstance() ? found : Interp::Value());
         }
     } else if (primitive && pLst) {
-        for (auto const& text : *pLst) {
-            auto parsed = GetPrimitiveFromString(element, std::string_view(text));
-            elements.push_back(parsed ? std::move(parsed).Value() : Interp::Value());
-        }
+        for (auto const& text : *pLst)
+            elements.push_back(TRY(GetPrimitiveFromString(element, std::string_view(text))));
     } else if (lst) {
         for (auto* object : *lst)
             elements.push_back(GetInstanceFromGO(element, object));

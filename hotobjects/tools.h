@@ -75,8 +75,9 @@ public:
     // A text that does not parse (or a missing one for a bool) is an error.
     static Interp::Result<Interp::Value> GetPrimitiveFromString(Interp::Type type, std::optional<std::string_view> text);
     // An array or list of the member's element type from texts (primitive) or objects. False, and
-    // `value` untouched, when the member is neither an array nor a list.
-    static bool MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value,
+    // `value` untouched, when the member is neither an array nor a list; the parse error of the
+    // first text that does not parse as the element type.
+    static Interp::Result<bool> MakeHotArray(Interp::Type type, bool primitive, Interp::Value& value,
         std::optional<std::span<std::string const>> pLst, std::optional<std::span<Engine::Object* const>> lst);
     static std::optional<std::vector<std::string>> GetEnumAllNames(Interp::Type type);
     static Interp::Result<Interp::Value> GetEnumObjectFromNumber(Interp::Type type, int64_t number);

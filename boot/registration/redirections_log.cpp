@@ -4,28 +4,11 @@
 #include "platform/engine/debug.h"
 #include "platform/interp/domain.h"
 
-#include <charconv>
+#include <span>
 
 namespace Velmor::Core::Redirections {
 
 namespace {
-
-std::string NumberText(Interp::Value const& value)
-{
-    if (auto b = value.AsBool())
-        return *b ? "True" : "False";
-    if (value.Kind() == Interp::ValueKind::Single || value.Kind() == Interp::ValueKind::Double) {
-        char text[32];
-        auto written = value.Kind() == Interp::ValueKind::Single ? std::to_chars(text, text + sizeof text, *value.AsNumber<float>())
-                                                                  : std::to_chars(text, text + sizeof text, *value.AsNumber<double>());
-        return std::string(text, written.ptr);
-    }
-    if (value.Kind() == Interp::ValueKind::UInt64)
-        return std::to_string(*value.AsNumber<uint64_t>());
-    if (value.Kind() == Interp::ValueKind::Char)
-        return std::string(1, char(*value.AsNumber<int>()));
-    return std::to_string(*value.AsNumber<int64_t>());
-}
 
 // The interpreted caller's stack: the frames of the log class itself are left out.
 std::string CallerStack(Interp::RedirectionCall& call)
@@ -50,11 +33,10 @@ std::string Text(Interp::RedirectionCall& call)
         Interp::Value const& message = call.arguments[0];
         if (auto const* s = message.AsString()) {
             text = *s;
-        } else if (message.IsNumber() || message.AsBool()) {
-            text = NumberText(message);
         } else if (!message.IsNone()) {
-            auto managed = call.domain.ToInstance(message);
-            auto shown = managed ? call.domain.Invoke(Interp::Value(managed.Value()), "ToString") : Interp::Result<Interp::Value>(Interp::Value());
+            // The managed runtime's own text of the value (a char as itself, "NaN", "1E+20"), in
+            // the invariant culture as the engine's unredirected log writes it.
+            auto shown = call.domain.InvokeStatic("Engine.Object", "MessageText", std::span<Interp::Value const>(&message, 1));
             if (shown && shown.Value().AsString())
                 text = *shown.Value().AsString();
         }

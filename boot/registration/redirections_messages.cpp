@@ -54,7 +54,10 @@ Interp::RedirectionHandler Handler(Direction direction, bool hasValue, bool hasO
             return Interp::Value();
         std::string name = call.arguments[1].AsString() ? *call.arguments[1].AsString() : std::string();
         Interp::Value const* value = hasValue && call.arguments.size() > 2 ? &call.arguments[2] : nullptr;
-        (void)hasOption;
+        // The option comes last; it acts only on the engine's own delivery below.
+        auto options = Engine::SendMessageOptions::DontRequireReceiver;
+        if (hasOption && call.arguments.size() > (hasValue ? 3u : 2u))
+            options = Engine::SendMessageOptions(call.arguments[hasValue ? 3 : 2].AsNumber<int32_t>().value_or(int32_t(options)));
         char const* what = direction == Direction::Self ? "SendMessage" : direction == Direction::Upwards ? "SendMessageUpwards" : "BroadcastMessage";
         Engine::Debug::LogWarning(std::string(what) + "方法被重定向了，会尝试调用热更+本地脚本的'" + name + "'方法，如果本地没对应，会报错，可忽略");
         Engine::Ref<Engine::SceneObject> held(object);
@@ -64,11 +67,11 @@ Interp::RedirectionHandler Handler(Direction direction, bool hasValue, bool hasO
         // The engine's own delivery to native scripts.
         Engine::NotificationArgs args = ToNotification(value);
         if (direction == Direction::Self)
-            object->SendMessage(name, args);
+            object->SendMessage(name, args, options);
         else if (direction == Direction::Upwards)
-            object->SendMessageUpwards(name, args);
+            object->SendMessageUpwards(name, args, options);
         else
-            object->BroadcastMessage(name, args);
+            object->BroadcastMessage(name, args, options);
         if (!held)
             return Interp::Value();
         std::vector<Engine::Ref<Engine::SceneObject>> targets;

@@ -212,36 +212,62 @@ std::vector<Component*> SceneObject::GetAllComponents() const
     return all;
 }
 
-void SceneObject::SendMessage(std::string_view methodName, NotificationArgs const& args)
+size_t SceneObject::Deliver(std::string_view methodName, NotificationArgs const& args)
 {
     if (!activeInHierarchy())
-        return;
+        return 0;
     std::vector<Ref<Component>> components;
     for (auto& component : _components)
         components.emplace_back(component.get());
-    for (auto& ref : components)
-        if (auto* component = ref.Get(); component && component->_gameObject == this)
-            if (auto* script = component->AsScript())
+    size_t receivers = 0;
+    for (auto& ref : components) {
+        if (auto* component = ref.Get(); component && component->_gameObject == this) {
+            if (auto* script = component->AsScript()) {
+                if (script->ReceivesNotification(methodName))
+                    receivers++;
                 Lifecycle::Notify(*script, methodName, args);
+            }
+        }
+    }
+    return receivers;
 }
 
-void SceneObject::SendMessageUpwards(std::string_view methodName, NotificationArgs const& args)
+namespace {
+
+void ReportNoReceiver(std::string_view kind, std::string_view methodName, size_t receivers, SendMessageOptions options)
+{
+    if (receivers == 0 && options == SendMessageOptions::RequireReceiver)
+        Debug::LogError(std::string(kind) + " " + std::string(methodName) + " has no receiver!");
+}
+
+}
+
+void SceneObject::SendMessage(std::string_view methodName, NotificationArgs const& args, SendMessageOptions options)
+{
+    ReportNoReceiver("SendMessage", methodName, Deliver(methodName, args), options);
+}
+
+void SceneObject::SendMessageUpwards(std::string_view methodName, NotificationArgs const& args, SendMessageOptions options)
 {
     std::vector<Ref<SceneObject>> chain;
     for (auto* object = this; object; object = object->_parent)
         chain.emplace_back(object);
+    size_t receivers = 0;
     for (auto& ref : chain)
         if (auto* object = ref.Get())
-            object->SendMessage(methodName, args);
+            receivers += object->Deliver(methodName, args);
+    ReportNoReceiver("SendMessageUpwards", methodName, receivers, options);
 }
 
-void SceneObject::BroadcastMessage(std::string_view methodName, NotificationArgs const& args)
+void SceneObject::BroadcastMessage(std::string_view methodName, NotificationArgs const& args, SendMessageOptions options)
 {
     std::vector<Ref<SceneObject>> all;
     ForEachInHierarchy([&](SceneObject* object) { all.emplace_back(object); }, FindInactive::Exclude);
+    size_t receivers = 0;
     for (auto& ref : all)
         if (auto* object = ref.Get())
-            object->SendMessage(methodName, args);
+            receivers += object->Deliver(methodName, args);
+    ReportNoReceiver("BroadcastMessage", methodName, receivers, options);
 }
 
 }

@@ -22,6 +22,9 @@ struct SceneBuilder;
 
 enum class TransformKind { Plain, Rect };
 
+// Whether a message sent by name must find a native receiver; the managed enumeration's values.
+enum class SendMessageOptions : int32_t { RequireReceiver = 0, DontRequireReceiver = 1 };
+
 // An object of the scene hierarchy: a name, an active flag, a transform and components. Its scene
 // owns it when it is a root, else its parent does; it owns its components and children.
 // Main thread.
@@ -77,12 +80,13 @@ public:
     std::vector<Component*> GetAllComponents() const;
 
     // Delivers OnNotification(name, args) to every script component of this object (disabled ones
-    // included) when the object is active in the hierarchy.
-    void SendMessage(std::string_view methodName, NotificationArgs const& args = {});
+    // included) when the object is active in the hierarchy. With RequireReceiver, a message that no
+    // script component receives (ReceivesNotification) is logged as an error.
+    void SendMessage(std::string_view methodName, NotificationArgs const& args = {}, SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
     // The same for this object, then each parent up to the root.
-    void SendMessageUpwards(std::string_view methodName, NotificationArgs const& args = {});
+    void SendMessageUpwards(std::string_view methodName, NotificationArgs const& args = {}, SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
     // The same for this object and every active descendant.
-    void BroadcastMessage(std::string_view methodName, NotificationArgs const& args = {});
+    void BroadcastMessage(std::string_view methodName, NotificationArgs const& args = {}, SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
 
     // Hierarchy, depth-first, this object first.
     template<typename F>
@@ -99,6 +103,8 @@ private:
     SceneObject(std::string objectName, TransformKind kind);
 
     Component* Attach(std::unique_ptr<Component> component);
+    // The message to this object's script components; how many receive it.
+    size_t Deliver(std::string_view methodName, NotificationArgs const& args);
     SceneObject* Root() const;
 
     std::vector<std::unique_ptr<Component>> _components; // [0] is the transform

@@ -41,6 +41,12 @@ public:
         (void)notification;
         (void)args;
     }
+    // Whether OnNotification handles a message of this name, for messages that require a receiver.
+    virtual bool ReceivesNotification(std::string_view notification) const
+    {
+        (void)notification;
+        return false;
+    }
 
     // Runs `routine` now up to its first wait, then on from the frame loop. Routines stop when this
     // component is destroyed or its object deactivated (disabling the component does not stop

@@ -111,6 +111,12 @@ TEST_F(ClassBindTest, EveryFieldTypeConvertsOrReportsItsFailure)
         { "numbers", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "1", "2" }; }, "[1,2]", "" },
         { "words", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "a", "b" }; }, "['a','b']", "" },
         { "count", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "1" }; }, "0", p + "count赋值出错：count不是List或Array，已跳过" },
+        // One element that does not parse fails the value, naming that element.
+        { "numbers", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "1", "x" }; }, "null", p + "numbers获取值x出错：Input string was not in a correct format.,，已跳过" },
+        // A decimal keeps its digits (not rounded through a double).
+        { "price", text(FieldType::Number, "12.50"), "12.50", "" },
+        { "price", text(FieldType::Number, "0.1000000000000000055511151231"), "0.1000000000000000055511151231", "" },
+        { "price", text(FieldType::Number, "cheap"), "0", p + "price获取值cheap出错：Input string was not in a correct format.,，已跳过" },
         { "targets", [&](ClassField& f) { f.fieldType = FieldType::SceneObjectTypeList; f.sceneObjectTypeList = { withTarget, plain }; }, "[Target t,null]", "" },
         { "color", [](ClassField& f) { f.fieldType = FieldType::Color; f.color = { 1, 0.5f, 0, 1 }; }, "(1,0.5,0,1)", "" },
         { "v2", [](ClassField& f) { f.fieldType = FieldType::Vector2; f.v2 = { 1, 2 }; }, "(1,2)", "" },
@@ -147,6 +153,67 @@ TEST_F(ClassBindTest, EveryFieldTypeConvertsOrReportsItsFailure)
         EXPECT_TRUE(bind->scriptsToBind[0]->Activated);
         Engine::Object::DestroyImmediate(host);
     }
+}
+
+TEST_F(ClassBindTest, FailedFieldsAreReportedEachAndOnlyAllFailedWarns)
+{
+    auto field = [](std::string name, FieldType type, std::string value) {
+        ClassField f;
+        f.fieldName = std::move(name);
+        f.fieldType = type;
+        f.value = std::move(value);
+        return f;
+    };
+    std::string const p = std::string(kErrorPrefix) + "自动绑定host出错：HotUpdateScripts.Holder.";
+    std::string const warning = std::string(kErrorPrefix) + "自动绑定host出错：HotUpdateScripts.Holder没有成功绑定数据，自动激活成功，但可能会抛出空异常！";
+    struct Case {
+        std::vector<ClassField> fields;
+        std::string errors;
+    };
+    Case const cases[] = {
+        // One failure among good fields: its message only; the others are assigned.
+        { { field("count", FieldType::Number, "7"), field("speed", FieldType::Number, "fast"), field("label", FieldType::String, "ok") },
+            p + "speed获取值fast出错：Input string was not in a correct format.,，已跳过" },
+        // Every field failed: each message, then the warning; the record is still activated.
+        { { field("count", FieldType::Number, "x"), field("nope", FieldType::Number, "1") },
+            p + "count获取值x出错：Input string was not in a correct format.,，已跳过|" + p
+                + "nope获取值1出错：Object reference not set to an instance of an object,，已跳过|" + warning },
+    };
+    for (auto const& c : cases) {
+        auto* host = Engine::SceneObject::Create("host");
+        auto* bind = MakeBind(*host, { Record("Holder", c.fields) });
+        Engine::LogCapture log;
+        ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+        EXPECT_EQ(Errors(log), c.errors);
+        EXPECT_TRUE(bind->scriptsToBind[0]->Activated);
+        if (c.fields.size() == 3) {
+            Interp::Instance instance = InstanceOf(*bind, 0);
+            EXPECT_EQ(Show(instance, "count"), "7");
+            EXPECT_EQ(Show(instance, "label"), "'ok'");
+        }
+        Engine::Object::DestroyImmediate(host);
+    }
+}
+
+TEST_F(ClassBindTest, EmptyNamespaceFindsTheClassByItsName)
+{
+    StepFrame();
+    auto* host = Engine::SceneObject::Create("host");
+    ClassField count;
+    count.fieldName = "count";
+    count.fieldType = FieldType::Number;
+    count.value = "4";
+    ClassData root = Record("RootHolder", { count });
+    root.classNamespace = "";
+    ClassData missing = Record("Holder");
+    missing.classNamespace = "";
+    auto* bind = MakeBind(*host, { root, missing });
+    Engine::LogCapture log;
+    ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+    StepFrame();
+    EXPECT_EQ(TakeTrace(), "root.Awake 4");
+    // Without a namespace "Holder" is no class of the root namespace.
+    EXPECT_EQ(Errors(log), std::string(kErrorPrefix) + "自动绑定host出错：Holder不存在，已跳过");
 }
 
 TEST_F(ClassBindTest, ThreePassesResolveAComponentMadeByALaterRecord)
@@ -234,6 +301,7 @@ TEST_F(ClassBindTest, NonComponentOnInactiveObjectAwakesOnceActiveAndANullRefere
     auto* object = Engine::SceneObject::Create("host");
     object->SetActive(false);
     auto* bind = MakeBind(*object, { Record("Plain"), Record("Unchecked") });
+    Engine::LogCapture log;
     ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
     Engine::Ref<Engine::Component> uncheckedRef = bind->scriptsToBind[1]->ClrInstance;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -244,6 +312,9 @@ TEST_F(ClassBindTest, NonComponentOnInactiveObjectAwakesOnceActiveAndANullRefere
     for (int i = 0; i < 3; i++)
         StepFrame();
     EXPECT_EQ(TakeTrace(), "plain.Awake;u.Awake");
+    auto exceptions = log.Lines(Engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("NullReferenceException"), std::string::npos) << exceptions[0];
     auto* unchecked = dynamic_cast<ClassBindNonComponentAdapter::Adaptor*>(uncheckedRef.Get());
     ASSERT_TRUE(unchecked);
     EXPECT_FALSE(unchecked->awaked);

@@ -60,6 +60,31 @@ TEST_F(ComponentAdapterTest, UnboundCarrierIgnoresNotifications)
     EXPECT_EQ(bare->ToString(), "hot (ComponentAdapter.Adaptor)");
 }
 
+TEST_F(ComponentAdapterTest, NullReferenceInAwakeIsLoggedAndTheComponentStaysUnactivated)
+{
+    StepFrame();
+    Engine::LogCapture log;
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* adaptor = AddHot(*object, "Broken");
+    for (int i = 0; i < 3; i++)
+        StepFrame();
+    EXPECT_EQ(TakeTrace(), "b.Awake");
+    EXPECT_FALSE(adaptor->IsAwaked());
+    auto exceptions = log.Lines(Engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("NullReferenceException"), std::string::npos) << exceptions[0];
+    // The interpreted stack travels with it, for the log handler to merge.
+    auto const& entry = log.Entries().back();
+    ASSERT_TRUE(entry.exception);
+    auto stack = entry.exception->data.find("StackTrace");
+    ASSERT_NE(stack, entry.exception->data.end());
+    EXPECT_NE(stack->second.find("HotUpdateScripts.Broken.Awake"), std::string::npos) << stack->second;
+    // A later request does not start it again.
+    adaptor->Awake();
+    StepFrame();
+    EXPECT_EQ(TakeTrace(), "");
+}
+
 TEST_F(ComponentAdapterTest, TextFormIsTheInterpretedTypeName)
 {
     auto* object = Engine::SceneObject::Create("hot");

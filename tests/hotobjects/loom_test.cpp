@@ -7,6 +7,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/time.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <chrono>
 #include <thread>
@@ -63,15 +64,39 @@ TEST_F(LoomTest, FourThreadsAtOnceWithDelaysAndTimeScaleZero)
     EXPECT_EQ(Loom::QueuedCount(), 0u);
 }
 
+TEST_F(LoomTest, WorkRunsInTheOrderItWasQueuedAcrossThreads)
+{
+    // Three threads take turns (each queues once, then hands the turn on), so every item is queued
+    // after the one before it returned.
+    constexpr int kThreads = 3, kItems = 300;
+    std::atomic<int> turn { 0 };
+    std::vector<int> ran;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([&, t] {
+            for (int i = t; i < kItems; i += kThreads) {
+                while (turn.load() != i)
+                    std::this_thread::yield();
+                Loom::QueueOnMainThread([&ran, i] { ran.push_back(i); });
+                turn.store(i + 1);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    StepFrame();
+    ASSERT_EQ(ran.size(), size_t(kItems));
+    EXPECT_TRUE(std::is_sorted(ran.begin(), ran.end()));
+}
+
 TEST_F(LoomTest, InterpretedCodeQueuesWorkAndAddsTasks)
 {
     StepFrame();
     auto id = FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "QueueWork");
     ASSERT_TRUE(id) << id.GetError().FullText();
     StepFrame();
-    // The queue keeps each thread's order; the worker's item may come before or after them.
-    std::string trace = TakeTrace();
-    EXPECT_TRUE(trace == "now;with 7;from worker;task" || trace == "from worker;now;with 7;task") << trace;
+    // The worker queued after the main thread's two items (it was joined), so its item runs third.
+    EXPECT_EQ(TakeTrace(), "now;with 7;from worker;task");
     StepFrame();
     EXPECT_EQ(TakeTrace(), "task");
     ASSERT_TRUE(FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "RemoveTask", std::vector<Interp::Value> { id.Value() }));

@@ -102,13 +102,17 @@ TEST_F(ToolsTest, MakeHotArrayFromTexts)
     auto& domain = FixtureDomain();
     Interp::Value value;
     std::vector<std::string> texts { "1", "2" };
-    ASSERT_TRUE(Tools::MakeHotArray(domain.FindType("System.Int32").MakeArrayType(), true, value, texts, std::nullopt));
+    ASSERT_TRUE(Tools::MakeHotArray(domain.FindType("System.Int32").MakeArrayType(), true, value, texts, std::nullopt).Value());
     auto elements = domain.ArrayElements(value);
     ASSERT_TRUE(elements);
     ASSERT_EQ(elements.Value().size(), 2u);
     EXPECT_EQ(elements.Value()[0], Interp::Value(int32_t(1)));
     EXPECT_EQ(elements.Value()[1], Interp::Value(int32_t(2)));
-    EXPECT_FALSE(Tools::MakeHotArray(domain.FindType("System.Int32"), true, value, texts, std::nullopt));
+    EXPECT_FALSE(Tools::MakeHotArray(domain.FindType("System.Int32"), true, value, texts, std::nullopt).Value());
+    std::vector<std::string> bad { "1", "x" };
+    auto failed = Tools::MakeHotArray(domain.FindType("System.Int32").MakeArrayType(), true, value, bad, std::nullopt);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.GetError().typeName, "System.FormatException");
 }
 
 TEST_F(ToolsTest, PlainUtilities)

@@ -183,7 +183,7 @@ MonoArray* SceneObjectAllComponents(int64_t packed)
     });
 }
 
-void SceneObjectSendMessage(int64_t packed, int32_t kind, MonoString* methodName, MonoObject* value)
+void SceneObjectSendMessage(int64_t packed, int32_t kind, MonoString* methodName, MonoObject* value, int32_t options)
 {
     Guarded([&] {
         auto* object = Require<Engine::SceneObject>(packed);
@@ -193,12 +193,13 @@ void SceneObjectSendMessage(int64_t packed, int32_t kind, MonoString* methodName
         if (value)
             args.values.push_back(ToNotification(value));
         std::string name = Internal::ToUtf8(methodName);
+        auto option = Engine::SendMessageOptions(options);
         if (kind == 1)
-            object->SendMessageUpwards(name, args);
+            object->SendMessageUpwards(name, args, option);
         else if (kind == 2)
-            object->BroadcastMessage(name, args);
+            object->BroadcastMessage(name, args, option);
         else
-            object->SendMessage(name, args);
+            object->SendMessage(name, args, option);
     });
 }
 

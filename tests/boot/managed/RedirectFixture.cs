@@ -22,6 +22,19 @@ namespace HotUpdateScripts
         static void Inner() { throw new System.InvalidOperationException("deep"); }
         public static void LogSomething() { Debug.Log("logged " + 7); }
         public static void PrintSomething() { Log.PrintWarning(12); }
+        public static void LogValues()
+        {
+            Debug.Log('中');
+            Debug.Log(double.NaN);
+            Debug.Log(double.PositiveInfinity);
+            Debug.LogWarning(float.NegativeInfinity);
+            Debug.LogError(1e20);
+            Log.Print(0.1f);
+            Log.Print(1.50m);
+            Log.Print(ulong.MaxValue);
+            Log.Print(true);
+            Log.Print(null);
+        }
         public static System.Action Clicker() { return () => Trace.Add("clicked"); }
     }
 
@@ -38,6 +51,14 @@ namespace HotUpdateScripts
             if (how == "self") target.SendMessage("Ping", 5);
             else if (how == "up") target.SendMessageUpwards("Ping");
             else target.BroadcastMessage("Ping");
+        }
+
+        public void SendWith(SceneObject target, string how, bool required)
+        {
+            var option = required ? SendMessageOptions.RequireReceiver : SendMessageOptions.DontRequireReceiver;
+            if (how == "self") target.SendMessage("Ping", option);
+            else if (how == "up") target.SendMessageUpwards("Ping", 1, option);
+            else target.BroadcastMessage("Ping", option);
         }
 
         public void Later(float delay) { Invoke("Tick", delay); }

@@ -45,6 +45,61 @@ TEST_F(RedirectFixture, MessagesReachInterpretedComponentsSelfUpwardAndBroadcast
     }
 }
 
+namespace {
+
+// A native script that handles the message "Ping".
+class PingReceiver final : public Engine::ScriptComponent {
+public:
+    std::string_view TypeName() const override { return "Test.PingReceiver"; }
+    void OnNotification(std::string_view message, Engine::NotificationArgs const&) override { pings += message == "Ping"; }
+    bool ReceivesNotification(std::string_view message) const override { return message == "Ping"; }
+    int pings = 0;
+};
+
+}
+
+TEST_F(RedirectFixture, RequiredReceiverMissingAmongNativeScriptsIsAnError)
+{
+    Engine::SceneObject* parent = nullptr;
+    Engine::SceneObject* child = nullptr;
+    Interp::Instance top = Walker("P", nullptr, &parent);
+    Walker("C", parent->transform(), &child);
+    auto* plain = Engine::SceneObject::Create("Plain");
+    auto* native = Engine::SceneObject::Create("Native");
+    auto* receiver = native->AddComponent<PingReceiver>();
+
+    struct Case {
+        Engine::SceneObject* target;
+        char const* how;
+        bool required;
+        char const* error; // empty: none
+    };
+    Case const cases[] = {
+        // The interpreted components still receive it; the engine's own delivery finds no native one.
+        { child, "self", true, "SendMessage Ping has no receiver!" },
+        { child, "up", true, "SendMessageUpwards Ping has no receiver!" },
+        { parent, "broadcast", true, "BroadcastMessage Ping has no receiver!" },
+        { plain, "self", true, "SendMessage Ping has no receiver!" },
+        { child, "self", false, "" },
+        { plain, "broadcast", false, "" },
+        { native, "self", true, "" },
+        { native, "up", true, "" },
+    };
+    for (auto const& c : cases) {
+        Engine::LogCapture log;
+        Call(top, "SendWith", { Id(c.target), Interp::Value(c.how), Interp::Value(c.required) });
+        auto errors = log.Lines(Engine::LogType::Error);
+        if (*c.error) {
+            ASSERT_EQ(errors.size(), 1u) << c.how << " " << c.target->name;
+            EXPECT_EQ(errors[0], c.error);
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.how << " " << c.target->name << ": " << errors[0];
+        }
+    }
+    EXPECT_EQ(Trace(), "C.Ping;C.Ping(1);C.Ping;P.Ping(1);P.Ping;P.Ping;P.Ping;C.Ping;C.Ping;");
+    EXPECT_EQ(receiver->pings, 2);
+}
+
 TEST_F(RedirectFixture, InvokeWaitsForGameTimeAndHoldsWhileTheTimeScaleIsZero)
 {
     Interp::Instance walker = Walker("A");

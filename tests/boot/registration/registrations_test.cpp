@@ -128,3 +128,19 @@ TEST_F(RedirectFixture, LogCallsCarryTheInterpretedStack)
     EXPECT_NE(lines[1].find("12" + std::string(Redirections::kStackSeparator)), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("PrintSomething"), std::string::npos) << lines[1];
 }
+
+TEST_F(RedirectFixture, LoggedValuesReadAsTheManagedRuntimeWritesThem)
+{
+    Engine::LogCapture log;
+    ASSERT_TRUE(domain->InvokeStatic("HotUpdateScripts.Program", "LogValues"));
+    auto lines = log.Lines();
+    std::vector<std::string> const expected { "中", "NaN", "Infinity", "-Infinity", "1E+20", "0.1", "1.50", "18446744073709551615", "True", "" };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        // Log.Print adds the framework's prefix in front of the text.
+        std::string const text = expected[i] + std::string(Redirections::kStackSeparator);
+        size_t at = lines[i].find(text);
+        EXPECT_NE(at, std::string::npos) << lines[i];
+        EXPECT_TRUE(at == 0 || lines[i].substr(0, at).ends_with("] ")) << lines[i];
+    }
+}

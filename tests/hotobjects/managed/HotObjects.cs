@@ -105,6 +105,14 @@ namespace HotUpdateScripts
             Trace.Add("after");
         }
 
+        public static async void AwaitFrameTime(float time)
+        {
+            await Tolva.TimeAwaitHelper.AwaitTime(time);
+            Trace.Add("waited " + time);
+        }
+
+        public static float Min(float a, float b) { return Tolva.ValueHelper.GetMinValue(a, b); }
+
         public static string Assignable(SceneObject go)
         {
             object[] found = Velmor.Core.Tools.GetHotComponent(go, "HotUpdateScripts.BaseHot");
@@ -138,6 +146,13 @@ namespace HotUpdateScripts
                 data[i] *= 2;
             Trace.Add("audio " + channels);
         }
+    }
+
+    public class Broken : ScriptComponent
+    {
+        static object Nothing() { return null; }
+        void Awake() { Trace.Add("b.Awake"); Trace.Add(Nothing().ToString()); }
+        void Start() { Trace.Add("b.Start"); }
     }
 
     public class Plain
@@ -203,6 +218,7 @@ namespace HotUpdateScripts
         public Big size;
         public int Prop { get; set; }
         public Engine.Object resource;
+        public decimal price;
 
         void Awake() { Trace.Add("h.Awake " + (target != null ? target.tag : "none")); }
 
@@ -223,6 +239,8 @@ namespace HotUpdateScripts
                 return "'" + value + "'";
             if (value is Target)
                 return "Target " + ((Target)value).tag;
+            if (value is decimal)
+                return ((decimal)value).ToString(CultureInfo.InvariantCulture);
             if (value is Engine.Object)
                 return ((Engine.Object)value) ? ((Engine.Object)value).name : "missing";
             if (value is IFormattable && (value.GetType().IsPrimitive || value.GetType().IsEnum))
@@ -244,4 +262,11 @@ namespace HotUpdateScripts
             return value.ToString();
         }
     }
+}
+
+// A class of the root namespace, bound by its bare name.
+public class RootHolder : Engine.ScriptComponent
+{
+    public int count;
+    void Awake() { HotUpdateScripts.Trace.Add("root.Awake " + count); }
 }

@@ -49,9 +49,9 @@ public sealed class SceneObject : Object {
     static extern Component GetComponentByName(long id, string typeName);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern Component[] GetAllComponents(long id);
-    // kind: 0 this object, 1 upwards, 2 broadcast.
+    // kind: 0 this object, 1 upwards, 2 broadcast; options: a SendMessageOptions.
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern void SendMessageNative(long id, int kind, string methodName, object value);
+    static extern void SendMessageNative(long id, int kind, string methodName, object value, int options);
 
     public SceneObject()
         : this("New Game Object")
@@ -170,73 +170,73 @@ public sealed class SceneObject : Object {
     public void SendMessage(string methodName)
     {
         if (!Redirect(s_send1, methodName))
-            SendMessageNative(CheckedId(), 0, methodName, null);
+            SendMessageNative(CheckedId(), 0, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessage(string methodName, object value)
     {
         if (!Redirect(s_send2, methodName, value))
-            SendMessageNative(CheckedId(), 0, methodName, value);
+            SendMessageNative(CheckedId(), 0, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessage(string methodName, SendMessageOptions options)
     {
         if (!Redirect(s_send3, methodName, options))
-            SendMessageNative(CheckedId(), 0, methodName, null);
+            SendMessageNative(CheckedId(), 0, methodName, null, (int)options);
     }
 
     public void SendMessage(string methodName, object value, SendMessageOptions options)
     {
         if (!Redirect(s_send4, methodName, value, options))
-            SendMessageNative(CheckedId(), 0, methodName, value);
+            SendMessageNative(CheckedId(), 0, methodName, value, (int)options);
     }
 
     public void SendMessageUpwards(string methodName)
     {
         if (!Redirect(s_up1, methodName))
-            SendMessageNative(CheckedId(), 1, methodName, null);
+            SendMessageNative(CheckedId(), 1, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessageUpwards(string methodName, object value)
     {
         if (!Redirect(s_up2, methodName, value))
-            SendMessageNative(CheckedId(), 1, methodName, value);
+            SendMessageNative(CheckedId(), 1, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
     {
         if (!Redirect(s_up3, methodName, options))
-            SendMessageNative(CheckedId(), 1, methodName, null);
+            SendMessageNative(CheckedId(), 1, methodName, null, (int)options);
     }
 
     public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
     {
         if (!Redirect(s_up4, methodName, value, options))
-            SendMessageNative(CheckedId(), 1, methodName, value);
+            SendMessageNative(CheckedId(), 1, methodName, value, (int)options);
     }
 
     public void BroadcastMessage(string methodName)
     {
         if (!Redirect(s_broadcast1, methodName))
-            SendMessageNative(CheckedId(), 2, methodName, null);
+            SendMessageNative(CheckedId(), 2, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void BroadcastMessage(string methodName, object parameter)
     {
         if (!Redirect(s_broadcast2, methodName, parameter))
-            SendMessageNative(CheckedId(), 2, methodName, parameter);
+            SendMessageNative(CheckedId(), 2, methodName, parameter, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void BroadcastMessage(string methodName, SendMessageOptions options)
     {
         if (!Redirect(s_broadcast3, methodName, options))
-            SendMessageNative(CheckedId(), 2, methodName, null);
+            SendMessageNative(CheckedId(), 2, methodName, null, (int)options);
     }
 
     public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
     {
         if (!Redirect(s_broadcast4, methodName, parameter, options))
-            SendMessageNative(CheckedId(), 2, methodName, parameter);
+            SendMessageNative(CheckedId(), 2, methodName, parameter, (int)options);
     }
 
     bool Redirect(int point, params object[] arguments)
