@@ -5,7 +5,7 @@
 #include "host/log/game_stats.h"
 #include "host/hotcode/hot_signature.h"
 #include "host/host_error.h"
-#include "boot/init_velmor_calls.h"
+#include "boot/host_installation.h"
 #include "boot/load_ostrel.h"
 #include "host/log/log.h"
 #include "host/hotcode/v_stream.h"
@@ -16,7 +16,13 @@
 #include "platform/interp/memory_stream.h"
 #include "boot/project/hot_update_loaded_helper.h"
 #include "host/log/logger.h"
-#include "host/registration/hot_object_hooks.h"
+#include "host/hotcode/app_domain.h"
+#include "hotobjects/class_bind_mgr.h"
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_carrier.h"
+#include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/loom.h"
+#include "hotobjects/tools.h"
 #include "boot/registration/redirections.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
@@ -31,7 +37,6 @@ namespace {
 
 struct BootState {
     Engine::Ref<InitVelmor> instance;
-    Interp::Domain* appdomain = nullptr;
     bool success = false;
     // What the boots since the last reload installed, so the reload can take it out again.
     std::shared_ptr<Engine::ILogHandler> handlerBeforeBoot;
@@ -67,7 +72,12 @@ Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_
 }
 
 InitVelmor::InitVelmor() = default;
-InitVelmor::~InitVelmor() = default;
+
+InitVelmor::~InitVelmor()
+{
+    if (VStream::ControllerKey() == &key)
+        VStream::SetControllerKey(nullptr);
+}
 
 InitVelmor* InitVelmor::Instance()
 {
@@ -76,12 +86,12 @@ InitVelmor* InitVelmor::Instance()
 
 Interp::Domain* InitVelmor::Appdomain()
 {
-    return State().appdomain;
+    return AppDomain::Current();
 }
 
 void InitVelmor::SetAppdomain(Interp::Domain* domain)
 {
-    State().appdomain = domain;
+    AppDomain::Set(domain);
 }
 
 bool InitVelmor::Success()
@@ -97,11 +107,15 @@ void InitVelmor::SetSuccess(bool success)
 void InitVelmor::SetInstance(InitVelmor* controller)
 {
     State().instance = controller;
+    // A stream made without a usable key falls back to the live controller's.
+    VStream::SetControllerKey(controller ? &controller->key : nullptr);
 }
 
 void InitVelmor::ResetStatics()
 {
     State() = {};
+    AppDomain::Set(nullptr);
+    VStream::SetControllerKey(nullptr);
 }
 
 void InitVelmor::Awake()
@@ -142,12 +156,13 @@ bool InitVelmor::ReportLoadFailure(std::string_view errorText, bool usePdb, bool
 void InitVelmor::LoadHotFixAssembly()
 {
     Log::RouteFrameworkLog();
+    if (auto installed = HostInstallation::Require("the boot"); !installed)
+        throw HostError(HostErrorKind::InvalidOperation, installed.GetError().message);
     auto created = Interp::Domain::Create(int(useJIT));
     if (!created)
         throw HostError(HostErrorKind::InvalidOperation, created.GetError().FullText());
     Interp::Domain& domain = *created.Value();
-    RegisterInitVelmorCalls();
-    State().appdomain = &domain;
+    SetAppdomain(&domain);
     _pdb.reset();
 
     bool runtime = AssetMgr::RuntimeMode();
@@ -189,21 +204,8 @@ namespace {
 
 void InvokeHotMethod(std::string_view typeName, std::string_view methodName)
 {
-    if (auto const& hook = Hooks().invokeHotMethod) {
-        hook(typeName, methodName);
-        return;
-    }
-    Interp::Domain* domain = InitVelmor::Appdomain();
-    if (!domain)
-        return;
-    if (auto ran = domain->InvokeStatic(typeName, methodName); !ran)
+    if (auto ran = Tools::InvokeHotMethod(typeName, methodName); !ran)
         throw HostError(HostErrorKind::InvalidOperation, ran.GetError().FullText());
-}
-
-void Run(std::function<void()> const& step)
-{
-    if (step)
-        step();
 }
 
 // The scene object of the first script component of that engine type name, inactive ones included.
@@ -224,9 +226,7 @@ void DestroyObject(Engine::SceneObject* object)
 
 bool IsCarrier(Engine::ScriptComponent& script, Interp::Domain* domain)
 {
-    if (Hooks().isCarrier)
-        return Hooks().isCarrier(script);
-    return domain && CarriedInstance(script, *domain);
+    return dynamic_cast<IHotCarrier*>(&script) || (domain && CarriedInstance(script, *domain));
 }
 
 }
@@ -241,12 +241,17 @@ void InitVelmor::LoadHotUpdateCallback()
     logger.logHandler = state.installedHandler = std::make_shared<Logger>(logger.logHandler);
     state.unobservedHandlers.push_back(Tasks::UnobservedErrors::Add([](std::exception_ptr error) { Engine::Debug::LogException(error); }));
     controller->LoadHotFixAssembly();
-    Run(Hooks().lifeCycleInitialize);
-    Run(Hooks().loomInitialize);
+    StartHotServices();
     InvokeHotMethod(HotMainType, SetupGameMethod);
-    Run(Hooks().classBindInstantiate);
+    ClassBindMgr::Instantiate();
     InvokeHotMethod(HotMainType, RunGameMethod);
     Velmor::Helper::HotUpdateLoadedHelper::Init(Appdomain());
+}
+
+void InitVelmor::StartHotServices()
+{
+    LifeCycleMgr::Initialize();
+    Loom::Initialize();
 }
 
 void InitVelmor::Shutdown()
@@ -261,7 +266,7 @@ void InitVelmor::HotReload()
     // other carrier of the loaded scenes, inactive ones included.
     std::vector<Engine::Ref<Engine::ScriptComponent>> carriers;
     for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>()) {
-        if (Hooks().isComponentAdaptor ? Hooks().isComponentAdaptor(*script) : IsCarrier(*script, domain))
+        if (dynamic_cast<ComponentAdapter::Adaptor*>(script))
             carriers.emplace_back(script);
     }
     for (auto* script : Engine::Object::FindObjectsOfType<Engine::ScriptComponent>(Engine::Object::FindInactive::Include)) {
@@ -274,8 +279,9 @@ void InitVelmor::HotReload()
     }
     // No delayed call may reach the old domain.
     Redirections::CancelAllInvokes();
-    Run(Hooks().loomStop);
-    Run(Hooks().lifeCycleReset);
+    Loom::Stop();
+    if (auto* scheduler = LifeCycleMgr::Instance())
+        scheduler->Reset();
     DestroyObject(FirstObjectOf("Updater"));
     DestroyObject(FirstObjectOf("Velmor.Core.ClassBindMgr"));
     DestroyObject(FirstObjectOf("Velmor.Core.GameStats"));

@@ -24,9 +24,8 @@ class VStream;
 //
 // Its entry: the first scene holds it (created by the engine, see Awake); once the update screen has
 // opened the game scene from the main package it writes "成功进入热更场景" and calls
-// InitVelmor::Instance()->LoadHotUpdateCallback(). Before that the application's start-up registers
-// the host's component types (RegisterHostComponentTypes) and installs the hot-object services'
-// hooks (Velmor::Core::InstallHotObjectHooks of hotobjects/).
+// InitVelmor::Instance()->LoadHotUpdateCallback(). Before that the composition root has brought the
+// host up (Velmor::Startup::InstallHost).
 class InitVelmor final : public Engine::ScriptComponent {
 public:
     // JIT mode handed unchanged to the interpreter when a domain is created.
@@ -80,6 +79,9 @@ public:
     // RunGame, HotUpdateLoadedHelper::Init. Nothing is guarded: an error of a step (a C++
     // exception) leaves the sequence to the caller.
     void LoadHotUpdateCallback();
+    // The hot-object services a loaded domain needs before its first entry runs: the lifecycle
+    // scheduler and the main-thread queue. Shared with the command line's check of an assembly.
+    static void StartHotServices();
 
     // Tears all hot state down and starts over from the first scene: every carrier destroyed, the
     // delayed calls cancelled, the queue stopped, the scheduler reset, the updater, class binding

@@ -6,7 +6,7 @@
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/tools.h"
 #include "content/runtime/asset_mgr.h"
-#include "boot/init_velmor.h"
+#include "host/hotcode/app_domain.h"
 #include "host/log/log.h"
 #include "host/log/managed_error.h"
 #include "platform/core/process_state.h"
@@ -30,7 +30,7 @@ constexpr std::string_view kNullReferenceText = "Object reference not set to an 
 
 Interp::Domain* BindDomain()
 {
-    if (auto* domain = InitVelmor::Appdomain())
+    if (auto* domain = AppDomain::Current())
         return domain;
     return Tools::Domain();
 }

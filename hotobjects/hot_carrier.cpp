@@ -1,5 +1,7 @@
 #include "hotobjects/hot_carrier.h"
 
+#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/runtime.h"
 
@@ -8,6 +10,28 @@
 #include <mono/metadata/object.h>
 
 namespace Velmor::Core {
+
+Interp::Instance CarriedInstance(Engine::Component& component, Interp::Domain& domain)
+{
+    if (auto* carrier = dynamic_cast<IHotCarrier*>(&component))
+        return carrier->HotInstance();
+    auto instance = domain.ToInstance(Interp::Value(component.GetId()));
+    if (!instance || !instance.Value().GetType().IsHot())
+        return {};
+    return instance.Value();
+}
+
+std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::Domain& domain)
+{
+    std::vector<Engine::Component*> carriers;
+    for (Engine::Component* component : object.GetAllComponents()) {
+        if (component == object.transform())
+            continue;
+        if (dynamic_cast<IHotCarrier*>(component) || CarriedInstance(*component, domain))
+            carriers.push_back(component);
+    }
+    return carriers;
+}
 
 void EnsureThreadAttached()
 {

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+namespace Engine {
+class Component;
+class SceneObject;
+}
 
 namespace Velmor::Core {
 
@@ -17,6 +23,13 @@ public:
     virtual Interp::Instance const& HotInstance() const = 0;
     virtual Interp::Domain* HotDomain() const = 0;
 };
+
+// The interpreted instance a component carries, none for a component that is no carrier: a carrier
+// of this layer holds it, the component of any other cross-binding adaptor is bound to it in `domain`.
+Interp::Instance CarriedInstance(Engine::Component& component, Interp::Domain& domain);
+// Every carrier of a scene object, in component order (an empty one of this layer included: a
+// clone's carrier is empty until its copy is set). Main thread.
+std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::Domain& domain);
 
 // Attaches the calling thread to the runtime unless it is known to it already (the main thread, a
 // managed thread, or one attached before); it stays attached until it ends. Any thread.

@@ -252,10 +252,6 @@ LifeCycleMgr::~LifeCycleMgr() = default;
 
 void LifeCycleMgr::Initialize()
 {
-    if (Interp::Runtime::IsStarted()) {
-        RegisterHotObjectCalls();
-        RegisterDispatchCalls();
-    }
     if (Instance())
         return;
     auto* object = Engine::SceneObject::Create("LifeCycleMgr");

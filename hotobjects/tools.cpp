@@ -1,14 +1,15 @@
 #include "hotobjects/tools.h"
 
 #include "hotobjects/hot_carrier.h"
-#include "boot/init_velmor.h"
-#include "boot/load_ostrel.h"
+#include "host/hotcode/app_domain.h"
+#include "host/hotcode/const_mgr.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/log/log.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/script_component.h"
 #include "platform/engine/transform.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
@@ -33,6 +34,13 @@ ToolsState& State()
 {
     static ToolsState state;
     return state;
+}
+
+// Wiring of the process, not state of a run: kept across resets.
+Tools::Registrations& HandedRegistrations()
+{
+    static Tools::Registrations registrations = nullptr;
+    return registrations;
 }
 
 [[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::Tools", Velmor::ProcessState::Stage::Facades, [] { Tools::ResetStatics(); });
@@ -116,7 +124,7 @@ bool IsSameFullName(Interp::Type type, std::string_view engineTypeName)
 
 std::vector<Interp::Instance> Tools::GetHotComponent(Engine::SceneObject* object, std::string_view typeFullName)
 {
-    auto* domain = InitVelmor::Appdomain();
+    auto* domain = AppDomain::Current();
     if (!object || !domain)
         return {};
     return GetHotComponent(object, domain->FindHotType(typeFullName));
@@ -142,7 +150,7 @@ std::vector<Interp::Instance> Tools::GetHotComponent(std::span<Engine::Component
 std::vector<Interp::Instance> Tools::GetHotComponentInChildren(Engine::SceneObject* object, std::string_view typeFullName)
 {
     std::vector<Interp::Instance> found;
-    auto* domain = InitVelmor::Appdomain();
+    auto* domain = AppDomain::Current();
     if (!object || !domain)
         return found;
     Interp::Type type = domain->FindHotType(typeFullName);
@@ -242,21 +250,24 @@ Interp::Value Tools::GetInstanceFromGO(Interp::Type fieldType, Engine::Object* o
 
 Interp::Domain* Tools::Domain()
 {
-    if (Engine::Application::isPlaying() && InitVelmor::Appdomain())
-        return InitVelmor::Appdomain();
+    if (Engine::Application::isPlaying() && AppDomain::Current())
+        return AppDomain::Current();
     // Tooling outside play: a domain of its own with the project's assembly and registrations.
     State().cacheDomain = nullptr;
-    auto created = Interp::Domain::Create(int(InitVelmor::OstrelJITFlag::JITOnDemand));
+    Registrations registrations = HandedRegistrations();
+    if (!registrations)
+        return nullptr;
+    auto created = Interp::Domain::Create(Interp::JitFlags::JITOnDemand);
     if (!created)
         return nullptr;
     Interp::Domain* domain = created.Value();
-    auto bytes = DllMgr::GetDllBytes(InitVelmor::DllName, true);
-    auto symbols = DllMgr::GetPdbBytes(InitVelmor::DllName, true);
+    auto bytes = DllMgr::GetDllBytes(ConstMgr::MainHotDLLName, true);
+    auto symbols = DllMgr::GetPdbBytes(ConstMgr::MainHotDLLName, true);
     auto code = Interp::MemoryStream::FromBytes(bytes);
     auto pdb = Interp::MemoryStream::FromBytes(symbols);
     if (!domain->LoadAssembly(code, symbols.empty() ? nullptr : &pdb))
         return nullptr;
-    LoadOstrel::InitializeOstrel(*domain);
+    registrations(*domain);
     State().cacheDomain = domain;
     return domain;
 }
@@ -305,7 +316,7 @@ bool Tools::IsVBehaviourType(std::string_view fullName)
 
 Interp::Result<Interp::Value> Tools::InvokeHotMethod(std::string_view typeFullName, std::string_view methodName)
 {
-    auto* domain = InitVelmor::Appdomain();
+    auto* domain = AppDomain::Current();
     if (!domain)
         return Interp::Value();
     return domain->InvokeStatic(typeFullName, methodName);
@@ -314,7 +325,7 @@ Interp::Result<Interp::Value> Tools::InvokeHotMethod(std::string_view typeFullNa
 Interp::Result<Interp::Value> Tools::InvokeHotMethod(std::string_view typeFullName, std::string_view methodName,
     Interp::Value const& instance, std::span<Interp::Value const> arguments)
 {
-    auto* domain = InitVelmor::Appdomain();
+    auto* domain = AppDomain::Current();
     if (!domain)
         return Interp::Value();
     Interp::Type type = domain->FindType(typeFullName);
@@ -544,6 +555,11 @@ void Tools::EnsureEndWith(std::string& text, std::string_view suffix)
 Interp::Type Tools::ScriptComponentType(Interp::Domain& domain)
 {
     return domain.FindType("Engine.ScriptComponent");
+}
+
+void Tools::SetRegistrations(Registrations registrations)
+{
+    HandedRegistrations() = registrations;
 }
 
 void Tools::ResetStatics()

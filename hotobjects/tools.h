@@ -48,8 +48,12 @@ public:
 
     // The boot controller's domain in play mode; otherwise a stand-alone domain with the hot assembly
     // and the registrations, made anew on each call (the previous one is forgotten). Null when none
-    // can be made.
+    // can be made, also before the composition root has handed over the registrations.
     static Interp::Domain* Domain();
+    // The registrations a stand-alone domain gets: the boot layer's registration discovery, which
+    // lies above this layer and is handed down once by the composition root.
+    using Registrations = void (*)(Interp::Domain& domain);
+    static void SetRegistrations(Registrations registrations);
     static Interp::Type GetHotType(std::string_view fullName);
     static Interp::Type GetHotILType(std::string_view fullName);
     // A new instance (parameterless constructor), or none for an unknown type or a failing constructor.

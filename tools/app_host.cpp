@@ -2,10 +2,6 @@
 
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
-#include "game/game_component_types.h"
-#include "boot/host_component_types.h"
-#include "hotobjects/host_hooks.h"
-#include "hotobjects/hot_object_calls.h"
 #include "boot/init_velmor.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/application.h"
@@ -18,8 +14,8 @@
 #include "platform/render/sprite_renderer.h"
 #include "content/runtime/asset_mgr.h"
 #include "platform/taptap/local_tap_client.h"
+#include "startup/host_root.h"
 #include "startup/message_box.h"
-#include "startup/startup_component_types.h"
 #include "startup/update_screen.h"
 #include "startup/updater.h"
 
@@ -162,13 +158,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     Tolva::AssetComponentConfig::HotfixPath = device.string();
     Tolva::AssetComponentConfig::LocalBundlePath = shipped.string();
 
-    Velmor::Core::RegisterHostComponentTypes();
-    Velmor::Startup::RegisterStartupComponentTypes();
-    Game::RegisterGameComponentTypes();
-    Velmor::Core::RegisterHotObjectComponentTypes();
-    Velmor::Core::InstallHotObjectHooks();
-    Engine::UI::Toolkit::RegisterComponents();
-    Engine::RegisterRenderComponents();
+    TRY(Velmor::Startup::InstallHost());
     // Sprites named in scenes come from the content packages.
     Engine::UI::Toolkit::SetSpriteResolver([](std::string const&, std::string const& path) -> Velmor::Result<Engine::Sprite*> {
         auto sprite = Velmor::Core::AssetMgr::Load<Engine::Sprite>(path);

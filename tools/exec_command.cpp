@@ -7,9 +7,6 @@
 #include "tools/secret_option.h"
 
 #include "hotobjects/class_bind_mgr.h"
-#include "hotobjects/hot_object_calls.h"
-#include "hotobjects/life_cycle_mgr.h"
-#include "hotobjects/loom.h"
 #include "boot/init_velmor.h"
 #include "boot/load_ostrel.h"
 #include "host/log/log.h"
@@ -22,7 +19,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
-#include "platform/interp/runtime.h"
+#include "startup/host_root.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,20 +53,13 @@ enum ExecExit {
 };
 
 // Opens the scene, binds it and steps the frames; false when the scene does not open.
-bool RunScene(ExecOptions const& options, Interp::Domain& domain)
+bool RunScene(ExecOptions const& options)
 {
     auto text = Velmor::ReadRegularFile(*options.scene, kSceneFileMaxBytes);
     if (!text) {
         Velmor::Core::Log::PrintError("--scene: " + text.GetError().message);
         return false;
     }
-    InitVelmor::SetAppdomain(&domain);
-    Velmor::Core::RegisterHotObjectCalls();
-    Velmor::Core::RegisterHotObjectComponentTypes();
-    // The registrations may have registered the adaptors already.
-    (void)Velmor::Core::RegisterHotObjectAdaptors(domain);
-    Velmor::Core::LifeCycleMgr::Initialize();
-    Velmor::Core::Loom::Initialize();
     std::string_view json(reinterpret_cast<char const*>(text.Value().data()), text.Value().size());
     auto opened = Engine::SceneManager::LoadSceneFromText(json, *options.scene);
     if (!opened)
@@ -109,8 +99,8 @@ int RunExec(ExecOptions const& options)
     engineLogger.logHandler = std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler);
     Velmor::Core::Log::RouteFrameworkLog();
 
-    if (auto started = Interp::Runtime::Start(); !started) {
-        Velmor::Core::Log::PrintError(started.GetError().FullText());
+    if (auto installed = Velmor::Startup::InstallHost(); !installed) {
+        Velmor::Core::Log::PrintError(installed.GetError().message);
         return kExecNotLoaded;
     }
     auto bytes = Velmor::ReadRegularFile(options.dll, Velmor::kAssemblyFileMaxBytes);
@@ -133,12 +123,15 @@ int RunExec(ExecOptions const& options)
         return kExecNotLoaded;
     Velmor::Core::Log::Print("loaded " + options.dll);
 
+    // As the boot: the domain of the run, the registrations, then the services the entries use.
+    InitVelmor::SetAppdomain(domain);
     try {
         LoadOstrel::InitializeOstrel(*domain);
     } catch (...) {
         Engine::Debug::LogException(std::current_exception());
         return kExecNotLoaded;
     }
+    InitVelmor::StartHotServices();
 
     int exit = kExecOk;
     for (auto const& entry : options.entries) {
@@ -157,7 +150,7 @@ int RunExec(ExecOptions const& options)
             exit = kExecEntryFailed;
         }
     }
-    if (options.scene && !RunScene(options, *domain))
+    if (options.scene && !RunScene(options))
         return kExecSceneFailed;
     return exit;
 }

@@ -18,6 +18,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_input.h"
 #include "platform/render/sprite_renderer.h"
+#include "startup/host_root.h"
 
 #include <CLI/CLI.hpp>
 
@@ -99,8 +100,10 @@ int Run(RenderOptions const& options)
         std::fprintf(stderr, "velmor render: --out PNG is required without --window\n");
         return 1;
     }
-    Engine::UI::Toolkit::RegisterComponents();
-    Engine::RegisterRenderComponents();
+    if (auto installed = Velmor::Startup::InstallHost(); !installed) {
+        std::fprintf(stderr, "velmor render: %s\n", installed.GetError().message.c_str());
+        return 1;
+    }
     Engine::UI::Toolkit::SetSpriteResolver(PackageSprites(options.package));
 
     Engine::Render::Renderer::Options target;

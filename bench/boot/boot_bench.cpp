@@ -12,13 +12,11 @@
 // - symbols-dispatch-10k: one managed call running 10,000 small Update methods, with the assembly's
 //   symbols loaded (no inlining) against without.
 #include "bench/figures.h"
-#include "boot/host_component_types.h"
 #include "boot/init_velmor.h"
 #include "boot/load_ostrel.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/hotcode/v_stream.h"
-#include "host/registration/hot_object_hooks.h"
-#include "hotobjects/host_hooks.h"
+#include "startup/host_root.h"
 
 #include "content/runtime/asset_component_config.h"
 #include "platform/engine/component_registry.h"
@@ -123,23 +121,6 @@ private:
     fs::path _previous;
 };
 
-// Times the hooked steps of a boot.
-struct StepTimes {
-    double bindings = 0;
-    double entries = 0;
-};
-
-void Wrap(std::function<void()>& hook, double& total)
-{
-    auto inner = hook;
-    hook = [inner, &total] {
-        auto start = Clock::now();
-        if (inner)
-            inner();
-        total += Ms(start);
-    };
-}
-
 // Opens the first and the game scene, then boots; the boot's time in ms.
 double BootOnce(InitVelmor::OstrelJITFlag jit = InitVelmor::OstrelJITFlag::JITOnDemand)
 {
@@ -166,25 +147,13 @@ struct Marker final : Velmor::Interface::IRegisterHelper {
 void BootCold()
 {
     ScopedRegistrationClass marker("Bench.Marker", [] () -> std::unique_ptr<Velmor::Interface::IRegisterHelper> { return std::make_unique<Marker>(); });
-    auto& hooks = Velmor::Core::Hooks();
-    StepTimes times;
-    auto savedBind = hooks.classBindInstantiate;
-    auto savedInvoke = hooks.invokeHotMethod;
-    Wrap(hooks.classBindInstantiate, times.bindings);
-    auto inner = hooks.invokeHotMethod;
-    hooks.invokeHotMethod = [inner, &times](std::string_view type, std::string_view method) {
-        auto start = Clock::now();
-        inner(type, method);
-        times.entries += Ms(start);
-    };
     (void)Engine::SceneManager::LoadScene(0);
     (void)Engine::SceneManager::LoadScene(1);
     auto start = Clock::now();
     InitVelmor::Instance()->LoadHotUpdateCallback();
     double total = Ms(start);
     double throughRegistrations = std::chrono::duration<double, std::milli>(g_registrationsDone - start).count();
-    hooks.classBindInstantiate = savedBind;
-    hooks.invokeHotMethod = savedInvoke;
+    double afterRegistrations = total - throughRegistrations;
     InitVelmor::HotReload();
     // The same boot again in this process: what stays once the process is warm.
     double warm = BootOnce();
@@ -212,8 +181,8 @@ void BootCold()
     InitVelmor::HotReload();
 
     char note[300];
-    std::snprintf(note, sizeof note, "cold boot against the same boot warm; decrypt %.2f, load %.2f, registrations %.2f, bindings %.2f, entries %.2f ms; compiling every method at load instead %.1f ms",
-        decrypt, load, registrations, times.bindings, times.entries, immediate);
+    std::snprintf(note, sizeof note, "cold boot against the same boot warm; decrypt %.2f, load %.2f, registrations %.2f, services, entries and bindings %.2f ms; compiling every method at load instead %.1f ms",
+        decrypt, load, registrations, afterRegistrations, immediate);
     Figure("boot-cold", total, warm, "ms", Bench::Verdict::Report(note));
 }
 
@@ -315,8 +284,10 @@ int main(int argc, char** argv)
 {
     Engine::Runtime::Reset();
     Engine::Debug::logger().logHandler = std::make_shared<Quiet>();
-    Velmor::Core::RegisterHostComponentTypes();
-    Velmor::Core::InstallHotObjectHooks();
+    if (auto installed = Velmor::Startup::InstallHost(); !installed) {
+        std::fprintf(stderr, "%s\n", installed.GetError().message.c_str());
+        return 1;
+    }
     Engine::ComponentRegistry::Register<NativePart>("Bench.NativePart");
     Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
     Project project;

@@ -7,6 +7,7 @@
 //                         adding or removing a task during the pass;
 //     bind-1k:            a scene of 1,000 ClassBind records of 5 fields each bound through the
 //                         three passes, beside the engine opening the same scene file.
+#include "startup/host_root.h"
 #include "bench/figures.h"
 #include "hotobjects/class_bind.h"
 #include "hotobjects/class_bind_mgr.h"
@@ -73,8 +74,8 @@ constexpr size_t kComponents = 10000;
 
 Interp::Domain* LoadFixture()
 {
-    if (!Interp::Runtime::Start()) {
-        std::fprintf(stderr, "the runtime does not start\n");
+    if (auto installed = Velmor::Startup::InstallHost(); !installed) {
+        std::fprintf(stderr, "%s\n", installed.GetError().message.c_str());
         std::exit(1);
     }
     auto created = Interp::Domain::Create();
@@ -240,8 +241,6 @@ void Bind(Interp::Domain& domain)
 int main(int argc, char** argv)
 {
     Interp::Domain* domain = LoadFixture();
-    RegisterHotObjectCalls();
-    RegisterHotObjectComponentTypes();
     (void)RegisterHotObjectAdaptors(*domain);
     int status = Bench::Main(argc, argv, {
         { "dispatch-10k", [&] { Dispatch(*domain); } },

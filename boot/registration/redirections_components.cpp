@@ -2,7 +2,8 @@
 
 #include "boot/init_velmor.h"
 #include "host/log/log.h"
-#include "host/registration/hot_object_hooks.h"
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_carrier.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
@@ -94,10 +95,8 @@ Interp::Result<Value> DoAddComponent(Interp::Type type, Engine::SceneObject& obj
         }
         return Activate(domain, instance, hot);
     }
-    if (!Hooks().addComponentAdaptor)
-        return Interp::Error::Managed("System.InvalidOperationException", "no component carrier for " + hot.FullName());
-    auto added = TRY(Hooks().addComponentAdaptor(object, domain, hot));
-    return Value(added);
+    auto added = TRY(ComponentAdapter::AddTo(object, domain, hot));
+    return Value(added->ILInstance());
 }
 
 void InstallComponents(Interp::Domain& domain)

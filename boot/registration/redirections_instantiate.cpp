@@ -1,8 +1,12 @@
 #include "boot/registration/redirections.h"
 
 #include "boot/init_velmor.h"
+#include "host/hotcode/app_domain.h"
 #include "host/log/log.h"
-#include "host/registration/hot_object_hooks.h"
+#include "hotobjects/class_bind.h"
+#include "hotobjects/class_bind_mgr.h"
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_carrier.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/math_types.h"
 #include "platform/engine/scene_object.h"
@@ -90,9 +94,9 @@ std::vector<Engine::Component*> HierarchyCarriers(Engine::SceneObject& root, Int
     return carriers;
 }
 
-bool IsComponentAdaptor(Engine::Component& carrier)
+ComponentAdapter::Adaptor* AsComponentAdaptor(Engine::Component& carrier)
 {
-    return Hooks().isComponentAdaptor && Hooks().isComponentAdaptor(carrier);
+    return dynamic_cast<ComponentAdapter::Adaptor*>(&carrier);
 }
 
 }
@@ -101,28 +105,24 @@ Interp::Result<Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneOb
 {
     auto cloneCarriers = HierarchyCarriers(clone, domain);
     if (cloneCarriers.empty()) {
-        if (Hooks().classBindsOf && Hooks().classBindDoBind) {
-            std::vector<Engine::Component*> bindings;
-            clone.ForEachInHierarchy([&](Engine::SceneObject* object) {
-                for (auto* binding : Hooks().classBindsOf(*object))
-                    bindings.push_back(binding);
-            },
-                Engine::Object::FindInactive::Include);
-            if (!bindings.empty())
-                Hooks().classBindDoBind(bindings);
-        }
+        std::vector<ClassBind*> bindings;
+        clone.ForEachInHierarchy([&](Engine::SceneObject* object) {
+            for (auto* binding : object->GetComponents<ClassBind>())
+                bindings.push_back(binding);
+        },
+            Engine::Object::FindInactive::Include);
+        if (!bindings.empty())
+            ClassBindMgr::DoBind(bindings);
         return Value(clone.GetId());
     }
     // The classes of binding components were bound in the source; their copies come below.
-    if (Hooks().classBindsOf) {
-        clone.ForEachInHierarchy([&](Engine::SceneObject* object) {
-            if (CarriersOf(*object, domain).empty())
-                return;
-            for (auto* binding : Hooks().classBindsOf(*object))
-                Engine::Object::DestroyImmediate(binding);
-        },
-            Engine::Object::FindInactive::Include);
-    }
+    clone.ForEachInHierarchy([&](Engine::SceneObject* object) {
+        if (CarriersOf(*object, domain).empty())
+            return;
+        for (auto* binding : object->GetComponents<ClassBind>())
+            Engine::Object::DestroyImmediate(binding);
+    },
+        Engine::Object::FindInactive::Include);
     auto sourceCarriers = HierarchyCarriers(source, domain);
     Interp::Type vbehaviour = domain.FindType("Velmor.Core.VBehaviour");
     Value result;
@@ -136,19 +136,21 @@ Interp::Result<Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneOb
         Interp::Type type = copy.GetType();
         if (!cloneCarrier)
             continue;
-        if (IsComponentAdaptor(sourceCarrier) && Hooks().resetComponentAdaptor) {
+        if (auto* cloneAdaptor = AsComponentAdaptor(*cloneCarrier.Get()); AsComponentAdaptor(sourceCarrier) && cloneAdaptor) {
             if (vbehaviour && vbehaviour.IsAssignableFrom(type)) {
                 if (auto reset = type.FindMethod("ResetVBehaviour", 1)) {
                     Value object(cloneCarrier->gameObject()->GetId());
                     TRY(domain.Invoke(*reset, Value(copy), std::span<Value const>(&object, 1)));
                 }
             }
-            Hooks().resetComponentAdaptor(*cloneCarrier.Get(), domain, copy);
+            cloneAdaptor->Reset();
+            cloneAdaptor->SetAppDomain(&domain);
+            cloneAdaptor->SetILInstance(copy);
         } else if (domain.EngineIdOf(original) == sourceCarrier.GetId()) {
             // The copy's host object is the clone's carrier.
             TRY(domain.BindEngineObject(cloneCarrier->GetId(), copy));
         }
-        if (IsComponentAdaptor(*cloneCarrier.Get())) {
+        if (AsComponentAdaptor(*cloneCarrier.Get())) {
             static_cast<Engine::ScriptComponent*>(cloneCarrier.Get())->Awake();
         } else if (auto awake = type.FindMethod("Awake", 0)) {
             if (auto ran = domain.Invoke(*awake, Value(copy)); !ran)
@@ -170,7 +172,7 @@ Interp::Result<Value> Clone(Interp::RedirectionCall& call, bool generic)
         return Interp::Error::Managed("System.NotSupportedException", "Velmor不支持这种Instantiate");
     Value const& original = call.arguments[0];
     Shape shape = ShapeOf(call.arguments);
-    Interp::Domain* boot = InitVelmor::Appdomain();
+    Interp::Domain* boot = AppDomain::Current();
     Interp::Domain& domain = boot ? *boot : call.domain;
     bool isSceneObject = false;
     if (auto id = original.AsEngineObject())
@@ -222,7 +224,7 @@ Interp::Result<Value> Find(Interp::RedirectionCall& call, Interp::Type type, boo
 {
     if (!type)
         return Value();
-    Interp::Domain* boot = InitVelmor::Appdomain();
+    Interp::Domain* boot = AppDomain::Current();
     Interp::Domain& domain = boot ? *boot : call.domain;
     std::vector<Value> found = type.IsHot() ? HotObjects(domain, type) : EngineObjects(domain, type);
     if (!all)

@@ -1,6 +1,6 @@
 #include "boot/registration/redirections.h"
 
-#include "host/registration/hot_object_hooks.h"
+#include "hotobjects/loom.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -63,7 +63,7 @@ Tasks::Task<> Wait(float seconds, std::shared_ptr<InvokeToken> token, Engine::Re
 
 void Call(Interp::Domain* domain, Interp::Instance instance, Interp::Method method, Engine::Ref<Engine::SceneObject> object)
 {
-    QueueOnMainThread([domain, instance = std::move(instance), method, object] {
+    Loom::QueueOnMainThread([domain, instance = std::move(instance), method, object] {
         // An object destroyed while the call waited in the queue gets none.
         if (!object)
             return;

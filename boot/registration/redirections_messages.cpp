@@ -1,6 +1,6 @@
 #include "boot/registration/redirections.h"
 
-#include "host/registration/hot_object_hooks.h"
+#include "hotobjects/hot_carrier.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/notification_args.h"
 #include "platform/engine/scene_object.h"

@@ -1,7 +1,9 @@
 #include "boot/registration/registrations.h"
 
-#include "host/registration/adaptor_list.h"
+#include "boot/registration/adaptor_list.h"
 #include "boot/registration/builtin_adaptors.h"
+#include "hotobjects/class_bind_non_component_adapter.h"
+#include "hotobjects/component_adapter.h"
 #include "platform/core/process_state.h"
 #include "platform/interp/domain.h"
 
@@ -20,11 +22,11 @@ std::shared_ptr<Interp::CrossBindingAdaptor> Make()
 std::vector<AdaptorList::Entry> BuiltIn()
 {
     return {
-        { "ComponentAdapter", nullptr },
+        { "ComponentAdapter", &Make<ComponentAdapter> },
         { "IteratorAdapter", &Make<IteratorAdapter> },
         { "ExceptionAdapter", &Make<ExceptionAdapter> },
         { "AsyncStateMachineAdapter", &Make<AsyncStateMachineAdapter> },
-        { "ClassBindNonComponentAdapter", nullptr },
+        { "ClassBindNonComponentAdapter", &Make<ClassBindNonComponentAdapter> },
     };
 }
 

@@ -4,8 +4,8 @@
 #include "host/hotcode/crypto_mgr.h"
 #include "host/hotcode/default_key.h"
 #include "host/host_error.h"
-#include "boot/init_velmor.h"
 #include "host/log/log.h"
+#include "platform/core/process_state.h"
 #include "platform/core/utf8.h"
 #include "platform/interp/result.h"
 
@@ -19,6 +19,14 @@ namespace {
 constexpr size_t kInitialCapacity = 524288;
 constexpr size_t kBlock = 16;
 constexpr std::string_view kClosed = "stream is closed";
+
+std::string const*& LiveControllerKey()
+{
+    static std::string const* key = nullptr;
+    return key;
+}
+
+[[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::VStream", Velmor::ProcessState::Stage::Facades, [] { LiveControllerKey() = nullptr; });
 
 }
 
@@ -40,11 +48,21 @@ VStream::VStream(std::span<uint8_t const> buffer, std::string key)
     _origin = 0;
 
     if (KeyLength(_key) < 16) {
-        if (auto* controller = InitVelmor::Instance(); controller && KeyLength(controller->key) >= 16)
-            _key = controller->key;
+        if (auto const* controllerKey = ControllerKey(); controllerKey && KeyLength(*controllerKey) >= 16)
+            _key = *controllerKey;
         else
             _key = _defaultKey;
     }
+}
+
+void VStream::SetControllerKey(std::string const* key)
+{
+    LiveControllerKey() = key;
+}
+
+std::string const* VStream::ControllerKey()
+{
+    return LiveControllerKey();
 }
 
 int64_t VStream::Length()

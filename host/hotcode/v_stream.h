@@ -28,6 +28,10 @@ public:
     // Copies `buffer` (empty for none). A `key` shorter than 16 characters is replaced by the live
     // boot controller's key when that one has 16 or more, else by the built-in default key.
     VStream(std::span<uint8_t const> buffer, std::string key);
+    // The live boot controller's key, read when a stream is made; null when there is none. The boot
+    // layer hands it down, so that this layer needs nothing above it.
+    static void SetControllerKey(std::string const* key);
+    static std::string const* ControllerKey();
     VStream(VStream const&) = delete;
     VStream& operator=(VStream const&) = delete;
 

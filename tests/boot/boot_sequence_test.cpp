@@ -1,12 +1,12 @@
 // The boot sequence, the redirections that make and find carriers, and the hot reload, against the
 // real hot-object services.
+#include "startup/host_root.h"
 #include "boot/project/hot_update_loaded_helper.h"
 #include "boot/host_component_types.h"
 #include "boot/init_velmor.h"
 #include "host/hotcode/dll_mgr.h"
-#include "host/registration/adaptor_list.h"
+#include "boot/registration/adaptor_list.h"
 #include "hotobjects/component_adapter.h"
-#include "hotobjects/host_hooks.h"
 #include "hotobjects/life_cycle_mgr.h"
 
 #include "content/runtime/asset_component_config.h"
@@ -48,8 +48,7 @@ protected:
     void SetUp() override
     {
         Velmor::ProcessState::ResetAll();
-        Velmor::Core::RegisterHostComponentTypes();
-        Velmor::Core::InstallHotObjectHooks();
+        ASSERT_TRUE(Velmor::Startup::InstallHost());
         Engine::ComponentRegistry::Register<GlowCarrier>("Test.GlowCarrier");
         Velmor::Core::AdaptorList::SetAdaptor("GlowAdaptor", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<GlowAdaptor>(); });
         Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;

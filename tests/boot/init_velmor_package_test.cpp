@@ -1,6 +1,7 @@
 // The boot controller's load step on a real package: the test assembly packed by the content tool
 // (encrypted, optionally signed), initialised from the shipped root (Local) or from the data
 // directory where downloads land (Build), read back through AssetMgr and loaded through VStream.
+#include "startup/host_root.h"
 #include "host/hotcode/crypto_mgr.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/host_error.h"
@@ -144,7 +145,7 @@ protected:
 
     static InitVelmor* Controller(std::string_view key, std::string publicKey)
     {
-        RegisterHostComponentTypes();
+        EXPECT_TRUE(Velmor::Startup::InstallHost());
         auto* object = Engine::SceneObject::Create("Boot");
         object->SetActive(false);
         auto* controller = object->AddComponent<InitVelmor>();

@@ -1,3 +1,4 @@
+#include "startup/host_root.h"
 #include "host/hotcode/dll_mgr.h"
 #include "host/log/game_stats.h"
 #include "boot/host_component_types.h"
@@ -67,7 +68,7 @@ protected:
     {
         Velmor::ProcessState::ResetAll();
         Registered().clear();
-        RegisterHostComponentTypes();
+        ASSERT_TRUE(Velmor::Startup::InstallHost());
         Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
         _previous = fs::current_path();
         fs::current_path(_dir.Path());

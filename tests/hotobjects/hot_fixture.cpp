@@ -1,3 +1,4 @@
+#include "startup/host_root.h"
 #include "tests/hotobjects/hot_fixture.h"
 
 #include "hotobjects/life_cycle_mgr.h"
@@ -17,7 +18,7 @@ namespace HotTest {
 Interp::Domain& FixtureDomain()
 {
     static Interp::Domain* domain = [] {
-        EXPECT_TRUE(Interp::Runtime::Start());
+        EXPECT_TRUE(Velmor::Startup::InstallHost());
         auto created = Interp::Domain::Create();
         EXPECT_TRUE(created);
         std::filesystem::path dir = VELMOR_HOTOBJECTS_FIXTURES;

@@ -68,14 +68,6 @@ std::optional<Where> Locate(std::string const& path)
     return where;
 }
 
-// Back-edges that the composition root removes: the hot-object services still reach the boot
-// controller's domain and registration discovery, the stream its key.
-std::set<std::string> const kPendingBackEdges = {
-    "host/hotcode/v_stream.cpp",
-    "hotobjects/class_bind.cpp",
-    "hotobjects/tools.cpp",
-};
-
 // Why `from` may not include `to`, or empty.
 std::string Violation(Where const& from, Where const& to)
 {
@@ -127,8 +119,6 @@ TEST(Layering, NoFileIncludesOneFromAboveOrBeside)
                     continue;
                 auto to = Locate(m[1].str());
                 if (!to)
-                    continue;
-                if (kPendingBackEdges.contains(path) && to->layer == "boot")
                     continue;
                 if (auto why = Violation(*from, *to); !why.empty())
                     found.push_back(path + ":" + std::to_string(number) + ": " + why + " (" + m[1].str() + ")");

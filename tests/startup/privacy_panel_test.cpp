@@ -1,3 +1,4 @@
+#include "startup/host_root.h"
 #include "tests/startup/startup_fixture.h"
 
 #include "startup/privacy_panel.h"
@@ -45,7 +46,7 @@ TEST_F(PrivacyPanelTest, StoredConsentDecidesWhetherThePanelShows)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Velmor::ProcessState::ResetAll();
-        Velmor::Startup::RegisterStartupComponentTypes();
+        ASSERT_TRUE(Velmor::Startup::InstallHost());
         Engine::Application::SetPersistentDataPath(dir.Path().string());
         Engine::PlayerPrefs::DeleteAll();
         if (c.stored)

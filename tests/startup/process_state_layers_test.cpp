@@ -8,7 +8,7 @@
 #include "hotobjects/loom.h"
 #include "boot/json/json_mapper.h"
 #include "host/log/game_stats.h"
-#include "host/registration/adaptor_list.h"
+#include "boot/registration/adaptor_list.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"

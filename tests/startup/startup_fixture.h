@@ -1,5 +1,6 @@
 #pragma once
 
+#include "startup/host_root.h"
 #include "startup/message_box.h"
 #include "startup/startup_component_types.h"
 #include "startup/update_screen.h"
@@ -47,9 +48,7 @@ protected:
         Velmor::ProcessState::ResetAll();
         Engine::Application::SetPersistentDataPath(dir.Path().string());
         Tolva::AssetComponentConfig::HotfixPath = dir.Path().string();
-        Velmor::Startup::RegisterStartupComponentTypes();
-        Game::RegisterGameComponentTypes();
-        Engine::UI::Toolkit::RegisterComponents();
+        ASSERT_TRUE(Velmor::Startup::InstallHost());
         MessageBox::SetTemplate(ReadText(std::string(VELMOR_SAMPLES) + "/app/Resources/MessageBox.json"));
         log = std::make_unique<Engine::LogCapture>();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boot/init_velmor.h"
+#include "startup/host_root.h"
 #include "boot/load_ostrel.h"
 #include "boot/registration/redirections.h"
 #include "platform/core/process_state.h"
@@ -43,6 +45,7 @@ protected:
     void SetUp() override
     {
         Velmor::ProcessState::ResetAll();
+        ASSERT_TRUE(Velmor::Startup::InstallHost());
         auto created = Interp::Domain::Create();
         ASSERT_TRUE(created) << created.GetError().FullText();
         domain = created.Value();
@@ -51,7 +54,9 @@ protected:
         Interp::MemoryStream symbols(ReadFile(dir / "RedirectFixture.dll.mdb"));
         auto loaded = domain->LoadAssembly(code, &symbols);
         ASSERT_TRUE(loaded) << loaded.GetError().FullText();
+        InitVelmor::SetAppdomain(domain);
         LoadOstrel::InitializeOstrel(*domain);
+        InitVelmor::StartHotServices();
         Trace();
     }
     void TearDown() override

@@ -166,18 +166,18 @@ TEST_F(RedirectFixture, RepeatingCallsUntilCancelledAndNotAfterTheObjectIsGone)
     Engine::SceneObject* object = nullptr;
     Interp::Instance walker = Walker("R", nullptr, &object);
     Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.5f) });
+    // At 0, 0.5, 1 and 1.5 s: the main-thread queue runs each call in the frame it is handed over.
     Frames(6, 0.25f);
-    EXPECT_EQ(Trace(), "R.Tick1;R.Tick2;R.Tick3;");
+    EXPECT_EQ(Trace(), "R.Tick1;R.Tick2;R.Tick3;R.Tick4;");
     EXPECT_TRUE(Call(walker, "AnyPending").AsBool().value_or(false));
     Call(walker, "CancelAll");
-    // The call handed to the queue before the cancel still runs; none after it.
     Frames(4, 0.25f);
-    EXPECT_EQ(Trace(), "R.Tick4;");
+    EXPECT_EQ(Trace(), "");
 
-    // An interval of 0: once per frame.
+    // An interval of 0: at once, then once per frame.
     Call(walker, "Repeat", { Interp::Value(0.0f), Interp::Value(0.0f) });
     Frames(3, 0.25f);
-    EXPECT_EQ(Trace(), "R.Tick5;R.Tick6;R.Tick7;");
+    EXPECT_EQ(Trace(), "R.Tick5;R.Tick6;R.Tick7;R.Tick8;");
     Engine::Object::DestroyImmediate(object);
     Frames(3, 0.25f);
     EXPECT_EQ(Trace(), "");

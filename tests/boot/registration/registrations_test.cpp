@@ -1,7 +1,7 @@
 #include "tests/boot/registration/redirect_support.h"
 
 #include "boot/json/json_mapper.h"
-#include "host/registration/adaptor_list.h"
+#include "boot/registration/adaptor_list.h"
 #include "boot/registration/builtin_adaptors.h"
 #include "boot/registration/callback_types.h"
 #include "boot/registration/registrations.h"
@@ -39,7 +39,7 @@ TEST_F(RedirectFixture, ShapesConvertersAndAdaptorsAreRegistered)
     std::vector<std::string> adaptors;
     for (auto const& adaptor : domain->CrossBindingAdaptors())
         adaptors.push_back(adaptor->AdaptorTypeName());
-    EXPECT_EQ(adaptors, (std::vector<std::string> { "IteratorAdapter", "ExceptionAdapter", "AsyncStateMachineAdapter" }));
+    EXPECT_EQ(adaptors, (std::vector<std::string> { "ComponentAdapter.Adaptor", "IteratorAdapter", "ExceptionAdapter", "AsyncStateMachineAdapter", "ClassBindNonComponentAdapter.Adaptor" }));
 
     // The engine's parameterless UI callback made from an interpreted method.
     auto clicker = domain->InvokeStatic("HotUpdateScripts.Program", "Clicker");
@@ -63,11 +63,11 @@ TEST_F(RedirectFixture, RefusedAdaptorsAreSkippedSilently)
 {
     AdaptorList::SetAdaptor("ExtraAdaptor", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<ExtraAdaptor>(); });
     Engine::LogCapture log;
-    // The three built-in adaptors are refused now (their types have one), the added one is not.
+    // The five built-in adaptors are refused now (their types have one), the added one is not.
     RegisterAdaptors().Register(*domain);
     AdaptorList::Reset();
     EXPECT_TRUE(log.Lines().empty());
-    ASSERT_EQ(domain->CrossBindingAdaptors().size(), 4u);
+    ASSERT_EQ(domain->CrossBindingAdaptors().size(), 6u);
     EXPECT_EQ(domain->CrossBindingAdaptors().back()->AdaptorTypeName(), "ExtraAdaptor");
 }
 

@@ -10,10 +10,9 @@
 
 namespace Velmor::Core {
 
-// The host's cross-binding adaptors in registration order. The bridge's own three (iterator,
-// exception, asynchronous state machine) are built in; the hot-object services fill the slots of
-// "ComponentAdapter" and "ClassBindNonComponentAdapter" when they start, and tools or tests may add
-// more after the others. The serialisation libraries' adaptors and the sample adaptors have no place:
+// The host's cross-binding adaptors in registration order: the hot-object services' two carriers and
+// the bridge's own three (iterator, exception, asynchronous state machine) are built in; tools or
+// tests may add more after the others. The serialisation libraries' adaptors and the sample adaptors have no place:
 // this host ships neither those libraries nor the samples' base classes. Main thread.
 class AdaptorList {
 public:
@@ -21,7 +20,7 @@ public:
 
     struct Entry {
         std::string name;
-        Factory create = nullptr; // empty slot: nothing registered
+        Factory create = nullptr; // null: the slot is left out
     };
 
     // The slots in order: "ComponentAdapter", "IteratorAdapter", "ExceptionAdapter",

@@ -1,0 +1,46 @@
+#include "startup/host_root.h"
+
+#include "boot/host_component_types.h"
+#include "boot/host_installation.h"
+#include "boot/init_velmor_calls.h"
+#include "boot/load_ostrel.h"
+#include "game/game_component_types.h"
+#include "hotobjects/component_adapter.h"
+#include "hotobjects/hot_object_calls.h"
+#include "hotobjects/managed_dispatch.h"
+#include "hotobjects/tools.h"
+#include "platform/engine/component_registry.h"
+#include "platform/engine/ui/toolkit.h"
+#include "platform/interp/runtime.h"
+#include "platform/render/sprite_renderer.h"
+#include "startup/startup_component_types.h"
+
+namespace Velmor::Startup {
+
+Velmor::Result<void> InstallHost()
+{
+    using namespace Velmor::Core;
+    if (HostInstallation::IsComplete())
+        return {};
+
+    Engine::UI::Toolkit::RegisterComponents();
+    Engine::RegisterRenderComponents();
+    RegisterHostComponentTypes();
+    RegisterHotObjectComponentTypes();
+    // Clones of scene objects get carriers of their own, which the cloning redirection fills.
+    Engine::ComponentRegistry::Register<ComponentAdapter::Adaptor>("ComponentAdapter.Adaptor");
+    RegisterStartupComponentTypes();
+    Game::RegisterGameComponentTypes();
+
+    if (auto started = Interp::Runtime::Start(); !started)
+        return Velmor::Error { started.GetError().FullText() };
+    RegisterHotObjectCalls();
+    RegisterDispatchCalls();
+    RegisterInitVelmorCalls();
+
+    Tools::SetRegistrations(&LoadOstrel::InitializeOstrel);
+    HostInstallation::MarkComplete();
+    return {};
+}
+
+}
