@@ -106,6 +106,28 @@ Converted Skip()
     return { Converted::Kind::Skipped, {}, {} };
 }
 
+// The domain and instance a record's carrier holds: through the carrier interface, or for another
+// adaptor's carrier class the instance bound to the component's id.
+struct Carried {
+    Interp::Domain* domain = nullptr;
+    Interp::Instance instance;
+};
+
+Carried CarriedBy(Engine::Component* component)
+{
+    if (!component)
+        return {};
+    if (auto* carrier = dynamic_cast<IHotCarrier*>(component))
+        return { carrier->HotDomain(), carrier->HotInstance() };
+    auto* domain = BindDomain();
+    if (!domain)
+        return {};
+    auto bound = domain->ToInstance(Interp::Value(component->GetId()));
+    if (!bound || !bound.Value() || !bound.Value().GetType().IsHot())
+        return {};
+    return { domain, bound.Value() };
+}
+
 Interp::Value SpriteFromTexture(Engine::Texture2D& texture)
 {
     auto sprite = std::make_unique<Engine::Sprite>();
@@ -242,14 +264,15 @@ Interp::Instance ClassBind::AddClass(ClassData& classData)
         if (!made)
             throw Engine::ExceptionCarrier(ToExceptionInfo(made.GetError()));
         auto* component = object.AddComponent(carrierType->create());
-        auto* carrier = dynamic_cast<IHotCarrier*>(component);
-        auto* behaviour = dynamic_cast<Engine::Behaviour*>(component);
-        auto* componentCarrier = dynamic_cast<ComponentAdapter::Adaptor*>(component);
-        if (!carrier || !behaviour || !componentCarrier)
-            throw Engine::ExceptionCarrier(ToExceptionInfo(Interp::Error::Managed("System.MissingFieldException", adaptor->AdaptorTypeName() + " has no instance or appdomain field")));
-        behaviour->SetEnabled(false);
-        componentCarrier->SetAppDomain(domain);
-        componentCarrier->SetILInstance(made.Value());
+        if (auto* behaviour = dynamic_cast<Engine::Behaviour*>(component))
+            behaviour->SetEnabled(false);
+        if (auto* componentCarrier = dynamic_cast<ComponentAdapter::Adaptor*>(component)) {
+            componentCarrier->SetAppDomain(domain);
+            componentCarrier->SetILInstance(made.Value());
+        } else if (auto bound = domain->BindEngineObject(component->GetId(), made.Value()); !bound) {
+            // Another adaptor's carrier class holds its instance as the managed object of its id.
+            throw Engine::ExceptionCarrier(ToExceptionInfo(bound.GetError()));
+        }
         classData.ClrInstance = component;
         if (auto ctor = type.FindConstructor(0)) {
             if (auto done = domain->Invoke(*ctor, Interp::Value(made.Value())); !done)
@@ -287,18 +310,17 @@ Interp::Instance ClassBind::AddClass(ClassData& classData)
 
 void ClassBind::SetVal(ClassData& classData)
 {
-    auto* carrierComponent = classData.ClrInstance.Get();
-    auto* carrier = dynamic_cast<IHotCarrier*>(carrierComponent);
-    if (!carrier)
+    Carried carried = CarriedBy(classData.ClrInstance.Get());
+    if (!carried.instance)
         return;
-    auto* domain = carrier->HotDomain();
+    auto* domain = carried.domain;
     std::string fullName = classData.GetClassTypeName();
     Interp::Type type = classData.ClassType;
     classData.BoundData = false;
     std::string binding = BindingName();
 
     for (ClassField const& field : classData.fields) {
-        Interp::Instance target = carrier->HotInstance();
+        Interp::Instance target = carried.instance;
         if (!domain || !target)
             break;
         std::string prefix = "自动绑定" + binding + "出错：" + fullName + "." + field.fieldName;
@@ -434,8 +456,8 @@ void ClassBind::SetVal(ClassData& classData)
 void ClassBind::Active(ClassData& classData)
 {
     auto* carrierComponent = classData.ClrInstance.Get();
-    auto* carrier = dynamic_cast<IHotCarrier*>(carrierComponent);
-    if (!carrier)
+    Carried carried = CarriedBy(carrierComponent);
+    if (!carried.instance)
         return;
     if (!classData.activeAfter) {
         Remove();
@@ -444,13 +466,15 @@ void ClassBind::Active(ClassData& classData)
     std::string fullName = classData.GetClassTypeName();
     if (!classData.BoundData && !classData.fields.empty())
         Log::PrintError("自动绑定" + BindingName() + "出错：" + fullName + "没有成功绑定数据，自动激活成功，但可能会抛出空异常！");
-    // Every carrier of this host is a script component: its activation entry is its Awake.
-    if (auto* script = dynamic_cast<Engine::ScriptComponent*>(carrierComponent)) {
+    // The carriers of this host have their activation entry as Awake; another adaptor's carrier
+    // class has no Awake of its own that reaches the instance, so the class's Awake is called.
+    auto* script = dynamic_cast<Engine::ScriptComponent*>(carrierComponent);
+    if (script && dynamic_cast<IHotCarrier*>(carrierComponent)) {
         script->Awake();
         classData.Activated = true;
     } else if (auto awake = classData.ClassType ? classData.ClassType.FindMethod("Awake", 0) : std::nullopt) {
-        if (!classData.Activated && carrier->HotDomain()) {
-            if (auto done = carrier->HotDomain()->Invoke(*awake, Interp::Value(carrier->HotInstance())); !done)
+        if (!classData.Activated && carried.domain) {
+            if (auto done = carried.domain->Invoke(*awake, Interp::Value(carried.instance)); !done)
                 Engine::Debug::LogException(ToExceptionInfo(done.GetError()), this);
         }
     } else {

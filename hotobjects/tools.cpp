@@ -1,6 +1,7 @@
 #include "hotobjects/tools.h"
 
 #include "hotobjects/hot_carrier.h"
+#include "host/host_error.h"
 #include "host/hotcode/app_domain.h"
 #include "host/hotcode/const_mgr.h"
 #include "host/hotcode/dll_mgr.h"
@@ -28,6 +29,9 @@ namespace {
 
 struct ToolsState {
     Interp::Domain* cacheDomain = nullptr;
+    // A domain made for tooling whose assembly has not loaded yet; the next attempt loads into it
+    // instead of making another (domains are never freed).
+    Interp::Domain* emptyDomain = nullptr;
 };
 
 ToolsState& State()
@@ -252,23 +256,42 @@ Interp::Domain* Tools::Domain()
 {
     if (Engine::Application::isPlaying() && AppDomain::Current())
         return AppDomain::Current();
-    // Tooling outside play: a domain of its own with the project's assembly and registrations.
-    State().cacheDomain = nullptr;
+    // Tooling outside play: one domain of its own with the project's assembly and registrations,
+    // made on first use and kept.
+    ToolsState& state = State();
+    if (state.cacheDomain)
+        return state.cacheDomain;
     Registrations registrations = HandedRegistrations();
     if (!registrations)
         return nullptr;
-    auto created = Interp::Domain::Create(Interp::JitFlags::JITOnDemand);
-    if (!created)
+    if (!state.emptyDomain) {
+        auto created = Interp::Domain::Create(Interp::JitFlags::JITOnDemand);
+        if (!created)
+            return nullptr;
+        state.emptyDomain = created.Value();
+    }
+    Interp::Domain* domain = state.emptyDomain;
+    std::vector<uint8_t> bytes, symbols;
+    try {
+        bytes = DllMgr::GetDllBytes(ConstMgr::MainHotDLLName, true);
+    } catch (HostError const& error) {
+        Log::PrintError(error.what());
         return nullptr;
-    Interp::Domain* domain = created.Value();
-    auto bytes = DllMgr::GetDllBytes(ConstMgr::MainHotDLLName, true);
-    auto symbols = DllMgr::GetPdbBytes(ConstMgr::MainHotDLLName, true);
+    }
+    // Tooling runs without symbols when they are missing or stale.
+    try {
+        symbols = DllMgr::GetPdbBytes(ConstMgr::MainHotDLLName, true);
+    } catch (HostError const&) {
+    }
     auto code = Interp::MemoryStream::FromBytes(bytes);
     auto pdb = Interp::MemoryStream::FromBytes(symbols);
-    if (!domain->LoadAssembly(code, symbols.empty() ? nullptr : &pdb))
+    if (auto loaded = domain->LoadAssembly(code, symbols.empty() ? nullptr : &pdb); !loaded) {
+        Log::PrintError(loaded.GetError().FullText());
         return nullptr;
+    }
     registrations(*domain);
-    State().cacheDomain = domain;
+    state.emptyDomain = nullptr;
+    state.cacheDomain = domain;
     return domain;
 }
 

@@ -6,7 +6,9 @@
 #include "hotobjects/class_bind_non_component_adapter.h"
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/tools.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/log_capture.h"
+#include "platform/interp/cross_binding_adaptor.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
@@ -214,6 +216,55 @@ TEST_F(ClassBindTest, EmptyNamespaceFindsTheClassByItsName)
     EXPECT_EQ(TakeTrace(), "root.Awake 4");
     // Without a namespace "Holder" is no class of the root namespace.
     EXPECT_EQ(Errors(log), std::string(kErrorPrefix) + "自动绑定host出错：Holder不存在，已跳过");
+}
+
+namespace {
+
+class SpecialCarrier final : public Engine::ScriptComponent {
+public:
+    std::string_view TypeName() const override { return "Test.SpecialCarrier"; }
+};
+
+struct SpecialAdaptor final : Interp::CrossBindingAdaptor {
+    std::string BaseTypeName() const override { return "Velmor.Core.DO_NOT_USE.ClassBindNonComponent"; }
+    std::string AdaptorTypeName() const override { return "Test.SpecialCarrier"; }
+};
+
+}
+
+TEST_F(ClassBindTest, ClassOfAHostBaseWithACarrierClassBindsThroughIt)
+{
+    static bool const registered = FixtureDomain().RegisterCrossBindingAdaptor(std::make_shared<SpecialAdaptor>()).IsOk();
+    ASSERT_TRUE(registered);
+    StepFrame();
+    ClassField level;
+    level.fieldName = "level";
+    level.fieldType = FieldType::Number;
+    level.value = "3";
+
+    // Without the carrier class in the engine: the message, no carrier.
+    auto* before = Engine::SceneObject::Create("before");
+    auto* unbound = MakeBind(*before, { Record("Special", { level }) });
+    Engine::LogCapture log;
+    ClassBindMgr::DoBind(std::vector<ClassBind*> { unbound });
+    EXPECT_EQ(Errors(log), std::string(kErrorPrefix) + "HotUpdateScripts.Special, need to generate adapter");
+    EXPECT_FALSE(unbound->scriptsToBind[0]->ClrInstance);
+
+    Engine::ComponentRegistry::Register<SpecialCarrier>("Test.SpecialCarrier");
+    auto* host = Engine::SceneObject::Create("host");
+    auto* bind = MakeBind(*host, { Record("Special", { level }) });
+    log.Clear();
+    ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+    EXPECT_EQ(Errors(log), "");
+    EXPECT_EQ(TakeTrace(), "special.Awake 3");
+    auto* carrier = host->GetComponent<SpecialCarrier>();
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_TRUE(carrier->enabled());
+    EXPECT_EQ(bind->scriptsToBind[0]->ClrInstance.Get(), carrier);
+    EXPECT_TRUE(bind->scriptsToBind[0]->Activated);
+    auto instance = FixtureDomain().ToInstance(Interp::Value(carrier->GetId()));
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance.Value().GetType().FullName(), "HotUpdateScripts.Special");
 }
 
 TEST_F(ClassBindTest, ThreePassesResolveAComponentMadeByALaterRecord)

@@ -2,8 +2,15 @@
 
 #include "tests/hotobjects/hot_fixture.h"
 
+#include "host/hotcode/const_mgr.h"
+#include "host/hotcode/dll_mgr.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log_capture.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/transform.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
 
 using namespace Velmor::Core;
 using namespace HotTest;
@@ -30,6 +37,37 @@ TEST_F(ToolsTest, GetHotComponentMatchesBaseClassAndSubclassInComponentOrder)
     EXPECT_EQ(Tools::GetSceneObject(Interp::Value(sub->ILInstance())), object);
     EXPECT_TRUE(Tools::CanAssignTo(sub->ILInstance(), HotType("HotUpdateScripts.BaseHot")));
     EXPECT_FALSE(Tools::CanAssignTo(base->ILInstance(), HotType("HotUpdateScripts.SubHot")));
+}
+
+TEST_F(ToolsTest, OutsidePlayOneDomainIsMadeAndKept)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    fs::path previous = fs::current_path();
+    fs::current_path(dir.Path());
+    Engine::Application::SetIsPlaying(false);
+    static int registered = 0;
+    Tools::SetRegistrations([](Interp::Domain&) { registered++; });
+    fs::path dll = DllMgr::GetDllInEditorPath(ConstMgr::MainHotDLLName);
+    fs::create_directories(dll.parent_path());
+
+    // No assembly yet: none, with the reason, and nothing kept.
+    Engine::LogCapture log;
+    EXPECT_EQ(Tools::Domain(), nullptr);
+    EXPECT_TRUE(log.Contains("DLL not found")) << log.Lines().size();
+
+    fs::copy_file(fs::path(VELMOR_HOTOBJECTS_FIXTURES) / "HotObjects.dll", dll);
+    log.Clear();
+    Interp::Domain* first = Tools::Domain();
+    ASSERT_NE(first, nullptr) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_NE(first, &FixtureDomain());
+    EXPECT_TRUE(Tools::GetHotType("HotUpdateScripts.Probe"));
+    EXPECT_EQ(Tools::Domain(), first);
+    EXPECT_TRUE(Tools::HasHotType("HotUpdateScripts.Holder"));
+    EXPECT_EQ(Tools::Domain(), first);
+    EXPECT_EQ(registered, 1);
+    Engine::Application::SetIsPlaying(true);
+    fs::current_path(previous);
 }
 
 TEST_F(ToolsTest, InterpretedCodeFindsItsComponents)

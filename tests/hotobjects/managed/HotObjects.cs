@@ -155,6 +155,13 @@ namespace HotUpdateScripts
         void Start() { Trace.Add("b.Start"); }
     }
 
+    // Derives from a host class that has a carrier class of its own.
+    public class Special : Velmor.Core.DO_NOT_USE.ClassBindNonComponent
+    {
+        public int level;
+        void Awake() { Trace.Add("special.Awake " + level); }
+    }
+
     public class Plain
     {
         void Awake() { Trace.Add("plain.Awake"); }
