@@ -2,9 +2,7 @@
 
 #include "boot/init_velmor.h"
 #include "platform/engine/debug.h"
-
-#include <mono/metadata/loader.h>
-#include <mono/metadata/object.h>
+#include "platform/interp/internal_calls.h"
 
 #include <exception>
 
@@ -20,7 +18,7 @@ void HotReloadCall()
     }
 }
 
-MonoBoolean SuccessCall()
+bool SuccessCall()
 {
     return InitVelmor::Success();
 }
@@ -29,10 +27,6 @@ MonoBoolean SuccessCall()
 
 void RegisterInitVelmorCalls()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    mono_add_internal_call("InitVelmor::HotReloadNative", reinterpret_cast<void const*>(&HotReloadCall));
-    mono_add_internal_call("InitVelmor::GetSuccess", reinterpret_cast<void const*>(&SuccessCall));
+    Interp::InternalCalls::Add<&HotReloadCall>("InitVelmor::HotReloadNative");
+    Interp::InternalCalls::Add<&SuccessCall>("InitVelmor::GetSuccess");
 }

@@ -5,10 +5,6 @@
 #include "platform/interp/domain.h"
 #include "platform/interp/runtime.h"
 
-#include <mono/metadata/appdomain.h>
-
-#include <mono/metadata/object.h>
-
 namespace Velmor::Core {
 
 Interp::Instance CarriedInstance(Engine::Component& component, Interp::Domain& domain)
@@ -35,7 +31,7 @@ std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::
 
 void EnsureThreadAttached()
 {
-    if (!Interp::Runtime::IsStarted() || mono_domain_get())
+    if (!Interp::Runtime::IsStarted() || Interp::Runtime::IsThreadAttached())
         return;
     // Only threads the runtime does not know: detaching a managed thread at its end would finalize
     // it twice.
@@ -44,14 +40,12 @@ void EnsureThreadAttached()
 
 Interp::Domain* DomainOf(Interp::Instance const& instance)
 {
-    MonoObject* object = instance.Get();
-    return object ? Interp::Domain::FromRaw(mono_object_get_domain(object)) : nullptr;
+    return instance.GetDomain();
 }
 
 int32_t StableHash(Interp::Instance const& instance)
 {
-    MonoObject* object = instance.Get();
-    return object ? int32_t(mono_object_hash(object)) : 0;
+    return instance.Hash();
 }
 
 std::string HotTypeName(Interp::Instance const& instance)

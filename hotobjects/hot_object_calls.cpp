@@ -5,7 +5,6 @@
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
-#include "hotobjects/managed_string.h"
 #include "hotobjects/tools.h"
 #include "content/runtime/time_await_helper.h"
 #include "content/runtime/value_helper.h"
@@ -13,15 +12,13 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/tasks/main_thread.h"
-
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/exception.h>
-#include <mono/metadata/loader.h>
-#include <mono/metadata/object.h>
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace Velmor::Core {
 
@@ -29,7 +26,7 @@ namespace {
 
 Interp::Domain* CallerDomain()
 {
-    return Interp::Domain::FromRaw(mono_domain_get());
+    return Interp::Domain::Calling();
 }
 
 // The managed object of a value, for an internal call's result; null for none.
@@ -49,9 +46,9 @@ Engine::SceneObject* SceneObjectOf(Interp::Domain& domain, MonoObject* proxy)
     return id ? Tools::GetSceneObject(Engine::Object::Find(*id)) : nullptr;
 }
 
-void RaiseInvalidOperation(std::string const& message)
+Interp::Error InvalidOperation(std::string message)
 {
-    mono_runtime_set_pending_exception(mono_get_exception_invalid_operation(message.c_str()), true);
+    return Interp::Error::Managed("System.InvalidOperationException", std::move(message));
 }
 
 // Invokes a managed delegate with no arguments; a managed error comes back as a C++ exception the
@@ -93,14 +90,12 @@ Uuid FromGuid(uint8_t const* guid)
     return id;
 }
 
-void LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded, uint8_t* guid)
+Interp::Result<void> LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded, uint8_t* guid)
 {
     auto* domain = CallerDomain();
     auto* scheduler = LifeCycleMgr::Instance();
-    if (!scheduler || !domain) {
-        RaiseInvalidOperation("the lifecycle scheduler does not exist");
-        return;
-    }
+    if (!scheduler || !domain)
+        return InvalidOperation("the lifecycle scheduler does not exist");
     auto run = DelegateAction(domain, action);
     Uuid id;
     if (!guarded) {
@@ -118,6 +113,7 @@ void LifeCycleAddTask(MonoObject* action, MonoObject* condition, bool guarded, u
         id = scheduler->AddUpdateTask(std::move(run), std::move(test));
     }
     ToGuid(id, guid);
+    return {};
 }
 
 void LifeCycleRemoveTask(uint8_t const* guid)
@@ -167,12 +163,12 @@ float ValueHelperGetMinValue(float value1, float value2)
     return Tolva::ValueHelper::GetMinValue(value1, value2);
 }
 
-bool ToolsCanAssignTo(MonoObject* instance, MonoString* typeName)
+bool ToolsCanAssignTo(MonoObject* instance, std::string typeName)
 {
     auto* domain = CallerDomain();
     if (!domain || !instance)
         return false;
-    return Tools::CanAssignTo(Interp::Instance(instance), domain->FindType(ManagedString::ToUtf8(typeName)));
+    return Tools::CanAssignTo(Interp::Instance(instance), domain->FindType(typeName));
 }
 
 void ToolsDestroyHotComponent(MonoObject* gameObject, MonoObject* instance)
@@ -183,13 +179,12 @@ void ToolsDestroyHotComponent(MonoObject* gameObject, MonoObject* instance)
     Tools::DestroyHotComponent(SceneObjectOf(*domain, gameObject), Interp::Instance(instance));
 }
 
-MonoObject* ToolsGetHotComponent(MonoObject* gameObject, MonoString* typeName, bool inChildren)
+MonoObject* ToolsGetHotComponent(MonoObject* gameObject, std::string name, bool inChildren)
 {
     auto* domain = CallerDomain();
     if (!domain)
         return nullptr;
     auto* object = SceneObjectOf(*domain, gameObject);
-    std::string name = ManagedString::ToUtf8(typeName);
     auto found = inChildren ? Tools::GetHotComponentInChildren(object, name) : Tools::GetHotComponent(object, name);
     std::vector<Interp::Value> values(found.begin(), found.end());
     auto array = domain->CreateArray(domain->FindType("System.Object"), values);
@@ -205,7 +200,7 @@ MonoObject* ToolsFindGO(MonoObject* instance)
     return object ? ResultObject(*domain, Interp::Value(object->GetId())) : nullptr;
 }
 
-MonoObject* ToolsInvokeHotMethod(MonoString* typeName, MonoString* methodName, MonoObject* instance, MonoObject* args)
+Interp::Result<MonoObject*> ToolsInvokeHotMethod(std::string typeName, std::string methodName, MonoObject* instance, MonoObject* args)
 {
     auto* domain = CallerDomain();
     if (!domain)
@@ -218,12 +213,10 @@ MonoObject* ToolsInvokeHotMethod(MonoString* typeName, MonoString* methodName, M
     }
     Interp::Value target = instance ? Interp::Value(Interp::Instance(instance)) : Interp::Value();
     auto result = instance || !arguments.empty()
-        ? Tools::InvokeHotMethod(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(methodName), target, arguments)
-        : Tools::InvokeHotMethod(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(methodName));
-    if (!result) {
-        RaiseInvalidOperation(result.GetError().FullText());
-        return nullptr;
-    }
+        ? Tools::InvokeHotMethod(typeName, methodName, target, arguments)
+        : Tools::InvokeHotMethod(typeName, methodName);
+    if (!result)
+        return InvalidOperation(result.GetError().FullText());
     return ResultObject(*domain, result.Value());
 }
 
@@ -232,9 +225,9 @@ int64_t ToolsTimeStamp()
     return Tools::TimeStamp();
 }
 
-MonoString* ToolsDisplaySize(float speed)
+std::string ToolsDisplaySize(float speed)
 {
-    return ManagedString::New(Tools::GetDisplaySize(speed));
+    return Tools::GetDisplaySize(speed);
 }
 
 ClassBind* BindOf(MonoObject* proxy)
@@ -246,21 +239,25 @@ ClassBind* BindOf(MonoObject* proxy)
     return id ? dynamic_cast<ClassBind*>(Engine::Object::Find(*id)) : nullptr;
 }
 
-// The record at `index`, or null (with the managed error raised) for a gone binding or a bad index.
-ClassData* RecordOf(MonoObject* proxy, int32_t index, bool allowEmpty = false)
+enum class EmptyRecord : uint8_t { Fails, Allowed };
+
+Interp::Error NullReference()
+{
+    return Interp::Error::Managed("System.NullReferenceException", "Object reference not set to an instance of an object");
+}
+
+// The record at `index` (null for an allowed empty one); an error for a gone binding, a bad index or
+// an empty record.
+Interp::Result<ClassData*> RecordOf(MonoObject* proxy, int32_t index, EmptyRecord empty = EmptyRecord::Fails)
 {
     auto* bind = BindOf(proxy);
-    if (!bind) {
-        mono_runtime_set_pending_exception(mono_get_exception_null_reference(), true);
-        return nullptr;
-    }
-    if (index < 0 || size_t(index) >= bind->scriptsToBind.size()) {
-        mono_runtime_set_pending_exception(mono_get_exception_index_out_of_range(), true);
-        return nullptr;
-    }
+    if (!bind)
+        return NullReference();
+    if (index < 0 || size_t(index) >= bind->scriptsToBind.size())
+        return Interp::Error::Managed("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
     auto& record = bind->scriptsToBind[size_t(index)];
-    if (!record && !allowEmpty)
-        mono_runtime_set_pending_exception(mono_get_exception_null_reference(), true);
+    if (!record && empty == EmptyRecord::Fails)
+        return NullReference();
     return record ? &*record : nullptr;
 }
 
@@ -271,52 +268,46 @@ int32_t ClassBindRecordCount(MonoObject* proxy)
 }
 
 // which: 0 the namespace, 1 the class name, -1 a probe that is null for an empty record.
-MonoString* ClassBindGetText(MonoObject* proxy, int32_t index, int32_t which)
+Interp::Result<std::optional<std::string>> ClassBindGetText(MonoObject* proxy, int32_t index, int32_t which)
 {
-    auto* record = RecordOf(proxy, index, which < 0);
+    auto* record = TRY(RecordOf(proxy, index, which < 0 ? EmptyRecord::Allowed : EmptyRecord::Fails));
     if (!record)
-        return nullptr;
-    return ManagedString::New(which == 0 ? record->classNamespace : which == 1 ? record->className : std::string());
+        return std::optional<std::string>();
+    return std::optional<std::string>(which == 0 ? record->classNamespace : which == 1 ? record->className : std::string());
 }
 
-void ClassBindSetText(MonoObject* proxy, int32_t index, int32_t which, MonoString* value)
+Interp::Result<void> ClassBindSetText(MonoObject* proxy, int32_t index, int32_t which, std::string value)
 {
-    if (auto* record = RecordOf(proxy, index))
-        (which == 0 ? record->classNamespace : record->className) = ManagedString::ToUtf8(value);
+    auto* record = TRY(RecordOf(proxy, index));
+    (which == 0 ? record->classNamespace : record->className) = std::move(value);
+    return {};
 }
 
-bool ClassBindGetActiveAfter(MonoObject* proxy, int32_t index)
+Interp::Result<bool> ClassBindGetActiveAfter(MonoObject* proxy, int32_t index)
 {
-    auto* record = RecordOf(proxy, index);
-    return record && record->activeAfter;
+    return TRY(RecordOf(proxy, index))->activeAfter;
 }
 
-void ClassBindSetActiveAfter(MonoObject* proxy, int32_t index, bool value)
+Interp::Result<void> ClassBindSetActiveAfter(MonoObject* proxy, int32_t index, bool value)
 {
-    if (auto* record = RecordOf(proxy, index))
-        record->activeAfter = value;
+    TRY(RecordOf(proxy, index))->activeAfter = value;
+    return {};
 }
 
-MonoObject* ClassBindAddClass(MonoObject* proxy, int32_t index)
+Interp::Result<MonoObject*> ClassBindAddClass(MonoObject* proxy, int32_t index)
 {
-    auto* record = RecordOf(proxy, index);
-    auto* bind = BindOf(proxy);
-    if (!record || !bind)
-        return nullptr;
+    auto* record = TRY(RecordOf(proxy, index));
     try {
-        auto instance = bind->AddClass(*record);
-        return instance.Get();
+        return BindOf(proxy)->AddClass(*record).Get();
     } catch (std::exception const& error) {
-        RaiseInvalidOperation(error.what());
-        return nullptr;
+        return InvalidOperation(error.what());
     }
 }
 
-void ClassBindActive(MonoObject* proxy, int32_t index)
+Interp::Result<void> ClassBindActive(MonoObject* proxy, int32_t index)
 {
-    auto* record = RecordOf(proxy, index);
-    if (auto* bind = BindOf(proxy); record && bind)
-        bind->Active(*record);
+    BindOf(proxy)->Active(*TRY(RecordOf(proxy, index)));
+    return {};
 }
 
 void ClassBindBindSelf(MonoObject* proxy)
@@ -325,41 +316,33 @@ void ClassBindBindSelf(MonoObject* proxy)
         bind->BindSelf();
 }
 
-void Add(char const* name, void const* function)
-{
-    mono_add_internal_call(name, function);
-}
-
 }
 
 void RegisterHotObjectCalls()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    Add("Velmor.Core.LifeCycleMgr::GetInstanceNative", reinterpret_cast<void const*>(&LifeCycleInstance));
-    Add("Velmor.Core.LifeCycleMgr::AddUpdateTaskNative", reinterpret_cast<void const*>(&LifeCycleAddTask));
-    Add("Velmor.Core.LifeCycleMgr::RemoveUpdateTaskNative", reinterpret_cast<void const*>(&LifeCycleRemoveTask));
-    Add("Velmor.Core.Loom::QueueNative", reinterpret_cast<void const*>(&LoomQueue));
-    Add("Velmor.Core.TimeMgr::DelayNative", reinterpret_cast<void const*>(&TimeMgrDelay));
-    Add("Tolva.TimeAwaitHelper::AwaitTimeNative", reinterpret_cast<void const*>(&TimeAwaitHelperAwaitTime));
-    Add("Tolva.ValueHelper::GetMinValueNative", reinterpret_cast<void const*>(&ValueHelperGetMinValue));
-    Add("Velmor.Core.Tools::CanAssignToNative", reinterpret_cast<void const*>(&ToolsCanAssignTo));
-    Add("Velmor.Core.Tools::DestroyHotComponentNative", reinterpret_cast<void const*>(&ToolsDestroyHotComponent));
-    Add("Velmor.Core.Tools::GetHotComponentNative", reinterpret_cast<void const*>(&ToolsGetHotComponent));
-    Add("Velmor.Core.Tools::FindGOForHotClassNative", reinterpret_cast<void const*>(&ToolsFindGO));
-    Add("Velmor.Core.Tools::InvokeHotMethodNative", reinterpret_cast<void const*>(&ToolsInvokeHotMethod));
-    Add("Velmor.Core.Tools::TimeStampNative", reinterpret_cast<void const*>(&ToolsTimeStamp));
-    Add("Velmor.Core.Tools::GetDisplaySizeNative", reinterpret_cast<void const*>(&ToolsDisplaySize));
-    Add("Velmor.Core.ClassBind::RecordCount", reinterpret_cast<void const*>(&ClassBindRecordCount));
-    Add("Velmor.Core.ClassBind::GetRecordText", reinterpret_cast<void const*>(&ClassBindGetText));
-    Add("Velmor.Core.ClassBind::SetRecordText", reinterpret_cast<void const*>(&ClassBindSetText));
-    Add("Velmor.Core.ClassBind::GetActiveAfter", reinterpret_cast<void const*>(&ClassBindGetActiveAfter));
-    Add("Velmor.Core.ClassBind::SetActiveAfter", reinterpret_cast<void const*>(&ClassBindSetActiveAfter));
-    Add("Velmor.Core.ClassBind::AddClassNative", reinterpret_cast<void const*>(&ClassBindAddClass));
-    Add("Velmor.Core.ClassBind::ActiveNative", reinterpret_cast<void const*>(&ClassBindActive));
-    Add("Velmor.Core.ClassBind::BindSelfNative", reinterpret_cast<void const*>(&ClassBindBindSelf));
+    using Interp::InternalCalls;
+    InternalCalls::Add<&LifeCycleInstance>("Velmor.Core.LifeCycleMgr::GetInstanceNative");
+    InternalCalls::Add<&LifeCycleAddTask>("Velmor.Core.LifeCycleMgr::AddUpdateTaskNative");
+    InternalCalls::Add<&LifeCycleRemoveTask>("Velmor.Core.LifeCycleMgr::RemoveUpdateTaskNative");
+    InternalCalls::Add<&LoomQueue>("Velmor.Core.Loom::QueueNative");
+    InternalCalls::Add<&TimeMgrDelay>("Velmor.Core.TimeMgr::DelayNative");
+    InternalCalls::Add<&TimeAwaitHelperAwaitTime>("Tolva.TimeAwaitHelper::AwaitTimeNative");
+    InternalCalls::Add<&ValueHelperGetMinValue>("Tolva.ValueHelper::GetMinValueNative");
+    InternalCalls::Add<&ToolsCanAssignTo>("Velmor.Core.Tools::CanAssignToNative");
+    InternalCalls::Add<&ToolsDestroyHotComponent>("Velmor.Core.Tools::DestroyHotComponentNative");
+    InternalCalls::Add<&ToolsGetHotComponent>("Velmor.Core.Tools::GetHotComponentNative");
+    InternalCalls::Add<&ToolsFindGO>("Velmor.Core.Tools::FindGOForHotClassNative");
+    InternalCalls::Add<&ToolsInvokeHotMethod>("Velmor.Core.Tools::InvokeHotMethodNative");
+    InternalCalls::Add<&ToolsTimeStamp>("Velmor.Core.Tools::TimeStampNative");
+    InternalCalls::Add<&ToolsDisplaySize>("Velmor.Core.Tools::GetDisplaySizeNative");
+    InternalCalls::Add<&ClassBindRecordCount>("Velmor.Core.ClassBind::RecordCount");
+    InternalCalls::Add<&ClassBindGetText>("Velmor.Core.ClassBind::GetRecordText");
+    InternalCalls::Add<&ClassBindSetText>("Velmor.Core.ClassBind::SetRecordText");
+    InternalCalls::Add<&ClassBindGetActiveAfter>("Velmor.Core.ClassBind::GetActiveAfter");
+    InternalCalls::Add<&ClassBindSetActiveAfter>("Velmor.Core.ClassBind::SetActiveAfter");
+    InternalCalls::Add<&ClassBindAddClass>("Velmor.Core.ClassBind::AddClassNative");
+    InternalCalls::Add<&ClassBindActive>("Velmor.Core.ClassBind::ActiveNative");
+    InternalCalls::Add<&ClassBindBindSelf>("Velmor.Core.ClassBind::BindSelfNative");
 }
 
 void RegisterHotObjectComponentTypes()

@@ -5,10 +5,10 @@
 
 namespace Velmor::Core {
 
-// Registers the internal calls behind the managed declarations of the hot-object services
-// (LifeCycleMgr.Instance and its tasks, Loom.QueueOnMainThread, TimeMgr.Delay, Tools, ClassBind).
-// Internal calls are process-wide; later calls do nothing. Call before the hot code first runs
-// (LifeCycleMgr::Initialize does). Main thread, runtime started.
+// Adds the internal calls behind the managed declarations of the hot-object services
+// (LifeCycleMgr.Instance and its tasks, Loom.QueueOnMainThread, TimeMgr.Delay, Tools, ClassBind) to
+// the internal-call table. Process-wide; calling again changes nothing. Call before the hot code
+// first runs (LifeCycleMgr::Initialize does). Main thread.
 void RegisterHotObjectCalls();
 
 // Registers the component types stored in scene files ("Velmor.Core.ClassBind"). Main thread.

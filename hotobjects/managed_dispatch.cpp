@@ -1,15 +1,10 @@
 #include "hotobjects/managed_dispatch.h"
 
-#include "hotobjects/managed_string.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
-
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/loader.h>
-#include <mono/metadata/object.h>
-#include <mono/metadata/reflection.h>
+#include "platform/interp/internal_calls.h"
 
 #include <memory>
 #include <unordered_map>
@@ -28,10 +23,10 @@ std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>& Dispatche
     return *dispatches;
 }
 
-void ReportCall(MonoString* typeName, MonoString* message, MonoString* stackTrace)
+void ReportCall(std::string typeName, std::string message, std::string stackTrace)
 {
-    Interp::Error error = Interp::Error::Managed(ManagedString::ToUtf8(typeName), ManagedString::ToUtf8(message));
-    error.stackTrace = ManagedString::ToUtf8(stackTrace);
+    Interp::Error error = Interp::Error::Managed(std::move(typeName), std::move(message));
+    error.stackTrace = std::move(stackTrace);
     Engine::Debug::LogException(ToExceptionInfo(error));
 }
 
@@ -39,7 +34,7 @@ void ReportCall(MonoString* typeName, MonoString* message, MonoString* stackTrac
 
 void RegisterDispatchCalls()
 {
-    mono_add_internal_call("Velmor.Core.DO_NOT_USE.Dispatch::ReportNative", reinterpret_cast<void const*>(&ReportCall));
+    Interp::InternalCalls::Add<&ReportCall>("Velmor.Core.Dispatch::ReportNative");
 }
 
 ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
@@ -56,7 +51,7 @@ ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
 ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
     : _domain(&domain)
 {
-    Interp::Type type = domain.FindType("Velmor.Core.DO_NOT_USE.Dispatch");
+    Interp::Type type = domain.FindType("Velmor.Core.Dispatch");
     if (!type)
         return;
     auto set = type.FindMethod("Set", 3);
@@ -66,9 +61,8 @@ ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
         return;
     _set = *set;
     _clear = *clear;
-    Interp::ThreadDomainScope scope(domain);
-    _clearThunk = mono_method_get_unmanaged_thunk(clear->Raw());
-    _run = mono_method_get_unmanaged_thunk(run->Raw());
+    _clearThunk = domain.UnmanagedThunk(*clear);
+    _run = domain.UnmanagedThunk(*run);
     if (!_clearThunk)
         _run = nullptr;
 }
@@ -84,11 +78,7 @@ int32_t ManagedDispatch::Bind(Interp::Instance const& target, Interp::Method met
     } else {
         slot = _next++;
     }
-    Interp::Instance reflected;
-    {
-        Interp::ThreadDomainScope scope(*_domain);
-        reflected = Interp::Instance(reinterpret_cast<MonoObject*>(mono_method_get_object(_domain->Raw(), method.Raw(), nullptr)));
-    }
+    Interp::Instance reflected = _domain->ReflectionOf(method);
     std::vector<Interp::Value> arguments { Interp::Value(slot), Interp::Value(target), Interp::Value(reflected) };
     auto bound = _domain->Invoke(_set, Interp::Value(), arguments);
     if (!bound || bound.Value() != Interp::Value(true)) {

@@ -85,6 +85,8 @@ bool IsHotImage(MonoImage* image);
 // The domain the bridge's own reflection helpers run in: the current one, else the root.
 MonoDomain* HelperDomain();
 
+// Hands the bodies added to InternalCalls before the start to Mono. At the runtime's start.
+void RegisterAddedCalls();
 // Internal call registrations, made once at the runtime's start.
 void RegisterRedirectionCalls();
 void RegisterEngineCalls();

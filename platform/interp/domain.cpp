@@ -134,6 +134,11 @@ Domain* Domain::Current()
     return Registry().current;
 }
 
+Domain* Domain::Calling()
+{
+    return FromRaw(mono_domain_get());
+}
+
 Domain* Domain::FromRaw(MonoDomain* raw)
 {
     for (auto const& domain : Registry().all) {
@@ -275,6 +280,22 @@ Type Domain::FindType(std::string_view fullName) const
         }
     }
     return {};
+}
+
+Instance Domain::ReflectionOf(Method method)
+{
+    if (method.IsNone())
+        return {};
+    ThreadDomainScope scope(*this);
+    return Instance(reinterpret_cast<MonoObject*>(mono_method_get_object(_domain, method.Raw(), nullptr)));
+}
+
+void* Domain::UnmanagedThunk(Method method)
+{
+    if (method.IsNone())
+        return nullptr;
+    ThreadDomainScope scope(*this);
+    return mono_method_get_unmanaged_thunk(method.Raw());
 }
 
 Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view methodName, std::span<Value const> arguments)

@@ -61,6 +61,9 @@ public:
     static Domain* Current();
     // The Domain of a Mono domain, or null.
     static Domain* FromRaw(MonoDomain* domain);
+    // The domain of the managed code on the calling thread (inside an internal call, its caller's);
+    // null on a thread the runtime does not know or in a domain the bridge did not create.
+    static Domain* Calling();
     // Makes this the current domain (and the calling thread's Mono domain).
     void MakeCurrent();
 
@@ -89,6 +92,13 @@ public:
     // A type by full name: the hot assemblies first, then the binding assemblies, then the standard
     // library (mscorlib, System, System.Core). None when no assembly has it.
     Type FindType(std::string_view fullName) const;
+
+    // The System.Reflection.MethodInfo of a method in this domain; none for none.
+    Instance ReflectionOf(Method method);
+    // The native entry point of a static method, called with the method's parameters and a last
+    // MonoException** that receives what it threw; null when Mono cannot make one. Call it with the
+    // thread in this domain (ThreadDomainScope).
+    void* UnmanagedThunk(Method method);
 
     // Invokes a static method by type and method name with these arguments (the first overload with
     // that many parameters). None, and nothing run, when the type or the method is missing.

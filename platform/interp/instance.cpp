@@ -1,5 +1,7 @@
 #include "platform/interp/instance.h"
 
+#include "platform/interp/domain.h"
+
 #include <mono/metadata/object.h>
 
 #include <utility>
@@ -53,6 +55,18 @@ Type Instance::GetType() const
 {
     MonoObject* object = Get();
     return object ? Type(mono_object_get_class(object)) : Type();
+}
+
+Domain* Instance::GetDomain() const
+{
+    MonoObject* object = Get();
+    return object ? Domain::FromRaw(mono_object_get_domain(object)) : nullptr;
+}
+
+int32_t Instance::Hash() const
+{
+    MonoObject* object = Get();
+    return object ? int32_t(mono_object_hash(object)) : 0;
 }
 
 bool operator==(Instance const& a, Instance const& b)

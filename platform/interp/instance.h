@@ -28,6 +28,11 @@ public:
     MonoObject* Get() const;
     // The object's class, none for none.
     Type GetType() const;
+    // The domain the object lives in; null for none or a domain the bridge did not create.
+    Domain* GetDomain() const;
+    // The runtime's hash of the object: stable while it lives, though the collector moves it; 0 for
+    // none.
+    int32_t Hash() const;
 
     // Same object (reference equality).
     friend bool operator==(Instance const& a, Instance const& b);

@@ -2,6 +2,7 @@
 
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/interp/marshal.h"
 
 #include <mono/metadata/appdomain.h>
@@ -204,9 +205,9 @@ namespace Internal {
 
 void RegisterRedirectionCalls()
 {
-    mono_add_internal_call("Velmor.Interop.Redirection::Declare", reinterpret_cast<void const*>(&DeclareCall));
-    mono_add_internal_call("Velmor.Interop.Redirection::IsRedirected", reinterpret_cast<void const*>(&IsRedirectedCall));
-    mono_add_internal_call("Velmor.Interop.Redirection::Call", reinterpret_cast<void const*>(&RedirectedCall));
+    InternalCalls::Add<&DeclareCall>("Velmor.Interop.Redirection::Declare");
+    InternalCalls::Add<&IsRedirectedCall>("Velmor.Interop.Redirection::IsRedirected");
+    InternalCalls::Add<&RedirectedCall>("Velmor.Interop.Redirection::Call");
 }
 
 }

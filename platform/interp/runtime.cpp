@@ -114,6 +114,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterEngineCalls();
     Internal::RegisterRoutineCalls();
     Internal::RegisterQueryCalls();
+    Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();
     MonoAssembly* interop = mono_domain_assembly_open(state.root, interopPath.c_str());
@@ -203,6 +204,11 @@ bool Runtime::Inlining()
 void Runtime::CollectGarbage()
 {
     mono_gc_collect(mono_gc_max_generation());
+}
+
+bool Runtime::IsThreadAttached()
+{
+    return IsStarted() && mono_domain_get() != nullptr;
 }
 
 Runtime::ThreadAttachment::ThreadAttachment()

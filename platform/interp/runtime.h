@@ -46,6 +46,10 @@ public:
     // Collects garbage now (tests: objects move and weak references clear).
     static void CollectGarbage();
 
+    // Whether the calling thread is known to the runtime (its main thread, a managed or an attached
+    // thread).
+    static bool IsThreadAttached();
+
     // A thread other than the main thread attaches itself before touching managed objects, and stays
     // attached while this lives.
     class ThreadAttachment {

@@ -589,6 +589,13 @@ bool Method::IsStatic() const
     return mono_method_get_flags(_method, &implementationFlags) & MONO_METHOD_ATTR_STATIC;
 }
 
+bool Method::IsInternalCall() const
+{
+    uint32_t implementationFlags = 0;
+    mono_method_get_flags(_method, &implementationFlags);
+    return implementationFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL;
+}
+
 bool Method::IsVirtual() const
 {
     uint32_t implementationFlags = 0;

@@ -183,6 +183,8 @@ public:
     bool IsAbstract() const;
     bool IsConstructor() const;
     bool IsCompilerGenerated() const;
+    // Declared `extern` with an internal-call body (MethodImplOptions.InternalCall).
+    bool IsInternalCall() const;
     // Number of the method's own generic parameters (0 for a plain method).
     int GenericArity() const;
     // The method's redirection key: "Ns.Type::Name`arity(Param.Type,...)", the arity only for a

@@ -10,6 +10,7 @@
 #include "platform/engine/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/engine/engine_exception_info.h"
 #include "platform/interp/framework_log.h"
@@ -451,11 +452,6 @@ void LogWrite(int32_t level, MonoString* message)
     Guarded([&] { FrameworkLog::Write(FrameworkLogLevel(level), Internal::ToUtf8(message)); });
 }
 
-void Add(char const* name, void const* function)
-{
-    mono_add_internal_call(name, function);
-}
-
 }
 
 Engine::ExceptionInfo ToExceptionInfo(Error const& error)
@@ -488,50 +484,50 @@ namespace Internal {
 
 void RegisterEngineCalls()
 {
-    Add("Engine.Object::IsAlive", reinterpret_cast<void const*>(&ObjectIsAlive));
-    Add("Engine.Object::GetName", reinterpret_cast<void const*>(&ObjectGetName));
-    Add("Engine.Object::SetName", reinterpret_cast<void const*>(&ObjectSetName));
-    Add("Engine.Object::DestroyNative", reinterpret_cast<void const*>(&ObjectDestroy));
-    Add("Engine.Object::DestroyImmediateNative", reinterpret_cast<void const*>(&ObjectDestroyImmediate));
-    Add("Engine.Object::DontDestroyOnLoadNative", reinterpret_cast<void const*>(&ObjectDontDestroyOnLoad));
+    InternalCalls::Add<&ObjectIsAlive>("Engine.Object::IsAlive");
+    InternalCalls::Add<&ObjectGetName>("Engine.Object::GetName");
+    InternalCalls::Add<&ObjectSetName>("Engine.Object::SetName");
+    InternalCalls::Add<&ObjectDestroy>("Engine.Object::DestroyNative");
+    InternalCalls::Add<&ObjectDestroyImmediate>("Engine.Object::DestroyImmediateNative");
+    InternalCalls::Add<&ObjectDontDestroyOnLoad>("Engine.Object::DontDestroyOnLoadNative");
 
-    Add("Engine.SceneObject::Create", reinterpret_cast<void const*>(&SceneObjectCreate));
-    Add("Engine.SceneObject::FindNative", reinterpret_cast<void const*>(&SceneObjectFind));
-    Add("Engine.SceneObject::GetActiveSelf", reinterpret_cast<void const*>(&SceneObjectActiveSelf));
-    Add("Engine.SceneObject::GetActiveInHierarchy", reinterpret_cast<void const*>(&SceneObjectActiveInHierarchy));
-    Add("Engine.SceneObject::SetActiveNative", reinterpret_cast<void const*>(&SceneObjectSetActive));
-    Add("Engine.SceneObject::GetTransform", reinterpret_cast<void const*>(&SceneObjectTransform));
-    Add("Engine.SceneObject::AddComponentNative", reinterpret_cast<void const*>(&SceneObjectAddComponent));
-    Add("Engine.SceneObject::GetComponentByName", reinterpret_cast<void const*>(&SceneObjectComponentByName));
-    Add("Engine.SceneObject::GetAllComponents", reinterpret_cast<void const*>(&SceneObjectAllComponents));
-    Add("Engine.SceneObject::SendMessageNative", reinterpret_cast<void const*>(&SceneObjectSendMessage));
+    InternalCalls::Add<&SceneObjectCreate>("Engine.SceneObject::Create");
+    InternalCalls::Add<&SceneObjectFind>("Engine.SceneObject::FindNative");
+    InternalCalls::Add<&SceneObjectActiveSelf>("Engine.SceneObject::GetActiveSelf");
+    InternalCalls::Add<&SceneObjectActiveInHierarchy>("Engine.SceneObject::GetActiveInHierarchy");
+    InternalCalls::Add<&SceneObjectSetActive>("Engine.SceneObject::SetActiveNative");
+    InternalCalls::Add<&SceneObjectTransform>("Engine.SceneObject::GetTransform");
+    InternalCalls::Add<&SceneObjectAddComponent>("Engine.SceneObject::AddComponentNative");
+    InternalCalls::Add<&SceneObjectComponentByName>("Engine.SceneObject::GetComponentByName");
+    InternalCalls::Add<&SceneObjectAllComponents>("Engine.SceneObject::GetAllComponents");
+    InternalCalls::Add<&SceneObjectSendMessage>("Engine.SceneObject::SendMessageNative");
 
-    Add("Engine.Component::GetGameObject", reinterpret_cast<void const*>(&ComponentGameObject));
-    Add("Engine.Behaviour::GetEnabled", reinterpret_cast<void const*>(&BehaviourGetEnabled));
-    Add("Engine.Behaviour::SetEnabled", reinterpret_cast<void const*>(&BehaviourSetEnabled));
-    Add("Engine.Behaviour::GetActiveAndEnabled", reinterpret_cast<void const*>(&BehaviourActiveAndEnabled));
-    Add("Engine.ScriptComponent::InvokeNative", reinterpret_cast<void const*>(&ScriptInvoke));
-    Add("Engine.ScriptComponent::CancelInvokeNative", reinterpret_cast<void const*>(&ScriptCancelInvoke));
-    Add("Engine.ScriptComponent::IsInvokingNative", reinterpret_cast<void const*>(&ScriptIsInvoking));
+    InternalCalls::Add<&ComponentGameObject>("Engine.Component::GetGameObject");
+    InternalCalls::Add<&BehaviourGetEnabled>("Engine.Behaviour::GetEnabled");
+    InternalCalls::Add<&BehaviourSetEnabled>("Engine.Behaviour::SetEnabled");
+    InternalCalls::Add<&BehaviourActiveAndEnabled>("Engine.Behaviour::GetActiveAndEnabled");
+    InternalCalls::Add<&ScriptInvoke>("Engine.ScriptComponent::InvokeNative");
+    InternalCalls::Add<&ScriptCancelInvoke>("Engine.ScriptComponent::CancelInvokeNative");
+    InternalCalls::Add<&ScriptIsInvoking>("Engine.ScriptComponent::IsInvokingNative");
 
-    Add("Engine.Transform::GetVector", reinterpret_cast<void const*>(&TransformGetVector));
-    Add("Engine.Transform::SetVector", reinterpret_cast<void const*>(&TransformSetVector));
-    Add("Engine.Transform::GetRotation", reinterpret_cast<void const*>(&TransformGetRotation));
-    Add("Engine.Transform::SetRotationNative", reinterpret_cast<void const*>(&TransformSetRotation));
-    Add("Engine.Transform::GetParent", reinterpret_cast<void const*>(&TransformParent));
-    Add("Engine.Transform::SetParentNative", reinterpret_cast<void const*>(&TransformSetParent));
-    Add("Engine.Transform::GetChildCount", reinterpret_cast<void const*>(&TransformChildCount));
-    Add("Engine.Transform::GetChildNative", reinterpret_cast<void const*>(&TransformChild));
-    Add("Engine.Transform::FindNative", reinterpret_cast<void const*>(&TransformFind));
+    InternalCalls::Add<&TransformGetVector>("Engine.Transform::GetVector");
+    InternalCalls::Add<&TransformSetVector>("Engine.Transform::SetVector");
+    InternalCalls::Add<&TransformGetRotation>("Engine.Transform::GetRotation");
+    InternalCalls::Add<&TransformSetRotation>("Engine.Transform::SetRotationNative");
+    InternalCalls::Add<&TransformParent>("Engine.Transform::GetParent");
+    InternalCalls::Add<&TransformSetParent>("Engine.Transform::SetParentNative");
+    InternalCalls::Add<&TransformChildCount>("Engine.Transform::GetChildCount");
+    InternalCalls::Add<&TransformChild>("Engine.Transform::GetChildNative");
+    InternalCalls::Add<&TransformFind>("Engine.Transform::FindNative");
 
-    Add("Engine.Debug::Write", reinterpret_cast<void const*>(&DebugWrite));
-    Add("Engine.Debug::WriteException", reinterpret_cast<void const*>(&DebugWriteException));
+    InternalCalls::Add<&DebugWrite>("Engine.Debug::Write");
+    InternalCalls::Add<&DebugWriteException>("Engine.Debug::WriteException");
 
-    Add("Engine.Time::Get", reinterpret_cast<void const*>(&TimeGet));
-    Add("Engine.Time::Set", reinterpret_cast<void const*>(&TimeSet));
-    Add("Engine.Time::GetFrameCount", reinterpret_cast<void const*>(&TimeFrameCount));
+    InternalCalls::Add<&TimeGet>("Engine.Time::Get");
+    InternalCalls::Add<&TimeSet>("Engine.Time::Set");
+    InternalCalls::Add<&TimeFrameCount>("Engine.Time::GetFrameCount");
 
-    Add("Velmor.Core.Log::Write", reinterpret_cast<void const*>(&LogWrite));
+    InternalCalls::Add<&LogWrite>("Velmor.Core.Log::Write");
 }
 
 }

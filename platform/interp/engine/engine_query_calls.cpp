@@ -6,6 +6,7 @@
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/interp/marshal.h"
 
 #include <mono/metadata/appdomain.h>
@@ -90,8 +91,8 @@ namespace Internal {
 
 void RegisterQueryCalls()
 {
-    mono_add_internal_call("Engine.Object::CloneNative", reinterpret_cast<void const*>(&CloneCall));
-    mono_add_internal_call("Engine.Object::FindNative", reinterpret_cast<void const*>(&FindCall));
+    InternalCalls::Add<&CloneCall>("Engine.Object::CloneNative");
+    InternalCalls::Add<&FindCall>("Engine.Object::FindNative");
 }
 
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/script_component.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/engine/engine_exception_info.h"
 #include "platform/interp/marshal.h"
@@ -217,10 +218,10 @@ namespace Internal {
 
 void RegisterRoutineCalls()
 {
-    mono_add_internal_call("Engine.ScriptComponent::StartRoutineNative", reinterpret_cast<void const*>(&StartRoutineCall));
-    mono_add_internal_call("Engine.ScriptComponent::StopRoutineNative", reinterpret_cast<void const*>(&StopRoutineCall));
-    mono_add_internal_call("Engine.ScriptComponent::StopRoutineByEnumeratorNative", reinterpret_cast<void const*>(&StopRoutineByEnumeratorCall));
-    mono_add_internal_call("Engine.ScriptComponent::StopAllRoutinesNative", reinterpret_cast<void const*>(&StopAllRoutinesCall));
+    InternalCalls::Add<&StartRoutineCall>("Engine.ScriptComponent::StartRoutineNative");
+    InternalCalls::Add<&StopRoutineCall>("Engine.ScriptComponent::StopRoutineNative");
+    InternalCalls::Add<&StopRoutineByEnumeratorCall>("Engine.ScriptComponent::StopRoutineByEnumeratorNative");
+    InternalCalls::Add<&StopAllRoutinesCall>("Engine.ScriptComponent::StopAllRoutinesNative");
 }
 
 }

@@ -2,12 +2,12 @@ using System;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 
-namespace Velmor.Core.DO_NOT_USE {
+namespace Velmor.Core {
 
 // The scheduler's per-frame calls, made from one managed loop per pass: the host keeps its lists,
 // decides which items run and owns the slots; here each chosen slot's bound delegate is called, and
 // the loop returns to the host as soon as a call changed something the host's choice depended on.
-public static class Dispatch {
+internal static class Dispatch {
     static Action[] s_table = new Action[256];
 
     [MethodImpl(MethodImplOptions.InternalCall)]
