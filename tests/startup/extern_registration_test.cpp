@@ -1,24 +1,21 @@
-#include "boot/init_velmor_calls.h"
-#include "hotobjects/hot_object_calls.h"
-#include "hotobjects/managed_dispatch.h"
 #include "platform/interp/assembly.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"
+#include "startup/host_root.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-// Every managed `extern` of the binding assemblies has its native body once the layers have added
-// theirs, and no body is left for an extern that is gone: a missing one would only show as a
+// Every managed `extern` of the binding assemblies has its native body once the composition root has
+// installed the host, and no body is left for an extern that is gone: a missing one would only show as a
 // MissingMethodException when hot code first calls it.
 TEST(ExternRegistrationTest, EveryBindingExternHasItsBodyAndEveryBodyItsExtern)
 {
+    auto installed = Velmor::Startup::InstallHost();
+    ASSERT_TRUE(installed) << installed.GetError().message;
     auto domain = Interp::Domain::Create();
     ASSERT_TRUE(domain) << domain.GetError().FullText();
-    Velmor::Core::RegisterHotObjectCalls();
-    Velmor::Core::RegisterDispatchCalls();
-    RegisterInitVelmorCalls();
 
     std::set<std::string> externs;
     ASSERT_FALSE(domain.Value()->BindingAssemblies().empty());
