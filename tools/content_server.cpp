@@ -488,7 +488,30 @@ void ContentServer::ServeFile(httplib::Request const& request, httplib::Response
     if (resolved.empty() || !IsInside(_directory, resolved))
         return;
     auto file = std::make_shared<Velmor::RegularFile>(std::move(opened).Value());
+    // httplib slices the body by the request's ranges as they were sent, unclamped, whatever the
+    // status says: the one range answered is normalised here, and the others dropped.
+    auto& ranges = const_cast<httplib::Ranges&>(request.ranges);
+    auto size = static_cast<ssize_t>(file->Size());
     response.status = 200;
+    if (ranges.size() > 1) {
+        ranges.clear(); // several ranges: the whole file, which a client may always be sent
+    } else if (ranges.size() == 1) {
+        auto [first, last] = ranges.front();
+        if (first < 0) { // the last `last` bytes
+            first = std::max<ssize_t>(0, size - last);
+            last = last > 0 ? size - 1 : -1;
+        } else if (last < 0 || last >= size) {
+            last = size - 1;
+        }
+        if (first >= size || last < first) {
+            ranges.clear();
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        ranges.front() = { first, last };
+        response.status = 206;
+    }
     auto type = relative.ends_with(".txt") ? "text/plain; charset=utf-8" : "application/octet-stream";
     response.set_content_provider(static_cast<size_t>(file->Size()), type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
         std::vector<uint8_t> buffer(std::min<size_t>(length, 256 * 1024));

@@ -7,6 +7,7 @@
 
 #include "tools/app_host.h"
 #include "tools/click_script.h"
+#include "tools/demo_data_dir.h"
 #include "tools/demo_server.h"
 
 #include "content/pack/pack_run.h"
@@ -167,17 +168,8 @@ std::optional<std::filesystem::path> ShotPath(DemoOptions const& options, std::s
 int RunDemo(DemoOptions const& options)
 {
     auto dataDir = options.data.empty() ? DefaultDataDir() : std::filesystem::path(options.data);
-    std::error_code error;
-    if (options.fresh) {
-        std::filesystem::remove_all(dataDir, error);
-        if (error) {
-            std::fprintf(stderr, "velmor demo: cannot empty %s: %s\n", dataDir.c_str(), error.message().c_str());
-            return 2;
-        }
-    }
-    std::filesystem::create_directories(dataDir, error);
-    if (error) {
-        std::fprintf(stderr, "velmor demo: cannot create %s: %s\n", dataDir.c_str(), error.message().c_str());
+    if (auto prepared = PrepareDemoDataDirectory(dataDir, options.fresh); !prepared) {
+        std::fprintf(stderr, "velmor demo: %s\n", prepared.GetError().message.c_str());
         return 2;
     }
     auto app = AppConfig::Read(VELMOR_SAMPLE_APP_DIR);

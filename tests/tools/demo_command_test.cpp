@@ -145,6 +145,37 @@ TEST_F(DemoCommand, ADamagedFileIsFetchedAgainAndTheStartEndsCorrect)
     EXPECT_TRUE(InOrder(warm.output, { "downloaded: nothing" })) << warm.output;
 }
 
+TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)
+{
+    // A click script that does not exist stops the demo right after the data directory is ready.
+    auto prepare = [&](std::filesystem::path const& data) {
+        auto outputPath = (dir / "prepare.txt").string();
+        ChildProcess child({ "demo", "--fresh", "--data", data.string(), "--input", (dir / "no-such-input.json").string() }, outputPath);
+        child.ExitCode();
+        return TestSupport::ReadFile(outputPath);
+    };
+    auto someones = dir.Write("someones/notes.txt", "keep me");
+    auto plain = dir.Write("plain.txt", "keep me too");
+    std::filesystem::create_symlink(dir / "someones", dir / "link");
+    for (auto const& target : { dir / "someones", dir / "link", dir.Path() }) {
+        auto output = prepare(target);
+        EXPECT_NE(output.find("will not empty"), std::string::npos) << target << ": " << output;
+    }
+    EXPECT_EQ(TestSupport::ReadFile(someones), "keep me");
+    EXPECT_EQ(TestSupport::ReadFile(plain), "keep me too");
+    auto notFile = prepare(plain);
+    EXPECT_NE(notFile.find("is not a directory"), std::string::npos) << notFile;
+
+    // A new directory is marked, so a later --fresh empties it (and keeps it marked).
+    auto data = dir / "made";
+    prepare(data);
+    dir.Write("made/server/Main/old.ab", "left over");
+    auto emptied = prepare(data);
+    EXPECT_EQ(emptied.find("will not empty"), std::string::npos) << emptied;
+    EXPECT_FALSE(std::filesystem::exists(data / "server")) << emptied;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / ".velmor-demo-data"));
+}
+
 TEST_F(DemoCommand, RunPlaysAnApplicationFolderUntilItQuits)
 {
     // The player declines the privacy terms: the application quits.

@@ -1,6 +1,7 @@
 #include "tests/tools/child_process.h"
 
 #include "content/format/verify_helper.h"
+#include "content/update/partial_download.h"
 #include "platform/web/web_request.h"
 #include "tests/support/temp_dir.h"
 
@@ -208,6 +209,96 @@ TEST(ServeCommand, SlowAndIdleClientsNeitherStarveOthersNorStay)
         for (int fd : *fds)
             ::close(fd);
     }
+}
+
+// One request on a connection of its own, the response read to its end.
+struct RawResponse {
+    int status = 0;
+    std::string contentRange;
+    std::string body;
+};
+RawResponse RawGet(int port, std::string const& path, std::string const& range)
+{
+    RawResponse response;
+    int fd = Connect(port);
+    if (fd < 0)
+        return response;
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nRange: " + range + "\r\n\r\n";
+    (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(fd);
+    auto headEnd = text.find("\r\n\r\n");
+    if (!text.starts_with("HTTP/1.1 ") || headEnd == std::string::npos)
+        return response;
+    response.status = std::stoi(text.substr(9, 3));
+    std::smatch match;
+    auto head = text.substr(0, headEnd);
+    if (std::regex_search(head, match, std::regex("\r\nContent-Range: ([^\r]*)", std::regex::icase)))
+        response.contentRange = match[1];
+    response.body = text.substr(headEnd + 4);
+    return response;
+}
+
+TEST(ServeCommand, AnswersRangesWithPartialContentOrNotSatisfiable)
+{
+    TestSupport::TempDir dir;
+    std::string data;
+    for (int i = 0; i < 1000; ++i)
+        data += char('a' + i % 26);
+    dir.Write("content/Main/a.ab", data);
+    Serving serving(dir, {});
+    struct Case {
+        char const* range;
+        int status;
+        char const* contentRange;
+        size_t from, length; // of the body in the file
+    } const cases[] = {
+        { "bytes=100-", 206, "bytes 100-999/1000", 100, 900 },
+        { "bytes=10-19", 206, "bytes 10-19/1000", 10, 10 },
+        { "bytes=-5", 206, "bytes 995-999/1000", 995, 5 },
+        { "bytes=990-5000", 206, "bytes 990-999/1000", 990, 10 },
+        { "bytes=-5000", 206, "bytes 0-999/1000", 0, 1000 },
+        { "bytes=1000-", 416, "bytes */1000", 0, 0 },
+        { "bytes=-0", 416, "bytes */1000", 0, 0 },
+        { "bytes=0-0,10-20", 200, "", 0, 1000 }, // several ranges: the whole file
+    };
+    for (auto const& c : cases) {
+        auto response = RawGet(serving.port, "/DLC/Main/a.ab", c.range);
+        EXPECT_EQ(response.status, c.status) << c.range;
+        EXPECT_EQ(response.contentRange, c.contentRange) << c.range;
+        EXPECT_EQ(response.body, data.substr(c.from, c.length)) << c.range;
+    }
+}
+
+TEST(ServeCommand, AnInterruptedDownloadResumesAgainstIt)
+{
+    TestSupport::TempDir dir;
+    std::string data(3u << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char((i * 2654435761u) >> 13);
+    dir.Write("content/Main/big.ab", data);
+    for (auto name : { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" })
+        dir.Write(std::string("content/Main/") + name, "<x|big.ab>");
+    auto crc = Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(data.data()), data.size() });
+    dir.Write("content/Main/VersionLogs.txt", "t|1|false\nbig.ab|" + std::to_string(data.size()) + "|" + std::to_string(crc) + "\n");
+
+    // The first third arrived before the process was killed.
+    {
+        auto partial = Tolva::PartialDownload::Open(dir / "data/Main/big.ab", { int64_t(data.size()), crc, std::nullopt });
+        ASSERT_TRUE(partial) << partial.GetError().message;
+        ASSERT_EQ(partial.Value()->Begin(200, 0, ""), "");
+        ASSERT_EQ(partial.Value()->Write({ reinterpret_cast<uint8_t const*>(data.data()), data.size() / 3 }), "");
+        partial.Value()->Close();
+    }
+    Serving serving(dir, {});
+    ChildProcess update({ "update", "--server", serving.base, "--data", (dir / "data").string(), "--package", "Main" }, (dir / "update.txt").string());
+    auto output = [&] { return ReadFile(dir / "update.txt"); };
+    EXPECT_EQ(update.ExitCode(), 0) << output();
+    EXPECT_EQ(output().find("重试"), std::string::npos) << output();
+    EXPECT_TRUE(ReadFile(dir / "data/Main/big.ab") == data);
 }
 
 TEST(ServeCommand, ServesPackagesForTheUpdater)
