@@ -12,6 +12,7 @@
 #include "platform/engine/component_registry.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/interp/runtime.h"
+#include "platform/physics/physics_2d.h"
 #include "platform/render/sprite_renderer.h"
 #include "startup/startup_component_types.h"
 
@@ -25,6 +26,7 @@ Velmor::Result<void> InstallHost()
 
     Engine::UI::Toolkit::RegisterComponents();
     Engine::RegisterRenderComponents();
+    Physics::Physics2D::RegisterComponents();
     RegisterHostComponentTypes();
     RegisterHotObjectComponentTypes();
     // Clones of scene objects get carriers of their own, which the cloning redirection fills.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/engine_context.h"
+#include "platform/engine/fixed_step_systems.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/tasks/main_thread.h"
@@ -43,6 +44,7 @@ void Runtime::Step(float deltaSeconds)
         clock.fixedTime += clock.fixedDeltaTime;
         clock.inFixedStep = true;
         Lifecycle::RunPass<&ScriptComponent::FixedUpdate>();
+        FixedStepSystems::RunAll();
         clock.inFixedStep = false;
     }
     if (clock.accumulator < 0)

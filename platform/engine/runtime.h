@@ -13,7 +13,8 @@ namespace Engine {
 //  3. scene openings in progress move on (building, then activation when allowed);
 //  4. Start of every script component that is enabled and active and has not started;
 //  5. fixed steps: as many Time::fixedDeltaTime steps as the accumulated scaled time holds, each
-//     calling every started FixedUpdate;
+//     calling every started FixedUpdate, then the fixed-step systems (the 2D physics world with
+//     its trigger and collision notifications);
 //  6. Update; 7. delayed calls (Invoke) and routines waiting for a frame or for seconds;
 //  8. LateUpdate; 9. routines waiting for the end of the frame; 10. deferred destructions that are
 //  due; 11. settings changed this frame are saved.

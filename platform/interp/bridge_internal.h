@@ -92,6 +92,8 @@ void RegisterRedirectionCalls();
 void RegisterEngineCalls();
 void RegisterRoutineCalls();
 void RegisterQueryCalls();
+// The 2D physics classes' calls (engine/physics_calls.cpp).
+void RegisterPhysicsCalls();
 
 // The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
 // The binders of the engine's value types (Vector2, ...), registered in every new domain.

@@ -114,6 +114,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterEngineCalls();
     Internal::RegisterRoutineCalls();
     Internal::RegisterQueryCalls();
+    Internal::RegisterPhysicsCalls();
     Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();

@@ -6,6 +6,10 @@
 #include "platform/engine/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/transform.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/physics/rigidbody_2d.h"
 
 #include <vector>
 
@@ -45,6 +49,54 @@ TEST_F(ComponentAdapterTest, ForwardsNotificationsThroughTheEnginesGenericPath)
     adaptor->OnNotification("OnAudioFilterRead", { std::span<float>(samples), int64_t(2) });
     EXPECT_EQ(TakeTrace(), "audio 2");
     EXPECT_EQ(samples[2], 6.0f);
+}
+
+// A body crossing a trigger zone and then hitting a wall, both carrying interpreted components: the
+// enter, stays and exit reach both sides step by step, the collision brings a Collision2D readable
+// from C#, and C# finds colliders and moves bodies through the physics API.
+TEST_F(ComponentAdapterTest, PhysicsNotificationsReachInterpretedComponents)
+{
+    Physics::Physics2D::SetGravity({ 0, 0 });
+    StepFrame();
+    auto box = [&](char const* name, float x, float width, bool trigger) {
+        auto* object = Engine::SceneObject::Create(name);
+        object->transform()->SetPosition({ x, 0, 0 });
+        auto* collider = object->AddComponent<Physics::BoxCollider2D>();
+        collider->SetSize({ width, 1 });
+        collider->SetIsTrigger(trigger);
+        AddHot(*object, "ContactProbe");
+        return object;
+    };
+    box("zone", 0, 0.5f, true);
+    box("wall", 2, 0.5f, false);
+    auto* mover = box("mover", -1, 0.2f, false);
+    auto* body = mover->AddComponent<Physics::Rigidbody2D>();
+    auto pushed = FixtureDomain().InvokeStatic("HotUpdateScripts.ContactProbe", "Push", std::vector<Interp::Value> { Interp::Value(body->GetId()), Interp::Value(10.0f) });
+    ASSERT_TRUE(pushed) << pushed.GetError().message;
+    TakeTrace();
+    std::vector<std::string> steps;
+    for (int i = 0; i < 14; ++i) {
+        StepFrame();
+        if (auto trace = TakeTrace(); !trace.empty())
+            steps.push_back(trace);
+    }
+    ASSERT_GE(steps.size(), 4u) << testing::PrintToString(steps);
+    EXPECT_EQ(steps[0], "zone enter mover;mover enter zone (trigger)");
+    size_t i = 1;
+    for (; i < steps.size() && steps[i] == "zone stay mover;mover stay zone"; ++i) { }
+    EXPECT_GE(i, 2u);
+    ASSERT_LT(i + 1, steps.size()) << testing::PrintToString(steps);
+    EXPECT_EQ(steps[i], "zone exit mover;mover exit zone");
+    EXPECT_EQ(steps[i + 1].substr(0, steps[i + 1].find(";")), "wall hit mover contacts 2 normal.y 0.0 body False");
+    EXPECT_NE(steps[i + 1].find("mover hit wall contacts 2"), std::string::npos) << steps[i + 1];
+    EXPECT_NE(steps[i + 1].find("body True"), std::string::npos) << steps[i + 1];
+
+    auto hitAt = [&](float x, float y) {
+        auto found = FixtureDomain().InvokeStatic("HotUpdateScripts.ContactProbe", "HitAt", std::vector<Interp::Value> { Interp::Value(x), Interp::Value(y) });
+        return found && found.Value().AsString() ? *found.Value().AsString() : std::string("error");
+    };
+    EXPECT_EQ(hitAt(2, 0), "wall");
+    EXPECT_EQ(hitAt(0, 3), "nothing");
 }
 
 TEST_F(ComponentAdapterTest, UnboundCarrierIgnoresNotifications)

@@ -41,7 +41,7 @@ std::map<std::string, std::set<std::string>> const kPlatformUses = {
     { "taptap", { "core", "tasks", "web", "crypto" } },
     // The bridge's core; platform/interp/engine binds the engine and may use it.
     { "interp", { "core", "tasks" } },
-    { "interp/engine", { "core", "tasks", "engine", "interp" } },
+    { "interp/engine", { "core", "tasks", "engine", "physics", "interp" } },
 };
 
 struct Where {

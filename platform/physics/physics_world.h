@@ -1,0 +1,77 @@
+#pragma once
+
+// Internal to platform/physics: the one Box2D world behind Physics2D, Rigidbody2D and Collider2D.
+
+#include "platform/engine/math_types.h"
+#include "platform/engine/object.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Physics {
+class Collider2D;
+class Rigidbody2D;
+}
+
+namespace Physics::Detail {
+
+// One pair of fixtures in contact, A and B as Box2D reported them.
+struct Touch {
+    Velmor::ObjectId a;
+    Velmor::ObjectId b;
+    b2Contact* contact = nullptr; // null once ended
+    bool trigger = false;
+    bool fresh = true; // began in the step being reported
+};
+
+struct World : b2ContactListener {
+    std::unique_ptr<b2World> world;
+    std::vector<Collider2D*> colliders; // in the order they were created
+    std::vector<Rigidbody2D*> bodies;
+    bool queriesHitTriggers = true;
+    b2Vec2 gravity { 0, -9.81f };
+
+    std::vector<Touch> touching; // in the order the contacts began
+    std::unordered_map<uint64_t, size_t> touchIndex; // pair key -> index in touching
+    struct Ended {
+        Touch touch;
+    };
+    std::vector<Ended> ended; // contacts ended since the last report, in order
+    // Bodies made, moved or destroyed meanwhile: Box2D's world is locked only during Step.
+    bool reporting = false;
+
+    static World& Get();
+
+    b2World& B2();
+    // Makes, rebuilds, moves and removes bodies and shapes to match the scene.
+    void Sync();
+    // One fixed step: sync, Box2D's step, transforms written back, notifications.
+    void Step();
+    void WriteBack();
+    void Report();
+
+    void Forget(Collider2D& collider);
+    void Forget(Rigidbody2D& body);
+    void DestroyShape(Collider2D& collider);
+    void DestroyBody(Rigidbody2D& body);
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+
+private:
+    bool SyncBody(Rigidbody2D& body);
+    void SyncCollider(Collider2D& collider);
+    bool BuildShape(Collider2D& collider, b2Body& body);
+};
+
+// Conversions between the engine's transforms and Box2D's 2D frames.
+float AngleOf(Engine::Quaternion rotation); // radians about z
+Engine::Quaternion RotationOf(float radians);
+uint64_t PairKey(b2Fixture const* a, b2Fixture const* b);
+Velmor::ObjectId ColliderIdOf(b2Fixture* fixture);
+
+}
