@@ -122,10 +122,7 @@ Carried CarriedBy(Engine::Component* component)
     auto* domain = BindDomain();
     if (!domain)
         return {};
-    auto bound = domain->ToInstance(Interp::Value(component->GetId()));
-    if (!bound || !bound.Value() || !bound.Value().GetType().IsHot())
-        return {};
-    return { domain, bound.Value() };
+    return { domain, CarriedInstance(*component, *domain) };
 }
 
 Interp::Value SpriteFromTexture(Engine::Texture2D& texture)

@@ -2,8 +2,11 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/scene_object.h"
+#include "platform/interp/cross_binding_adaptor.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/runtime.h"
+
+#include <algorithm>
 
 namespace Velmor::Core {
 
@@ -23,7 +26,10 @@ std::vector<Engine::Component*> CarriersOf(Engine::SceneObject& object, Interp::
     for (Engine::Component* component : object.GetAllComponents()) {
         if (component == object.transform())
             continue;
-        if (dynamic_cast<IHotCarrier*>(component) || CarriedInstance(*component, domain))
+        // A carrier class of an adaptor is a carrier even while it holds nothing (a fresh clone's).
+        bool carrierClass = std::any_of(domain.CrossBindingAdaptors().begin(), domain.CrossBindingAdaptors().end(),
+            [&](auto const& adaptor) { return adaptor->AdaptorTypeName() == component->TypeName(); });
+        if (carrierClass || dynamic_cast<IHotCarrier*>(component) || CarriedInstance(*component, domain))
             carriers.push_back(component);
     }
     return carriers;

@@ -6,8 +6,10 @@
 #include "boot/init_velmor.h"
 #include "host/hotcode/dll_mgr.h"
 #include "boot/registration/adaptor_list.h"
+#include "hotobjects/class_bind.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/loom.h"
 
 #include "content/runtime/asset_component_config.h"
 #include "platform/core/process_state.h"
@@ -19,12 +21,14 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
+#include "platform/tasks/task.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using Interp::Value;
@@ -110,6 +114,51 @@ TEST_F(BootSequenceTest, TheBootRunsItsStepsInOrder)
     EXPECT_EQ(lines.back(), Velmor::Helper::HotUpdateLoadedHelper::kInitLine);
 }
 
+TEST_F(BootSequenceTest, AnAssemblyThatDoesNotLoadLeavesTheBootGoingOn)
+{
+    std::ofstream(Velmor::Core::DllMgr::GetDllInEditorPath("HotUpdateScripts"), std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    Engine::LogCapture log;
+    InitVelmor::Instance()->LoadHotUpdateCallback();
+    EXPECT_FALSE(InitVelmor::Success());
+    auto errors = log.Lines(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 3u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("加载热更DLL错误"), std::string::npos) << errors[0];
+    // The services run on an empty domain; the entries find nothing; the post-load hook is reached.
+    ASSERT_NE(InitVelmor::Appdomain(), nullptr);
+    EXPECT_TRUE(InitVelmor::Appdomain()->FindHotType(InitVelmor::HotMainType).IsNone());
+    EXPECT_NE(Velmor::Core::LifeCycleMgr::Instance(), nullptr);
+    EXPECT_TRUE(Velmor::Core::Loom::IsActive());
+    auto lines = log.Lines(Engine::LogType::Log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Velmor::Helper::HotUpdateLoadedHelper::kInitLine);
+    int ran = 0;
+    Velmor::Core::Loom::QueueOnMainThread([&] { ran++; });
+    Frames(1);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(BootSequenceTest, AnErrorOfATaskNobodyAwaitsReachesTheExceptionLogOnce)
+{
+    auto lose = [](char const* what) {
+        auto failing = [](char const* text) -> Tasks::Task<> {
+            throw std::runtime_error(text);
+            co_return;
+        };
+        // Dropped without an awaiter: its error is unobserved.
+        (void)failing(what);
+    };
+    Boot();
+    Engine::LogCapture log;
+    lose("lost after the first boot");
+    InitVelmor::HotReload();
+    Boot();
+    lose("lost after the second boot");
+    auto exceptions = log.Lines(Engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 2u) << testing::PrintToString(exceptions);
+    EXPECT_NE(exceptions[0].find("lost after the first boot"), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[1].find("lost after the second boot"), std::string::npos) << exceptions[1];
+}
+
 TEST_F(BootSequenceTest, AddedInterpretedComponentsAreFoundByTypeByNameAndInTheScene)
 {
     Boot();
@@ -142,6 +191,130 @@ TEST_F(BootSequenceTest, AnInterpretedClassOfAHostBaseWithItsOwnCarrierGetsThatC
     auto* carrier = object->GetComponent<GlowCarrier>();
     ASSERT_NE(carrier, nullptr);
     EXPECT_EQ(Domain().EngineIdOf(*glow.AsInstance()), carrier->GetId());
+}
+
+TEST_F(BootSequenceTest, FailuresOfAddingFindingAndMessagesAreReportedAsListed)
+{
+    Boot();
+    auto* object = Engine::SceneObject::Create("Host");
+    std::string const errorPrefix = "<color=#db4259>[Velmor Error]</color> ";
+    struct Case {
+        char const* method;
+        char const* error;   // the managed error raised to the caller; empty: none
+        char const* logged;  // the error line written; empty: none
+    };
+    Case const cases[] = {
+        { "AddNullType", "System.NullReferenceException", "" },
+        { "GetOnNone", "System.NullReferenceException", "" },
+        // A name no component has: none, quietly.
+        { "ByUnknownName", "", "" },
+        // Its carrier class exists but the class has no Awake to activate it.
+        { "AddQuiet", "", "HotUpdateScripts.Quiet不包含Awake方法，无法激活，已跳过" },
+    };
+    for (auto const& c : cases) {
+        Engine::LogCapture log;
+        auto result = Domain().InvokeStatic("HotUpdateScripts.Spawner", c.method, std::vector<Value> { Value(object->GetId()) });
+        if (*c.error) {
+            ASSERT_FALSE(result) << c.method;
+            EXPECT_EQ(result.GetError().typeName, c.error) << c.method;
+        } else {
+            ASSERT_TRUE(result) << c.method << ": " << result.GetError().FullText();
+        }
+        auto errors = log.Lines(Engine::LogType::Error);
+        if (*c.logged) {
+            ASSERT_EQ(errors.size(), 1u) << c.method;
+            EXPECT_EQ(errors[0], errorPrefix + c.logged);
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.method << ": " << errors[0];
+        }
+    }
+    // The clone of an object whose carrier class has no Awake: the engine's error log.
+    Engine::LogCapture log;
+    ASSERT_TRUE(Spawn("Clone", object).AsEngineObject());
+    auto errors = log.Lines(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "HotUpdateScripts.Quiet不包含Awake方法，无法激活，已跳过");
+
+    // A message to an object that is gone: nothing happens.
+    auto* gone = Engine::SceneObject::Create("Gone");
+    Value proxy = Domain().ToInstance(Value(gone->GetId())).Value();
+    Engine::Object::DestroyImmediate(gone);
+    log.Clear();
+    EXPECT_TRUE(Domain().InvokeStatic("HotUpdateScripts.Spawner", "Self", std::vector<Value> { proxy }));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(BootSequenceTest, AClassOfAHostBaseWithoutItsCarrierClassNeedsAnAdapter)
+{
+    Velmor::Core::AdaptorList::SetAdaptor("GlowAdaptor", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> {
+        auto adaptor = std::make_shared<GlowAdaptor>();
+        adaptor->name = "Test.NoSuchCarrier";
+        return adaptor;
+    });
+    Boot();
+    auto* object = Engine::SceneObject::Create("Glowing");
+    Engine::LogCapture log;
+    EXPECT_TRUE(Spawn("AddGlow", object).IsNone());
+    EXPECT_EQ(log.Lines(Engine::LogType::Error), std::vector<std::string> { "<color=#db4259>[Velmor Error]</color> HotUpdateScripts.Glow, need to generate adapter" });
+    EXPECT_EQ(object->GetAllComponents().size(), 1u);
+}
+
+TEST_F(BootSequenceTest, AnErrorInOneReceiverOfAnUpwardOrBroadcastMessageIsLoggedAndTheOthersReceiveIt)
+{
+    Boot();
+    auto* root = Engine::SceneObject::Create("Root");
+    auto* middle = Engine::SceneObject::Create("Middle", root->transform());
+    auto* leaf = Engine::SceneObject::Create("Leaf", middle->transform());
+    Spawn("AddWalker", root);
+    Spawn("AddFailing", middle);
+    Spawn("AddWalker", leaf);
+    Frames(1);
+    Trace();
+    struct Case {
+        char const* method;
+        Engine::SceneObject* target;
+        char const* trace;
+    };
+    Case const cases[] = {
+        { "Up", leaf, "Leaf.Ping;Root.Ping;" },
+        // The receiver twice (the engine's walk includes it), then its descendants.
+        { "Broadcast", root, "Root.Ping;Root.Ping;Leaf.Ping;" },
+    };
+    for (auto const& c : cases) {
+        Engine::LogCapture log;
+        ASSERT_TRUE(Domain().InvokeStatic("HotUpdateScripts.Spawner", c.method, std::vector<Value> { Value(c.target->GetId()) }));
+        EXPECT_EQ(Trace(), c.trace) << c.method;
+        auto exceptions = log.Lines(Engine::LogType::Exception);
+        ASSERT_EQ(exceptions.size(), 1u) << c.method;
+        EXPECT_NE(exceptions[0].find("ping failed"), std::string::npos) << exceptions[0];
+    }
+}
+
+TEST_F(BootSequenceTest, ACloneWithoutCarriersGetsItsBindingsBound)
+{
+    Boot();
+    auto* object = Engine::SceneObject::Create("Unbound");
+    auto* bind = object->AddComponent<Velmor::Core::ClassBind>();
+    Velmor::Core::ClassData record;
+    record.className = "Counter";
+    Velmor::Core::ClassField count;
+    count.fieldName = "Count";
+    count.fieldType = Velmor::Core::FieldType::Number;
+    count.value = "9";
+    record.fields.push_back(count);
+    bind->scriptsToBind.emplace_back(record);
+
+    Value clone = Spawn("Clone", object);
+    ASSERT_TRUE(clone.AsEngineObject());
+    auto* copy = dynamic_cast<Engine::SceneObject*>(Engine::Object::Find(*clone.AsEngineObject()));
+    ASSERT_NE(copy, nullptr);
+    Frames(1);
+    EXPECT_EQ(Trace(), "awake none 9;");
+    Value bound = Spawn("Get", copy);
+    ASSERT_TRUE(bound.AsInstance());
+    EXPECT_EQ(Domain().GetMember(bound, "Count")->AsNumber<int>(), 9);
+    // The source keeps its unbound record.
+    EXPECT_TRUE(Spawn("Get", object).IsNone());
 }
 
 TEST_F(BootSequenceTest, ClonesCarryCopiesOfTheInterpretedObjects)

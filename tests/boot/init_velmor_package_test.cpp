@@ -73,6 +73,7 @@ struct PackOptions {
     Signature signature = Signature::None;
     Tamper tamper = Tamper::No;
     bool symbols = false;
+    bool badSymbols = false; // the symbol file replaced by bytes no reader takes
     std::string bundles; // more bundles of the pack file, as JSON array elements
 };
 
@@ -84,6 +85,8 @@ void PackMain(TestSupport::TempDir const& dir, fs::path const& outRoot, PackOpti
     fs::create_directories(source);
     fs::copy_file(kFixtures / "HotFixture.dll", source / "HotUpdateScripts.dll", fs::copy_options::overwrite_existing);
     fs::copy_file(kFixtures / "HotFixture.dll.mdb", source / "HotUpdateScripts.dll.mdb", fs::copy_options::overwrite_existing);
+    if (options.badSymbols)
+        dir.Write("src/HotUpdateScripts.dll.mdb", std::string(300, '\x5a'));
     dir.Write("src/aes.txt", kKey);
     std::string extra;
     if (options.symbols)
@@ -265,4 +268,28 @@ TEST_F(HotPackage, AssemblyAndSymbolsAreTextAssetsOfTheDefaultPackage)
     auto failed = InitVelmor::Appdomain()->InvokeStatic(InitVelmor::HotMainType, "Fail");
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.GetError().stackTrace.find("HotFixture.cs:"), std::string::npos) << failed.GetError().stackTrace;
+}
+
+TEST_F(HotPackage, RejectedSymbolsOutsideTheEditorAreOneLineAndNoRetry)
+{
+    TestSupport::TempDir dir;
+    PackOptions options;
+    options.symbols = true;
+    options.badSymbols = true;
+    ASSERT_NO_FATAL_FAILURE(PackMain(dir, dir / "shipped", options));
+    ASSERT_NO_FATAL_FAILURE(InitializeMain(dir, Tolva::AssetLoadMode::Local));
+    auto* controller = Controller(kKey, "");
+    controller->usePdb = true;
+    Engine::LogCapture capture;
+    controller->LoadHotFixAssembly();
+    std::vector<std::string> errors;
+    for (auto const& line : capture.Lines(Engine::LogType::Error))
+        if (line.starts_with(kError))
+            errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with(kError + "加载热更DLL错误：\n")) << errors[0];
+    // No second attempt without symbols: the assembly stays unloaded and the setting as it was.
+    EXPECT_FALSE(InitVelmor::Success());
+    EXPECT_TRUE(controller->usePdb);
+    EXPECT_TRUE(InitVelmor::Appdomain()->FindHotType(InitVelmor::HotMainType).IsNone());
 }

@@ -123,6 +123,26 @@ namespace HotUpdateScripts
         public static int Found() { return Object.FindObjectsOfType<Counter>().Length; }
         public static Counter FoundOne() { return Object.FindObjectOfType<Counter>(); }
         public static void Reload() { InitVelmor.HotReload(); }
+        public static Component AddNullType(SceneObject o) { return o.AddComponent((System.Type)null); }
+        public static Counter GetOnNone(SceneObject ignored) { SceneObject o = null; return o.GetComponent<Counter>(); }
+        public static Component ByUnknownName(SceneObject o) { return o.GetComponent("NoSuchComponent"); }
+        public static Quiet AddQuiet(SceneObject o) { return o.AddComponent<Quiet>(); }
+        public static Walker AddWalker(SceneObject o) { return o.AddComponent<Walker>(); }
+        public static Failing AddFailing(SceneObject o) { return o.AddComponent<Failing>(); }
+        public static void Up(SceneObject o) { o.SendMessageUpwards("Ping"); }
+        public static void Broadcast(SceneObject o) { o.BroadcastMessage("Ping"); }
+        public static void Self(SceneObject o) { o.SendMessage("Ping"); }
+    }
+
+    // A class of a host base with its own carrier class, without an Awake.
+    public class Quiet : Behaviour
+    {
+        public int Level = 2;
+    }
+
+    public class Failing : ScriptComponent
+    {
+        public void Ping() { throw new System.InvalidOperationException("ping failed"); }
     }
 
     public static class Bindables
