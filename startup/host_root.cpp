@@ -5,6 +5,7 @@
 #include "boot/init_velmor_calls.h"
 #include "boot/load_ostrel.h"
 #include "game/game_component_types.h"
+#include "game/localization/localization_calls.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/managed_dispatch.h"
@@ -39,6 +40,7 @@ Velmor::Result<void> InstallHost()
     RegisterHotObjectCalls();
     RegisterDispatchCalls();
     RegisterInitVelmorCalls();
+    RegisterLocalizationCalls();
 
     Tools::SetRegistrations(&LoadOstrel::InitializeOstrel);
     HostInstallation::MarkComplete();
