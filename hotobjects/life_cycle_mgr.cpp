@@ -129,7 +129,10 @@ bool LifeCycleMgr::LifeCycleItem::Condition() const
         auto* object = owner.Get();
         return object && object->activeInHierarchy();
     }
-    case ConditionKind::InstanceObject:
+    case ConditionKind::InstanceObject: {
+        auto* object = Tools::GetSceneObject(Interp::Value(ItemInstance.instance));
+        return object && object->activeInHierarchy();
+    }
     case ConditionKind::Custom:
         break;
     }
@@ -154,9 +157,24 @@ void LifeCycleMgr::ItemList::Append(std::unique_ptr<LifeCycleItem> item)
 {
     byObject.emplace(ObjectKey(item->ItemInstance), item.get());
     item->index = items.size();
+    static uint32_t const kNoBits = 0;
     HotEntry entry;
-    entry.cacheable = item->conditionKind == ConditionKind::Owner || item->conditionKind == ConditionKind::InstanceObject;
+    entry.bits = item->pending ? &item->pending->bits : &kNoBits;
+    if (item->conditionKind == ConditionKind::Owner) {
+        // A missing owner reads slot 0, which is never active.
+        if (auto* owner = item->owner.Get()) {
+            entry.word = owner->ActiveSlot();
+            entry.stamp = owner->ActiveStamp();
+        } else {
+            entry.stamp = 1;
+        }
+    }
+    if (!item->call || !item->ItemInstance.IsPresent())
+        entry.slot = HotEntry::kNative;
+    else if (item->call->method.IsNone())
+        entry.slot = HotEntry::kNoMethod;
     hot.push_back(entry);
+    hotData = hot.data();
     items.push_back(std::move(item));
 }
 
@@ -167,12 +185,6 @@ void LifeCycleMgr::ItemList::MarkRemoved(LifeCycleItem& item)
     item.removed = true;
     removedCount++;
     hot[item.index].removed = true;
-    // A batch waiting to run (or running) skips the item: batches hold ascending indices.
-    for (Batch* batch : running) {
-        auto at = std::lower_bound(batch->indices.begin(), batch->indices.end(), item.index);
-        if (at != batch->indices.end() && *at == item.index)
-            batch->slots[size_t(at - batch->indices.begin())] = -1;
-    }
     auto [first, last] = byObject.equal_range(ObjectKey(item.ItemInstance));
     for (auto it = first; it != last; ++it) {
         if (it->second == &item) {
@@ -216,9 +228,8 @@ void LifeCycleMgr::ItemList::Clear()
             hot[item->index].removed = true;
         }
     }
-    for (Batch* batch : running)
-        std::fill(batch->slots.begin(), batch->slots.end(), -1);
     byObject.clear();
+    dispatch = nullptr;
     Compact(false);
 }
 
@@ -238,6 +249,7 @@ void LifeCycleMgr::ItemList::Compact(bool always)
     }
     items.resize(kept);
     hot.resize(kept);
+    hotData = hot.data();
     removedCount = 0;
 }
 
@@ -285,60 +297,69 @@ void LifeCycleMgr::OnDestroy()
         State().instance = nullptr;
 }
 
+std::shared_ptr<LifeCycleMgr::PendingBits> LifeCycleMgr::BitsOf(ItemObject const& obj)
+{
+    if (obj.instance.IsNone())
+        return nullptr;
+    auto [first, last] = _bitsByHash.equal_range(obj.hash);
+    for (auto it = first; it != last; ++it) {
+        if (it->second->instance == obj.instance)
+            return it->second->shared_from_this();
+    }
+    auto* made = new PendingBits();
+    made->instance = obj.instance;
+    made->hash = obj.hash;
+    _bitsByHash.emplace(obj.hash, made);
+    std::shared_ptr<PendingBits> shared(made, [this](PendingBits* bits) {
+        auto [from, to] = _bitsByHash.equal_range(bits->hash);
+        for (auto it = from; it != to; ++it) {
+            if (it->second == bits) {
+                _bitsByHash.erase(it);
+                break;
+            }
+        }
+        delete bits;
+    });
+    return shared;
+}
+
 std::unique_ptr<LifeCycleMgr::LifeCycleItem> LifeCycleMgr::MethodItem(Interp::Instance const& instance, Interp::Method method, ConditionKind kind, Engine::SceneObject* owner)
 {
-    auto call = std::make_shared<MethodCall>();
-    call->domain = DomainOf(instance);
-    call->target = instance;
-    call->method = method;
-    std::function<void()> action = [call]() {
-        if (!call->domain)
-            return;
-        if (auto done = call->Invoke(); !done)
-            throw Engine::ExceptionCarrier(ToExceptionInfo(done.GetError()));
-    };
-    std::function<bool()> condition;
-    if (kind == ConditionKind::InstanceObject) {
-        condition = [target = instance]() {
-            auto* object = Tools::GetSceneObject(Interp::Value(target));
-            return object && object->activeInHierarchy();
-        };
-    } else if (kind == ConditionKind::Owner) {
-        condition = [owner = Engine::Ref<Engine::SceneObject>(owner)]() {
-            auto* object = owner.Get();
-            return object && object->activeInHierarchy();
-        };
-    } else {
-        condition = [] { return true; };
-    }
-    auto item = std::make_unique<LifeCycleItem>(ItemObject::Of(instance), std::move(action), std::move(condition));
-    item->call = std::move(call);
+    auto item = std::make_unique<LifeCycleItem>(ItemObject::Of(instance), std::function<void()>(), std::function<bool()>());
+    item->call = std::make_unique<MethodCall>();
+    item->call->domain = DomainOf(instance);
+    item->call->target = instance;
+    item->call->method = method;
     item->conditionKind = kind;
     item->owner = owner;
+    item->pending = BitsOf(item->ItemInstance);
     return item;
 }
 
 void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method method)
 {
-    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _awakeObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    if (item->pending)
+        item->pending->bits |= PendingBits::kAwake;
     _awakeItems.Append(std::move(item));
 }
 
 void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Method method)
 {
-    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _enableObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    if (item->pending)
+        item->pending->bits |= PendingBits::kEnable;
     _enableItems.Append(std::move(item));
 }
 
 void LifeCycleMgr::AddStartItem(Interp::Instance const& instance, Interp::Method method)
 {
-    Changed();
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _startObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
+    if (item->pending)
+        item->pending->bits |= PendingBits::kStart;
     _startItems.Append(std::move(item));
 }
 
@@ -413,32 +434,40 @@ void LifeCycleMgr::RemoveFixedUpdateItem(ItemObject const& instance)
 
 void LifeCycleMgr::Reset()
 {
-    Changed();
     _instances.clear();
-    _instancesSet.clear();
     for (ItemList* list : { &_awakeItems, &_enableItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems })
         list->Clear();
     _awakeObjs.clear();
     _enableObjs.clear();
     _startObjs.clear();
+    for (auto& [hash, bits] : _bitsByHash)
+        bits->bits = 0;
 }
 
-bool LifeCycleMgr::IgnoreWithInInstances(LifeCycleMgr& self, ItemObject const& obj)
+bool LifeCycleMgr::IgnoreWithInInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    if (obj.instance.IsNone())
-        return false;
-    return self._awakeObjs.Contains(obj.instance, obj.hash) || self._startObjs.Contains(obj.instance, obj.hash)
-        || self._enableObjs.Contains(obj.instance, obj.hash);
+    return item.pending && (item.pending->bits & PendingBits::kPending) != 0;
 }
 
-bool LifeCycleMgr::IgnoreWithoutInInstances(LifeCycleMgr& self, ItemObject const& obj)
+bool LifeCycleMgr::IgnoreWithoutInInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    return InInstances(self, obj) || IgnoreWithInInstances(self, obj);
+    return item.pending && (item.pending->bits & (PendingBits::kPending | PendingBits::kInstances)) != 0;
 }
 
-bool LifeCycleMgr::InInstances(LifeCycleMgr& self, ItemObject const& obj)
+bool LifeCycleMgr::InInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    return !obj.instance.IsNone() && self._instancesSet.Contains(obj.instance, obj.hash);
+    return item.pending && (item.pending->bits & PendingBits::kInstances) != 0;
+}
+
+uint32_t LifeCycleMgr::IgnoreMask(IgnorePredicate ignoreCondition)
+{
+    if (ignoreCondition == &LifeCycleMgr::IgnoreWithInInstances)
+        return PendingBits::kPending;
+    if (ignoreCondition == &LifeCycleMgr::IgnoreWithoutInInstances)
+        return PendingBits::kPending | PendingBits::kInstances;
+    if (ignoreCondition == &LifeCycleMgr::InInstances)
+        return PendingBits::kInstances;
+    return 0;
 }
 
 LifeCycleMgr::IgnorePredicate LifeCycleMgr::CurrentIgnore() const
@@ -446,126 +475,91 @@ LifeCycleMgr::IgnorePredicate LifeCycleMgr::CurrentIgnore() const
     return _instances.empty() ? State().ignoreWithInInstances : State().ignoreWithoutInInstances;
 }
 
-void LifeCycleMgr::AddInstance(ItemObject const& obj, bool unique)
+void LifeCycleMgr::AddInstance(LifeCycleItem const& item, bool unique)
 {
-    if (unique && InInstances(*this, obj))
+    if (unique && InInstances(*this, item))
         return;
-    _instances.push_back(obj);
-    if (!obj.instance.IsNone())
-        _instancesSet.Add(obj.instance, obj.hash);
+    _instances.push_back(item.pending);
+    if (item.pending)
+        item.pending->bits |= PendingBits::kInstances;
 }
 
-void LifeCycleMgr::Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition)
+void LifeCycleMgr::ClearInstances()
 {
-    list.running.push_back(&batch);
-    size_t done = 0;
-    while (done < batch.slots.size()) {
-        std::span<int32_t const> rest(batch.slots.data() + done, batch.slots.size() - done);
-        done += batch.dispatch->Run(rest, &_version);
-        if (done == batch.slots.size())
-            break;
-        // A call changed the pending sets or the hierarchy: the items not yet called are chosen
-        // again, exactly as the pass would have tested them at their turn.
-        size_t kept = done;
-        for (size_t i = done; i < batch.slots.size(); i++) {
-            LifeCycleItem* item = list.items[batch.indices[i]].get();
-            if (batch.slots[i] < 0 || item->removed || (ignoreCondition && MayIgnore() && ignoreCondition(*this, item->ItemInstance)) || !item->Condition())
-                continue;
-            batch.indices[kept] = batch.indices[i];
-            batch.slots[kept] = batch.slots[i];
-            kept++;
-        }
-        batch.indices.resize(kept);
-        batch.slots.resize(kept);
+    for (auto const& bits : _instances) {
+        if (bits)
+            bits->bits &= ~PendingBits::kInstances;
     }
-    list.running.pop_back();
-    batch.indices.clear();
-    batch.slots.clear();
-    batch.dispatch = nullptr;
+    _instances.clear();
+}
+
+void LifeCycleMgr::ExecuteItem(ItemList& list, size_t index, bool removeAfterInvoke, IgnorePredicate ignoreCondition)
+{
+    // Items live behind stable pointers, so appends made by a call leave this one in place.
+    LifeCycleItem* item = list.items[index].get();
+    if (ignoreCondition && ignoreCondition(*this, *item))
+        return;
+    if (!item->Condition())
+        return;
+    if (item->ItemInstance.IsPresent()) {
+        try {
+            if (item->call) {
+                if (item->call->domain) {
+                    if (auto done = item->call->Invoke(); !done)
+                        throw Engine::ExceptionCarrier(ToExceptionInfo(done.GetError()));
+                }
+            } else if (item->Action) {
+                item->Action();
+            }
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+        }
+    }
+    if (removeAfterInvoke)
+        list.MarkRemoved(*item);
 }
 
 void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePredicate ignoreCondition)
 {
     PassScope pass(list);
-    // Each pass has its batch, so a pass that a call starts (nested) leaves the outer one alone.
-    Batch batch;
-    uint64_t const& hierarchy = Engine::SceneObject::HierarchyVersion();
     size_t count = list.items.size();
+    uint32_t mask = IgnoreMask(ignoreCondition);
     for (size_t index = 0; index < count && index < list.items.size(); index++) {
-        // Entries are read by index every time: a call may append and move the array.
-        if (list.hot[index].removed)
-            continue;
-        // Items live behind stable pointers, so appends made by a call leave this one in place.
-        // The walk touches an item itself only where its entry does not answer.
-        LifeCycleItem* item = list.items[index].get();
-        if (ignoreCondition && MayIgnore() && ignoreCondition(*this, item->ItemInstance))
-            continue;
-        bool condition;
-        if (list.hot[index].cacheable && list.hot[index].conditionVersion == hierarchy) {
-            condition = list.hot[index].active;
-        } else {
-            condition = item->Condition();
-            HotEntry& entry = list.hot[index];
-            if (entry.cacheable) {
-                entry.active = condition;
-                entry.conditionVersion = hierarchy;
-            }
-        }
-        if (!condition)
-            continue;
-        // Method items of kept lists run in batches through the managed loop; a batch is flushed
-        // before anything else runs, so calls keep the list's order.
-        if (!removeAfterInvoke && list.hot[index].slot != HotEntry::kNative) {
+        if (!removeAfterInvoke) {
+            // The managed loop runs the method items from `index` on and stops at the first item
+            // it cannot run itself, which runs here at its turn.
+            if (list.dispatch)
+                index = list.dispatch->Walk(reinterpret_cast<void const* const*>(&list.hotData), index, count, mask);
+            if (index >= count || index >= list.items.size())
+                break;
+            if (list.hot[index].removed)
+                continue;
             if (list.hot[index].slot == HotEntry::kUnbound) {
-                int32_t slot = HotEntry::kNative;
-                ManagedDispatch* dispatch = nullptr;
-                if (item->call && item->ItemInstance.IsPresent()) {
-                    if (item->call->method.IsNone()) {
-                        slot = HotEntry::kNoMethod;
-                    } else if (item->call->Slot() >= 0) {
-                        slot = item->call->slot;
-                        dispatch = item->call->dispatch;
-                    }
+                // Bound at its first turn; one of another domain than the list's stays here.
+                MethodCall& call = *list.items[index]->call;
+                int32_t slot = call.Slot();
+                if (slot >= 0 && (!list.dispatch || list.dispatch == call.dispatch)) {
+                    list.dispatch = call.dispatch;
+                    list.hot[index].slot = slot;
+                } else {
+                    list.hot[index].slot = HotEntry::kNative;
                 }
-                list.hot[index].slot = slot;
-                list.hot[index].dispatch = dispatch;
             }
-            HotEntry const& entry = list.hot[index];
-            if (entry.slot == HotEntry::kNoMethod)
-                continue;
-            if (entry.slot >= 0) {
-                if (batch.dispatch && batch.dispatch != entry.dispatch)
-                    Flush(list, batch, ignoreCondition);
-                batch.dispatch = entry.dispatch;
-                batch.indices.push_back(index);
-                batch.slots.push_back(entry.slot);
-                if (batch.slots.size() == Batch::kSize)
-                    Flush(list, batch, ignoreCondition);
-                continue;
-            }
+        } else if (list.hot[index].removed) {
+            continue;
         }
-        if (batch.dispatch)
-            Flush(list, batch, ignoreCondition);
-        if (item->ItemInstance.IsPresent() && item->Action) {
-            try {
-                item->Action();
-            } catch (...) {
-                Engine::Debug::LogException(std::current_exception());
-            }
-        }
-        if (removeAfterInvoke)
-            list.MarkRemoved(*item);
+        ExecuteItem(list, index, removeAfterInvoke, ignoreCondition);
     }
-    if (batch.dispatch)
-        Flush(list, batch, ignoreCondition);
 }
 
-void LifeCycleMgr::ClearPending(InstanceSet& set, std::recursive_mutex& monitor)
+void LifeCycleMgr::ClearPending(InstanceSet& set, uint32_t bit, std::recursive_mutex& monitor)
 {
     std::lock_guard<std::recursive_mutex> lock(monitor);
-    for (auto const& obj : _instances) {
-        if (!obj.instance.IsNone())
-            set.Remove(obj.instance, obj.hash);
+    for (auto const& bits : _instances) {
+        if (bits) {
+            set.Remove(bits->instance, bits->hash);
+            bits->bits &= ~bit;
+        }
     }
 }
 
@@ -581,8 +575,7 @@ void LifeCycleMgr::Update()
     if (_duplicate)
         return;
     ExecuteItems(_updateItems, false, CurrentIgnore());
-    _instances.clear();
-    _instancesSet.clear();
+    ClearInstances();
 }
 
 void LifeCycleMgr::LateUpdate()
@@ -592,18 +585,18 @@ void LifeCycleMgr::LateUpdate()
     if (!_awakeItems.empty()) {
         for (auto const& item : _awakeItems.items) {
             if (!item->removed)
-                AddInstance(item->ItemInstance, false);
+                AddInstance(*item, false);
         }
         ExecuteItems(_awakeItems, true, nullptr);
-        ClearPending(_awakeObjs, _awakeObjsMonitor);
+        ClearPending(_awakeObjs, PendingBits::kAwake, _awakeObjsMonitor);
     }
     if (!_enableItems.empty()) {
         for (auto const& item : _enableItems.items) {
             if (!item->removed)
-                AddInstance(item->ItemInstance, true);
+                AddInstance(*item, true);
         }
         ExecuteItems(_enableItems, true, nullptr);
-        ClearPending(_enableObjs, _enableObjsMonitor);
+        ClearPending(_enableObjs, PendingBits::kEnable, _enableObjsMonitor);
     }
     if (!_startItems.empty()) {
         if (_instances.empty())
@@ -612,9 +605,9 @@ void LifeCycleMgr::LateUpdate()
             ExecuteItems(_startItems, true, &LifeCycleMgr::InInstances);
         for (auto const& item : _startItems.items) {
             if (!item->removed)
-                AddInstance(item->ItemInstance, true);
+                AddInstance(*item, true);
         }
-        ClearPending(_startObjs, _startObjsMonitor);
+        ClearPending(_startObjs, PendingBits::kStart, _startObjsMonitor);
     }
     ExecuteItems(_lateUpdateItems, false, CurrentIgnore());
 }

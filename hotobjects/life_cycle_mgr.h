@@ -28,6 +28,9 @@ namespace Velmor::Core {
 // While a pass walks a list, the list is only appended to (new items wait for the next pass) and
 // removals only mark items; marked items are dropped once no pass walks the list. So a called
 // method that removes items never makes the pass skip or repeat an item, nor read past the end.
+// Kept lists are walked by a managed loop over the entry array, which tests each item's owner
+// and pending bits at its turn through words the engine and the scheduler keep current, and hands
+// every other item back to be run here at its turn: the order is the list's, exactly.
 class LifeCycleMgr final : public Engine::ScriptComponent {
 public:
     // The object an item belongs to: an interpreted instance, or a task's identifier.
@@ -64,6 +67,16 @@ public:
         ~MethodCall();
     };
 
+    // What the ignore predicates ask of an instance, kept in one word per instance so that a
+    // pass reads it at each item's turn: in which pending sets it is, and whether in `_instances`.
+    struct PendingBits : std::enable_shared_from_this<PendingBits> {
+        static constexpr uint32_t kAwake = 1, kEnable = 2, kStart = 4, kInstances = 8;
+        static constexpr uint32_t kPending = kAwake | kEnable | kStart;
+        Interp::Instance instance;
+        int32_t hash = 0;
+        uint32_t bits = 0;
+    };
+
     enum class ConditionKind : uint8_t { Always, Owner, InstanceObject, Custom };
 
     struct LifeCycleItem {
@@ -74,7 +87,9 @@ public:
         std::function<bool()> ExecuteCondition;
         // What a pass evaluates without going through the callables: the method of a method item
         // and the kind of its condition (the owner of an Owner condition).
-        std::shared_ptr<MethodCall> call;
+        std::unique_ptr<MethodCall> call;
+        // The instance's pending bits, shared by its items; null for tasks and none.
+        std::shared_ptr<PendingBits> pending;
         ConditionKind conditionKind = ConditionKind::Custom;
         Engine::Ref<Engine::SceneObject> owner;
         // Removed while a pass walked the list; dropped after the pass.
@@ -85,29 +100,31 @@ public:
         bool Condition() const;
     };
 
-    // A list of items with its monitor. Removal marks items (found through an index by object) and
-    // the marked ones are dropped once no pass walks the list and enough of them gathered.
-    // What a pass reads of every item in its walk, kept beside the items so that the walk reads
-    // one array: removal, the method's slot in the managed loop, and the owner condition's answer
-    // with the hierarchy version it was taken at.
+    // What a pass reads of every item, in one array beside the items, laid out for the managed
+    // loop too (platform/interp/managed/Velmor.Core/Dispatch.cs): the owner's active word and the
+    // stamp it holds while the owner is active (stamp 0: the condition is not an owner's), the
+    // instance's pending bits, and the method's slot in the managed loop.
     struct HotEntry {
         static constexpr int32_t kUnbound = -2;
         static constexpr int32_t kNative = -1;
         static constexpr int32_t kNoMethod = -3;
-        ManagedDispatch* dispatch = nullptr;
-        uint64_t conditionVersion = ~uint64_t(0);
+        uint64_t stamp = 0;
+        uint32_t const* bits = nullptr;
         int32_t slot = kUnbound;
-        bool removed = false;
-        bool cacheable = false;
-        bool active = false;
+        uint32_t word = 0;
+        uint8_t removed = 0;
     };
-    struct Batch;
+    static_assert(sizeof(HotEntry) == 32);
 
+    // A list of items with its monitor. Removal marks items (found through an index by object) and
+    // the marked ones are dropped once no pass walks the list and enough of them gathered.
     struct ItemList {
         std::vector<std::unique_ptr<LifeCycleItem>> items;
         std::vector<HotEntry> hot;
-        // The batches of the managed loop running over this list, for removals made meanwhile.
-        std::vector<Batch*> running;
+        // hot.data(), for the managed loop, which reads it again after every call.
+        HotEntry* hotData = nullptr;
+        // The managed loop of the domain whose methods the entries' slots hold.
+        ManagedDispatch* dispatch = nullptr;
         std::unordered_multimap<uint64_t, LifeCycleItem*> byObject;
         std::recursive_mutex monitor;
         int passDepth = 0;
@@ -126,7 +143,7 @@ public:
         void Compact(bool always);
     };
 
-    using IgnorePredicate = bool (*)(LifeCycleMgr&, ItemObject const&);
+    using IgnorePredicate = bool (*)(LifeCycleMgr&, LifeCycleItem const&);
 
     // Creates the scheduler's scene object "LifeCycleMgr" (surviving scene changes) unless a
     // scheduler exists. The boot calls it before the hot code's set-up entry. Main thread.
@@ -183,46 +200,27 @@ public:
     ~LifeCycleMgr() override;
 
 private:
-    static std::unique_ptr<LifeCycleItem> MethodItem(Interp::Instance const& instance, Interp::Method method, ConditionKind kind, Engine::SceneObject* owner);
+    std::unique_ptr<LifeCycleItem> MethodItem(Interp::Instance const& instance, Interp::Method method, ConditionKind kind, Engine::SceneObject* owner);
+    // The instance's bits, made on first use and shared by all its items.
+    std::shared_ptr<PendingBits> BitsOf(ItemObject const& obj);
     void ExecuteItems(ItemList& items, bool removeAfterInvoke, IgnorePredicate ignoreCondition);
-    static bool IgnoreWithoutInInstances(LifeCycleMgr& self, ItemObject const& obj);
-    static bool IgnoreWithInInstances(LifeCycleMgr& self, ItemObject const& obj);
-    static bool InInstances(LifeCycleMgr& self, ItemObject const& obj);
+    // One item at its turn through the callables (what the managed loop hands back).
+    void ExecuteItem(ItemList& list, size_t index, bool removeAfterInvoke, IgnorePredicate ignoreCondition);
+    static bool IgnoreWithoutInInstances(LifeCycleMgr& self, LifeCycleItem const& item);
+    static bool IgnoreWithInInstances(LifeCycleMgr& self, LifeCycleItem const& item);
+    static bool InInstances(LifeCycleMgr& self, LifeCycleItem const& item);
+    static uint32_t IgnoreMask(IgnorePredicate ignoreCondition);
     IgnorePredicate CurrentIgnore() const;
-    // False when every ignore predicate is false for every object (nothing pending, no instances).
-    bool MayIgnore() const { return !_instances.empty() || !_awakeObjs.empty() || !_enableObjs.empty() || !_startObjs.empty(); }
-    void AddInstance(ItemObject const& obj, bool unique);
-    void ClearPending(InstanceSet& set, std::recursive_mutex& monitor);
-public:
-    // Chosen method items of a pass, waiting for one run of the managed loop.
-    struct Batch {
-        static constexpr size_t kSize = 256;
-        Batch()
-        {
-            indices.reserve(kSize);
-            slots.reserve(kSize);
-        }
-        ManagedDispatch* dispatch = nullptr;
-        std::vector<size_t> indices;
-        std::vector<int32_t> slots;
-    };
+    void AddInstance(LifeCycleItem const& item, bool unique);
+    void ClearPending(InstanceSet& set, uint32_t bit, std::recursive_mutex& monitor);
+    void ClearInstances();
 
-private:
-    // Runs the chosen method items of `batch` through the managed loop, choosing again after a call
-    // that changed the pending sets or the hierarchy.
-    void Flush(ItemList& list, Batch& batch, IgnorePredicate ignoreCondition);
-    void Changed() { _version++; }
-
-    // Bumped by the changes that may change which items a pass chooses (pending sets, Reset): the
-    // managed loop stops when it moves. Appends wait for the next pass and removals clear their
-    // batch slot, so neither needs it.
-    int64_t _version = 0;
     // A second scheduler, waiting for its destruction.
     bool _duplicate = false;
-    Batch _batch;
 
-    std::vector<ItemObject> _instances;
-    InstanceSet _instancesSet;
+    // Declared first: the items' shared bits leave it when the lists go.
+    std::unordered_multimap<int32_t, PendingBits*> _bitsByHash;
+    std::vector<std::shared_ptr<PendingBits>> _instances;
     ItemList _awakeItems;
     ItemList _enableItems;
     ItemList _startItems;

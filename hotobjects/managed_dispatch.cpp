@@ -13,7 +13,7 @@ namespace Velmor::Core {
 
 namespace {
 
-using RunThunk = int32_t (*)(void const*, int32_t, void const*, int64_t, void const*, int64_t, MonoException**);
+using WalkThunk = int32_t (*)(void const*, void const*, int32_t, int32_t, uint32_t, MonoException**);
 using ClearThunk = void (*)(void const*, int32_t, MonoException**);
 
 // Like the domains, dispatches live for the process: items freed during exit may still release slots.
@@ -56,7 +56,7 @@ ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
         return;
     auto set = type.FindMethod("Set", 3);
     auto clear = type.FindMethod("Clear", 2);
-    auto run = type.FindMethod("Run", 6);
+    auto run = type.FindMethod("Walk", 5);
     if (!set || !clear || !run)
         return;
     _set = *set;
@@ -105,19 +105,17 @@ void ManagedDispatch::ClearReleased()
     _released.clear();
 }
 
-size_t ManagedDispatch::Run(std::span<int32_t const> slots, int64_t const* schedulerVersion)
+size_t ManagedDispatch::Walk(void const* const* entries, size_t from, size_t count, uint32_t ignoreMask)
 {
-    if (slots.empty())
-        return 0;
+    if (from >= count)
+        return count;
     Interp::ThreadDomainScope scope(*_domain);
     ClearReleased();
-    auto const* hierarchy = &Engine::SceneObject::HierarchyVersion();
     MonoException* thrown = nullptr;
-    int32_t ran = reinterpret_cast<RunThunk>(_run)(slots.data(), int32_t(slots.size()), hierarchy, int64_t(*hierarchy),
-        schedulerVersion, *schedulerVersion, &thrown);
+    int32_t stopped = reinterpret_cast<WalkThunk>(_run)(entries, Engine::SceneObject::ActiveWords(), int32_t(from), int32_t(count), ignoreMask, &thrown);
     if (thrown)
-        return slots.size();
-    return size_t(ran);
+        return count;
+    return size_t(stopped);
 }
 
 }

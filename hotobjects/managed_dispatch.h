@@ -21,9 +21,12 @@ public:
     int32_t Bind(Interp::Instance const& target, Interp::Method method);
     // Frees a slot; its delegate is dropped before the next run.
     void Release(int32_t slot);
-    // Calls the slots in order; stops after a call that changed the hierarchy version or
-    // `*schedulerVersion`, and returns how many slots it went through.
-    size_t Run(std::span<int32_t const> slots, int64_t const* schedulerVersion);
+    // Walks the scheduler's entries (LifeCycleMgr::HotEntry, through the pointer to their array,
+    // read again after every call) from `from` while below `count`: skips removed items, items
+    // whose pending bits meet `ignoreMask`, items whose owner is not active and items without a
+    // method, calls the bound ones (an error is logged and the walk goes on) and returns the
+    // index of the first item it leaves to the caller, or `count`.
+    size_t Walk(void const* const* entries, size_t from, size_t count, uint32_t ignoreMask);
     Interp::Domain& GetDomain() const { return *_domain; }
 
 private:

@@ -106,6 +106,8 @@ double PerComponent(F&& pass, size_t components)
 {
     for (int i = 0; i < 20; i++)
         pass();
+    // From a collected heap, as a running game after its first minor collection.
+    Interp::Runtime::CollectGarbage();
     std::vector<double> samples;
     for (int round = 0; round < 15; round++) {
         auto start = Clock::now();

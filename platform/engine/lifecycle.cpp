@@ -101,6 +101,7 @@ uint64_t& HierarchyCounter()
 void Lifecycle::RefreshHierarchy(SceneObject& object)
 {
     ++HierarchyCounter();
+    object.SyncActiveWord();
     Ref<SceneObject> alive(&object);
     auto components = Snapshot(object, object._components);
     for (auto& ref : components) {

@@ -5,6 +5,7 @@
 #include "platform/engine/engine_context.h"
 
 #include <cassert>
+#include <tuple>
 
 namespace Engine {
 
@@ -53,8 +54,58 @@ void Lifecycle::Place(std::unique_ptr<SceneObject> object, Transform* parent)
 
 }
 
+namespace {
+
+// Live for the process: words of destroyed objects must stay readable by stale entries.
+struct ActiveWordTable {
+    std::vector<uint64_t> words { 0 };
+    uint64_t* base = words.data();
+    std::vector<uint32_t> free;
+
+    // A slot and its stamp (the generation, shifted, with the low bit set).
+    std::pair<uint32_t, uint64_t> Take()
+    {
+        uint32_t slot;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            slot = uint32_t(words.size());
+            words.push_back(0);
+            base = words.data();
+        }
+        uint64_t stamp = ((words[slot] >> 1) + 1) << 1 | 1;
+        words[slot] = stamp & ~uint64_t(1);
+        return { slot, stamp };
+    }
+    void Release(uint32_t slot)
+    {
+        words[slot] = (words[slot] | 1) + 1;
+        free.push_back(slot);
+    }
+};
+
+ActiveWordTable& Words()
+{
+    static auto* table = new ActiveWordTable();
+    return *table;
+}
+
+}
+
+uint64_t const* const* SceneObject::ActiveWords()
+{
+    return const_cast<uint64_t const* const*>(&Words().base);
+}
+
+void SceneObject::SyncActiveWord()
+{
+    Words().words[_activeSlot] = activeInHierarchy() ? _activeStamp : _activeStamp & ~uint64_t(1);
+}
+
 SceneObject::SceneObject(std::string objectName, TransformKind kind)
 {
+    std::tie(_activeSlot, _activeStamp) = Words().Take();
     this->name = std::move(objectName);
     std::unique_ptr<Transform> transform;
     if (kind == TransformKind::Rect)
@@ -68,6 +119,7 @@ SceneObject::SceneObject(std::string objectName, TransformKind kind)
 
 SceneObject::~SceneObject()
 {
+    Words().Release(_activeSlot);
     while (!_children.empty())
         _children.pop_back();
     while (!_components.empty())
@@ -79,6 +131,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, TransformK
     std::unique_ptr<SceneObject> object(Lifecycle::NewObject(std::move(name), kind));
     auto* raw = object.get();
     Lifecycle::Place(std::move(object), parent);
+    raw->SyncActiveWord();
     return raw;
 }
 

@@ -43,6 +43,15 @@ public:
     // the reference stays valid for the process. Main thread.
     static uint64_t const& HierarchyVersion();
 
+    // A word per object that equals ActiveStamp() exactly while the object is active in the
+    // hierarchy, and never again once it is destroyed; code outside the engine (the scheduler's
+    // managed loop) tests activity with one load. Words are indexed by ActiveSlot(); the array may
+    // move when objects are created, so readers go through ActiveWords() each time. Slot 0 is
+    // never active. Main thread.
+    static uint64_t const* const* ActiveWords();
+    uint32_t ActiveSlot() const { return _activeSlot; }
+    uint64_t ActiveStamp() const { return _activeStamp; }
+
     bool activeSelf() const { return _activeSelf; }
     // Active itself, all its parents active, and its scene open (not being built or closed).
     bool activeInHierarchy() const;
@@ -112,6 +121,11 @@ private:
     SceneObject* _parent = nullptr;
     Detail::SceneData* _scene = nullptr; // set on roots
     Transform* _transform = nullptr;
+    // Refreshes this object's word from activeInHierarchy().
+    void SyncActiveWord();
+
+    uint32_t _activeSlot = 0;
+    uint64_t _activeStamp = 0;
     bool _activeSelf = true;
     bool _destroying = false;
 };

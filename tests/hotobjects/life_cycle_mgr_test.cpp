@@ -7,6 +7,7 @@
 #include "platform/engine/scene_object.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace Velmor::Core;
@@ -134,6 +135,69 @@ TEST_F(LifeCycleMgrTest, ConditionsFalseLeaveItemsInPlace)
     StepFrame();
     EXPECT_EQ(TakeTrace(), "");
     EXPECT_EQ(LifeCycleMgr::Instance()->UpdateItemCount(), 1u);
+}
+
+// A condition sees what the calls before it in the same pass did.
+TEST_F(LifeCycleMgrTest, EachConditionIsTestedAtItsOwnTurn)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* target = Engine::SceneObject::Create("target");
+    auto* switcher = AddHot(*object, "Switch");
+    ASSERT_TRUE(FixtureDomain().SetMember(Interp::Value(switcher->ILInstance()), "target", Interp::Value(target->GetId())));
+    AddHot(*target, "Probe", "t");
+    int ran = 0;
+    LifeCycleMgr::Instance()->AddUpdateTask([&] { ran++; }, [&] { return target->activeSelf(); });
+    AddHot(*target, "Probe", "u");
+    for (int i = 0; i < 3; i++)
+        StepFrame();
+    TakeTrace();
+    ran = 0;
+    // Frames alternate: the switch turns the target on (its first enable only resolves
+    // "OnEnable") or off before the target's items and the task have their turn.
+    std::vector<std::pair<std::string, int>> const expected {
+        { "s.Update;t.Update;u.Update;t.LateUpdate;u.LateUpdate", 1 },
+        { "t.FixedUpdate;u.FixedUpdate;s.Update;t.OnDisable;u.OnDisable", 1 },
+        { "s.Update;t.OnEnable;u.OnEnable;t.Update;u.Update;t.LateUpdate;u.LateUpdate", 2 },
+    };
+    for (auto const& [trace, tasks] : expected) {
+        StepFrame();
+        EXPECT_EQ(TakeTrace(), trace);
+        EXPECT_EQ(ran, tasks);
+    }
+}
+
+// A condition's error ends the pass after every item before it ran; the others wait.
+TEST_F(LifeCycleMgrTest, ConditionThatThrowsEndsThePassAfterTheItemsBeforeIt)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    AddHot(*object, "Probe", "a");
+    AddHot(*object, "Probe", "b");
+    bool fail = false;
+    int ran = 0;
+    LifeCycleMgr::Instance()->AddUpdateTask([&] { ran++; }, [&]() -> bool {
+        if (fail)
+            throw std::runtime_error("condition failed");
+        return true;
+    });
+    AddHot(*object, "Probe", "c");
+    for (int i = 0; i < 3; i++)
+        StepFrame();
+    TakeTrace();
+    ran = 0;
+    fail = true;
+    for (int frame = 0; frame < 2; frame++) {
+        Engine::LogCapture log;
+        StepFrame();
+        EXPECT_EQ(TakeTrace(), "a.FixedUpdate;b.FixedUpdate;c.FixedUpdate;a.Update;b.Update;a.LateUpdate;b.LateUpdate;c.LateUpdate");
+        EXPECT_EQ(ran, 0);
+        EXPECT_FALSE(log.Lines(Engine::LogType::Exception).empty());
+    }
+    fail = false;
+    StepFrame();
+    EXPECT_EQ(TakeTrace(), "a.FixedUpdate;b.FixedUpdate;c.FixedUpdate;a.Update;b.Update;c.Update;a.LateUpdate;b.LateUpdate;c.LateUpdate");
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(LifeCycleMgrTest, TasksRunEveryFrameWhileTheirConditionHolds)

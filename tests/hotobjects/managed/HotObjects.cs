@@ -67,6 +67,17 @@ namespace HotUpdateScripts
         }
     }
 
+    // Turns `target` off in one Update and on in the next.
+    public class Switch : ScriptComponent
+    {
+        public SceneObject target;
+        void Update()
+        {
+            Trace.Add("s.Update");
+            target.SetActive(!target.activeSelf);
+        }
+    }
+
     // What interpreted code calls on the host directly.
     public static class HostCalls
     {

@@ -1,12 +1,14 @@
 using System;
 using System.Reflection;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace Velmor.Core {
 
-// The scheduler's per-frame calls, made from one managed loop per pass: the host keeps its lists,
-// decides which items run and owns the slots; here each chosen slot's bound delegate is called, and
-// the loop returns to the host as soon as a call changed something the host's choice depended on.
+// The scheduler's per-step calls, made from one managed loop per pass over the host's entry array
+// (LifeCycleMgr::HotEntry): each item is tested at its own turn by the words the host keeps current
+// (removal, the instance's pending bits, the owner's active word), and the loop hands back every
+// item it cannot run itself, so the order is the list's. The host owns the slots.
 internal static class Dispatch {
     static Action[] s_table = new Action[256];
 
@@ -44,25 +46,51 @@ internal static class Dispatch {
         }
     }
 
-    // Calls the delegates of `count` slots in order, skipping negative ones. Stops after a call that moved either version
-    // away from its snapshot and returns how many slots it went through.
-    public static unsafe int Run(IntPtr slots, int count, IntPtr hierarchy, long hierarchySnapshot, IntPtr scheduler, long schedulerSnapshot)
+    [StructLayout(LayoutKind.Sequential)]
+    unsafe struct Entry {
+        public ulong stamp;
+        public uint* bits;
+        public int slot;
+        public uint word;
+        public byte removed;
+    }
+
+    const int NoMethod = -3;
+
+    // Walks entries [from, count) and returns the index of the first one the host runs, or count.
+    // The handler sits here, outside the loop: a method with one keeps the loop's locals on the stack.
+    public static unsafe int Walk(IntPtr entries, IntPtr words, int from, int count, uint ignoreMask)
     {
-        int* slot = (int*)slots;
-        long* hierarchyVersion = (long*)hierarchy;
-        long* schedulerVersion = (long*)scheduler;
-        Action[] table = s_table;
-        for (int i = 0; i < count; i++) {
-            // A slot the host cleared while the loop ran: its item was removed.
-            if (slot[i] < 0)
-                continue;
+        int at = from;
+        for (;;) {
             try {
-                table[slot[i]]();
+                return Loop((Entry**)entries, (ulong**)words, ref at, count, ignoreMask);
             } catch (Exception e) {
                 Report(e);
+                at++;
             }
-            if (*hierarchyVersion != hierarchySnapshot || *schedulerVersion != schedulerSnapshot)
-                return i + 1;
+        }
+    }
+
+    static unsafe int Loop(Entry** entries, ulong** words, ref int at, int count, uint ignoreMask)
+    {
+        for (int i = at; i < count; i++) {
+            // Read again for every item: a call may append to the list or create objects.
+            Entry* e = *entries + i;
+            if (e->removed != 0 || (*e->bits & ignoreMask) != 0)
+                continue;
+            if (e->stamp == 0)
+                return i;
+            if ((*words)[e->word] != e->stamp)
+                continue;
+            int slot = e->slot;
+            if (slot < 0) {
+                if (slot == NoMethod)
+                    continue;
+                return i;
+            }
+            at = i;
+            s_table[slot]();
         }
         return count;
     }
