@@ -1,9 +1,11 @@
 #include "tools/app_host.h"
 
+#include "content/pack/source_path.h"
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "boot/init_velmor.h"
 #include "platform/core/process_state.h"
+#include "platform/core/regular_file.h"
 #include "platform/engine/application.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene_manager.h"
@@ -21,8 +23,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace Tools {
 
@@ -32,30 +32,10 @@ constexpr uintmax_t kMaxAppFileBytes = 4u << 20;
 
 Velmor::Result<std::string> ReadSmallFile(std::filesystem::path const& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return Velmor::Error { path.string() + " is not a file" };
-    if (std::filesystem::file_size(path, error) > kMaxAppFileBytes)
-        return Velmor::Error { path.string() + " is larger than 4 MiB" };
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof())
-        return Velmor::Error { "cannot read " + path.string() };
-    return text.str();
-}
-
-// A path of the app folder: relative, without "..", inside the folder.
-Velmor::Result<std::filesystem::path> Inside(std::filesystem::path const& dir, std::string const& relative, char const* what)
-{
-    std::filesystem::path path(relative);
-    if (relative.empty() || path.is_absolute())
-        return Velmor::Error { std::string("app.json: \"") + what + "\" must be a path inside the folder" };
-    for (auto const& part : path) {
-        if (part == "..")
-            return Velmor::Error { std::string("app.json: \"") + what + "\" must be a path inside the folder" };
-    }
-    return dir / path;
+    auto bytes = Velmor::ReadRegularFile(path.string(), kMaxAppFileBytes);
+    if (!bytes)
+        return Velmor::Error { bytes.GetError().message };
+    return std::string(bytes->begin(), bytes->end());
 }
 
 std::string Trimmed(std::string text)
@@ -69,21 +49,21 @@ std::string Trimmed(std::string text)
 
 Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
 {
-    auto text = ReadSmallFile(dir / "app.json");
+    AppConfig config;
+    config.dir = dir;
+    auto text = config.ReadText("app.json", "app.json");
     if (!text)
         return Velmor::Error { text.GetError().message };
     auto json = nlohmann::json::parse(text.Value(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return Velmor::Error { (dir / "app.json").string() + " is not a JSON object" };
-    AppConfig config;
-    config.dir = dir;
     try {
         config.version = json.value("version", config.version);
         config.contentServer = json.value("contentServer", config.contentServer);
         struct Field {
             char const* name;
             char const* fallback;
-            std::filesystem::path* target;
+            std::string* target;
         } const fields[] = {
             { "firstScene", "FirstScene.scene", &config.firstScene },
             { "messageBox", "Resources/MessageBox.json", &config.messageBox },
@@ -91,15 +71,23 @@ Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
             { "input", "demo-input.json", &config.input },
         };
         for (auto const& field : fields) {
-            auto path = Inside(dir, json.value(field.name, std::string(field.fallback)), field.name);
-            if (!path)
+            auto relative = json.value(field.name, std::string(field.fallback));
+            if (auto path = Tolva::Pack::ResolveSourcePath(dir, relative, std::string("app.json: \"") + field.name + "\""); !path)
                 return Velmor::Error { path.GetError().message };
-            *field.target = path.Value();
+            *field.target = std::move(relative);
         }
     } catch (nlohmann::json::exception const&) {
         return Velmor::Error { (dir / "app.json").string() + ": a setting has the wrong type" };
     }
     return config;
+}
+
+Velmor::Result<std::string> AppConfig::ReadText(std::string const& relative, std::string_view what) const
+{
+    auto bytes = Tolva::Pack::ReadSourceFile(dir, relative, what, kMaxAppFileBytes);
+    if (!bytes)
+        return Velmor::Error { dir.string() + ": " + bytes.GetError().message };
+    return std::string(bytes->begin(), bytes->end());
 }
 
 AppSecrets AppSecrets::ReadFrom(std::filesystem::path const& dir)
@@ -172,23 +160,26 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     if (!renderer)
         return Velmor::Error { renderer.GetError().message };
 
-    auto dialog = ReadSmallFile(config.messageBox);
+    auto dialog = config.ReadText(config.messageBox, "messageBox");
     if (!dialog)
         return Velmor::Error { dialog.GetError().message };
     MessageBox::SetTemplate(dialog.Value());
 
-    auto settings = TapTap::LocalTapClient::ReadSettings(config.taptap.string());
+    auto settingsText = config.ReadText(config.taptap, "taptap");
+    if (!settingsText)
+        return Velmor::Error { settingsText.GetError().message };
+    auto settings = TapTap::LocalTapClient::ParseSettings(settingsText.Value());
     if (!settings)
         return Velmor::Error { settings.GetError().message };
     TapTap::SetClient(std::make_unique<TapTap::LocalTapClient>(settings.Value(), (dataDir / "taptap_session.json").string()));
 
-    auto sceneText = ReadSmallFile(config.firstScene);
+    auto sceneText = config.ReadText(config.firstScene, "firstScene");
     if (!sceneText)
         return Velmor::Error { sceneText.GetError().message };
     auto patched = PatchFirstScene(sceneText.Value(), serverUrl.empty() ? config.contentServer : serverUrl, secrets);
     if (!patched)
         return Velmor::Error { patched.GetError().message };
-    auto scene = Engine::SceneManager::LoadSceneFromText(patched.Value(), config.firstScene.string());
+    auto scene = Engine::SceneManager::LoadSceneFromText(patched.Value(), (config.dir / config.firstScene).string());
     if (!scene)
         return Velmor::Error { scene.GetError().message };
     std::unique_ptr<AppHost> host(new AppHost());

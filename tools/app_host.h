@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -28,13 +29,18 @@ namespace Tools {
 struct AppConfig {
     std::filesystem::path dir;
     std::string version = "1.0.0";
-    std::filesystem::path firstScene;
-    std::filesystem::path messageBox;
-    std::filesystem::path taptap;
+    // Paths relative to the folder, as app.json names them.
+    std::string firstScene;
+    std::string messageBox;
+    std::string taptap;
     std::string contentServer = "http://127.0.0.1:7888/DLC/";
-    std::filesystem::path input;
+    std::string input;
 
     static Velmor::Result<AppConfig> Read(std::filesystem::path const& dir);
+
+    // The file `relative` of the folder (the setting `what`), at most 4 MiB: refused when it is not
+    // a regular file inside the folder, symbolic links followed.
+    Velmor::Result<std::string> ReadText(std::string const& relative, std::string_view what) const;
 };
 
 // The secrets of a build, each read from a file (never from the command line, never logged): the

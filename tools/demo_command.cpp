@@ -182,7 +182,14 @@ int RunDemo(DemoOptions const& options)
         std::fprintf(stderr, "velmor demo: the sample is not staged in %s (build the target velmor_sample; the font comes from the Debian package fonts-wqy-microhei)\n", stage.c_str());
         return 2;
     }
-    auto script = ClickScript::Read(options.input.empty() ? app.Value().input : std::filesystem::path(options.input));
+    auto script = [&]() -> Velmor::Result<ClickScript> {
+        if (!options.input.empty())
+            return ClickScript::Read(options.input);
+        auto text = app.Value().ReadText(app.Value().input, "input");
+        if (!text)
+            return Velmor::Error { text.GetError().message };
+        return ClickScript::Parse(text.Value());
+    }();
     if (!script) {
         std::fprintf(stderr, "velmor demo: %s\n", script.GetError().message.c_str());
         return 2;

@@ -176,6 +176,23 @@ TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)
     EXPECT_TRUE(std::filesystem::is_regular_file(data / ".velmor-demo-data"));
 }
 
+TEST_F(DemoCommand, RunRefusesAppFilesThatLinksPlaceOutsideTheFolder)
+{
+    auto outside = dir.Write("outside.json", "{}");
+    for (auto name : { "app.json", "FirstScene.scene", "Resources/MessageBox.json", "taptap.json" }) {
+        auto app = dir / "app";
+        std::filesystem::remove_all(app);
+        std::filesystem::copy(VELMOR_SAMPLE_APP_DIR, app, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(app / name);
+        std::filesystem::create_symlink(outside, app / name);
+        auto outputPath = (dir / "run.txt").string();
+        ChildProcess child({ "run", app.string(), "--data", (dir / "run").string(), "--server", "http://127.0.0.1:9/DLC/" }, outputPath);
+        EXPECT_EQ(child.ExitCode(), 2) << name;
+        auto output = TestSupport::ReadFile(outputPath);
+        EXPECT_NE(output.find("a symbolic link leads outside the source folder"), std::string::npos) << name << ": " << output;
+    }
+}
+
 TEST_F(DemoCommand, RunPlaysAnApplicationFolderUntilItQuits)
 {
     // The player declines the privacy terms: the application quits.
