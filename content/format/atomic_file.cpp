@@ -2,82 +2,10 @@
 
 #include "platform/tasks/thread_pool.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Tolva {
 
-static constexpr std::string_view kTemporaryPrefix = ".velmor-";
-static constexpr std::string_view kTemporarySuffix = ".part";
-
-static Velmor::Error ErrnoError(std::string_view what, std::filesystem::path const& path, int error)
-{
-    return Velmor::Error { std::string(what) + " " + path.string() + ": " + std::strerror(error) };
-}
-
-Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability)
-{
-    auto directory = path.parent_path();
-    if (!directory.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(directory, error);
-        if (error)
-            return Velmor::Error { "cannot create " + directory.string() + ": " + error.message() };
-    }
-    std::string temporary = (directory / (std::string(kTemporaryPrefix) + "XXXXXX" + std::string(kTemporarySuffix))).string();
-    int fd = ::mkostemps(temporary.data(), int(kTemporarySuffix.size()), O_CLOEXEC);
-    if (fd < 0)
-        return ErrnoError("cannot create a temporary file in", directory, errno);
-    auto fail = [&](std::string_view what) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return ErrnoError(what, path, error);
-    };
-    // mkstemp makes the file private; bundle files are ordinary files of the package.
-    if (::fchmod(fd, 0644) != 0)
-        return fail("cannot set the mode of");
-    auto const* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail("cannot write");
-        }
-        data += written;
-        left -= size_t(written);
-    }
-    // The bytes reach the disk before the name does: after a crash the file is the old one or the
-    // whole new one, never an empty one under the new name.
-    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        return fail("cannot write");
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return ErrnoError("cannot write", path, error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return ErrnoError("cannot replace", path, error);
-    }
-    if (durability == Durability::Synced) {
-        int directoryFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool synced = directoryFd >= 0 && ::fsync(directoryFd) == 0;
-        int error = errno;
-        if (directoryFd >= 0)
-            ::close(directoryFd);
-        if (!synced)
-            return ErrnoError("cannot sync the directory of", path, error);
-    }
-    return {};
-}
+static constexpr std::string_view kTemporaryPrefix = Velmor::kTemporaryFilePrefix;
+static constexpr std::string_view kTemporarySuffix = Velmor::kTemporaryFileSuffix;
 
 Tasks::Task<WrittenFile> WriteFileAtomicallyAsync(std::filesystem::path path, std::vector<uint8_t> bytes, Durability durability)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/result.h"
 #include "platform/tasks/task.h"
 
@@ -15,21 +16,8 @@ namespace Tolva {
 // them; this size and smaller are written at once.
 inline constexpr size_t kSynchronousWriteLimit = 2 * 1024 * 1024;
 
-// When a written file is on the disk.
-enum class Durability {
-    // Before the call returns: the file and its name are synced.
-    Synced,
-    // When the kernel writes it back. For downloaded bundles, where a sync each would bound the
-    // update by the disk instead of the network; one cut off by a power loss fails its bundle
-    // check when loaded, and a check that recomputes CRCs downloads it again.
-    Deferred,
-};
-
-// Writes `bytes` to a temporary file in the same directory (creating the directory when missing),
-// then renames it over `path`: an interruption leaves the old file or the new one, never a part.
-// Any thread.
-Velmor::Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes,
-    Durability durability = Durability::Synced);
+using Velmor::Durability;
+using Velmor::WriteFileAtomically;
 
 // As WriteFileAtomically; a deferred write of up to kSynchronousWriteLimit bytes runs at once (the
 // task is then complete on return), a larger or synced one on the background pool. The bytes come

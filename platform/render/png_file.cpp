@@ -1,9 +1,10 @@
 #include "platform/render/png_file.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <vector>
 
 namespace Engine::Render {
 
@@ -16,19 +17,21 @@ Velmor::Result<void> WritePng(std::string const& path, Pixels const& pixels)
     image.width = png_uint_32(pixels.width);
     image.height = png_uint_32(pixels.height);
     image.format = PNG_FORMAT_RGBA;
-    std::string temporary = path + ".part";
-    if (!png_image_write_to_file(&image, temporary.c_str(), 0, pixels.rgba.data(), 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, pixels.rgba.data(), 0, nullptr)) {
         std::string why = image.message;
         png_image_free(&image);
-        std::remove(temporary.c_str());
         return Velmor::Error { path + ": cannot write the PNG: " + why };
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return Velmor::Error { path + ": cannot write the PNG: " + error.message() };
+    std::vector<uint8_t> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.rgba.data(), 0, nullptr)) {
+        std::string why = image.message;
+        png_image_free(&image);
+        return Velmor::Error { path + ": cannot write the PNG: " + why };
     }
+    encoded.resize(size);
+    if (auto written = Velmor::WriteFileAtomically(path, encoded); !written)
+        return Velmor::Error { path + ": cannot write the PNG: " + written.GetError().message };
     return {};
 }
 

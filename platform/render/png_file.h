@@ -15,7 +15,8 @@ struct Pixels {
     std::vector<uint8_t> rgba;
 };
 
-// Writes a PNG file (through a temporary file renamed into place).
+// Writes a PNG file atomically (see Velmor::WriteFileAtomically: an existing path that is not a
+// regular file is refused).
 Velmor::Result<void> WritePng(std::string const& path, Pixels const& pixels);
 Velmor::Result<Pixels> ReadPng(std::string const& path);
 

@@ -1,5 +1,7 @@
 #include "platform/taptap/local_tap_client.h"
 
+#include "platform/core/atomic_file.h"
+
 #include "platform/tasks/delay.h"
 
 #include <nlohmann/json.hpp>
@@ -164,15 +166,9 @@ void LocalTapClient::WriteSession(TapAccount const& account) const
     if (_sessionPath.empty())
         return;
     nlohmann::json json { { "objectId", account.objectId }, { "name", account.name } };
-    auto temporary = _sessionPath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << json.dump();
-        if (!out)
-            return;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, _sessionPath, error);
+    auto text = json.dump();
+    // A write that fails (a full disk) keeps the earlier session; the sign-in itself stands.
+    (void)Velmor::WriteFileAtomically(_sessionPath, { reinterpret_cast<uint8_t const*>(text.data()), text.size() });
 }
 
 Tasks::Task<std::optional<TapAccount>> LocalTapClient::GetCurrentAccount()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Engine::Render::Pixels;
@@ -69,5 +71,31 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderCommand,
             "UI: Canvas/Icon: Engine.UI.Image: sprite \"Assets/UI/Icon.png\" of bundle \"none.ab\" not found: cannot read" },
         CommandCase { "notAFileName", "../ui.ab", false, "\"../ui.ab\" is not a bundle file name" }),
     [](testing::TestParamInfo<CommandCase> const& param) { return std::string(param.param.name); });
+
+}
+
+namespace {
+
+TEST(RenderCommandOutput, NeitherFollowsAPlantedLinkNorReplacesADevice)
+{
+    TestSupport::TempDir dir;
+    auto scenePath = dir.Write("empty.scene", R"({"objects": []})").string();
+    auto victim = dir.Write("victim.txt", "victim");
+    auto render = [&](std::string const& out) {
+        Tools::Testing::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "8x8" }, (dir / "log.txt").string());
+        return velmor.ExitCode();
+    };
+    // The name the temporary file once had, planted as a link to someone's file.
+    auto shot = (dir / "shot.png").string();
+    std::filesystem::create_symlink(victim, shot + ".part");
+    EXPECT_EQ(render(shot), 0) << TestSupport::ReadFile(dir / "log.txt");
+    EXPECT_EQ(TestSupport::ReadFile(victim), "victim");
+    EXPECT_TRUE(Engine::Render::ReadPng(shot));
+
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    EXPECT_EQ(render((dir / "fifo.png").string()), 1);
+    EXPECT_NE(TestSupport::ReadFile(dir / "log.txt").find("not a regular file"), std::string::npos) << TestSupport::ReadFile(dir / "log.txt");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
+}
 
 }

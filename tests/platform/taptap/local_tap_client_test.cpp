@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace TapTap {
 namespace {
 
@@ -58,6 +61,39 @@ TEST(LocalTapClient, ASignInIsRememberedInTheSessionFileUntilSignOut)
     EXPECT_EQ(current->objectId, LocalTapClient::Settings {}.account.objectId);
     Tasks::BlockOn(again.Logout());
     EXPECT_FALSE(Tasks::BlockOn(again.GetCurrentAccount()).has_value());
+}
+
+TEST(LocalTapClient, ASessionThatCannotBeWrittenKeepsTheEarlierOne)
+{
+    TestSupport::TempDir dir;
+    auto session = (dir / "session.json").string();
+    TapConfig config { "a1b2c3d4e5f6g7h8i9", std::string(40, 'T'), "https://x.example.cn" };
+    LocalTapClient::Settings first;
+    first.account = { "first-id", "first" };
+    {
+        LocalTapClient client(first, session);
+        client.Init(config);
+        Tasks::BlockOn(client.LoginWithTapTap());
+    }
+    auto before = TestSupport::ReadFile(session);
+    ASSERT_NE(before.find("first-id"), std::string::npos);
+
+    LocalTapClient::Settings second;
+    second.account = { "second-id", "second" };
+    LocalTapClient client(second, session);
+    client.Init(config);
+    // A file-size limit fails the write as a full disk does.
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Tasks::BlockOn(client.LoginWithTapTap());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(TestSupport::ReadFile(session), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 }
