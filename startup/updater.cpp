@@ -7,6 +7,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_mgr.h"
+#include "content/update/data_directory_lock.h"
 #include "content/update/update_bundle_data_info.h"
 #include "host/log/log.h"
 #include "hotobjects/tools.h"
@@ -231,23 +232,58 @@ void Updater::UpdatePackage(std::string bundlePackageName, bool checkCRC, Record
     UpdatePackage(std::move(bundlePackageName), std::move(listener), checkCRC, std::move(package), std::move(key), std::move(nextScene));
 }
 
+void Updater::ShowError(std::shared_ptr<IUpdater> updater, std::string const& content)
+{
+    auto dialog = MessageBox::Show("错误", content, "返回", "退出");
+    if (!dialog)
+        return;
+    dialog->onComplete = [updater](MessageBox::EventId id) {
+        if (id == MessageBox::EventId::Ok)
+            updater->OnUpdateFinish(false);
+        else
+            Quit();
+    };
+}
+
+Tasks::Task<bool> Updater::Download(Record package)
+{
+    std::string failure;
+    try {
+        co_await Tolva::AssetComponent::DownLoadUpdate(package);
+    } catch (std::exception const& error) {
+        failure = error.what();
+    }
+    // A failed download cancels its record (the reason is logged where it happened).
+    if (!failure.empty())
+        Engine::Debug::LogError("the download failed: " + failure);
+    co_return failure.empty() && !package->Cancel;
+}
+
 Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene)
 {
     MessageBox::Dispose();
-    if (!package)
-        package = co_await CheckPackage(bundlePackageName, checkCRC);
+    if (!package) {
+        if (IsBuild() && Tolva::DataDirectoryLock::HeldElsewhere(std::string(Tolva::AssetComponentConfig::HotfixPath.Get()))) {
+            Engine::Debug::LogError("another update is running on " + std::string(Tolva::AssetComponentConfig::HotfixPath.Get()));
+            ShowError(updater, kAnotherUpdateText);
+            co_return;
+        }
+        std::string failure;
+        try {
+            package = co_await CheckPackage(bundlePackageName, checkCRC);
+        } catch (std::exception const& error) {
+            failure = error.what();
+        }
+        if (!package) {
+            Engine::Debug::LogError("the update check failed: " + failure);
+            ShowError(updater, kCheckFailedText);
+            co_return;
+        }
+    }
     int32_t remote = co_await GetRemotePackageVersion(bundlePackageName, package);
 
     if (remote < 0 && IsBuild()) {
-        auto dialog = MessageBox::Show("错误", "无法获取服务器信息", "返回", "退出");
-        if (!dialog)
-            co_return;
-        dialog->onComplete = [updater](MessageBox::EventId id) {
-            if (id == MessageBox::EventId::Ok)
-                updater->OnUpdateFinish(false);
-            else
-                Quit();
-        };
+        ShowError(updater, "无法获取服务器信息");
         co_return;
     }
     if (remote < 0)
@@ -274,7 +310,10 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
                 updater->OnProgress(percent / 100);
             }).Release();
             auto download = [](std::string name, std::shared_ptr<IUpdater> listener, Record record, std::optional<std::string> secret, std::string scene) -> Tasks::Task<> {
-                co_await Tolva::AssetComponent::DownLoadUpdate(record);
+                if (!co_await Download(record)) {
+                    ShowError(listener, kDownloadFailedText);
+                    co_return;
+                }
                 co_await Finish(std::move(name), std::move(listener), std::move(secret), std::move(scene));
             };
             Tasks::Adopt(download(bundlePackageName, updater, package, key, nextScene));
@@ -285,8 +324,12 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
     // Every file matches but the server's version moved on: the manifests and the version log are
     // still replaced, or the next start would find the package behind again.
     if (IsBuild()) {
-        if (auto versions = package->GetVersion(bundlePackageName); versions && (*versions)[0] != (*versions)[1])
-            co_await Tolva::AssetComponent::DownLoadUpdate(package);
+        if (auto versions = package->GetVersion(bundlePackageName); versions && (*versions)[0] != (*versions)[1]) {
+            if (!co_await Download(package)) {
+                ShowError(updater, kDownloadFailedText);
+                co_return;
+            }
+        }
     }
     co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene));
 }

@@ -25,6 +25,10 @@ public:
 
     static constexpr std::string_view kDefaultBaseURL = "http://127.0.0.1:7888/DLC/";
     static constexpr std::string_view kDefaultGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
+    // The error dialog's texts of the failures after which the player can only go back or quit.
+    static constexpr char const* kAnotherUpdateText = "另一个更新正在进行，请等它结束后重试";
+    static constexpr char const* kCheckFailedText = "检查更新失败，请重试";
+    static constexpr char const* kDownloadFailedText = "下载失败，请重试";
 
     std::string baseURL { kDefaultBaseURL };
     std::string gameScene { kDefaultGameScene };
@@ -45,8 +49,9 @@ public:
     static Tasks::Task<int32_t> GetLocalPackageVersion(std::string bundlePackageName, Record package);
     static Tasks::Task<int32_t> GetRemotePackageVersion(std::string bundlePackageName, Record package);
 
-    // Runs one update on by itself (see the class comment); returns at once. An error inside ends
-    // it and goes to the unobserved-error handler.
+    // Runs one update on by itself (see the class comment); returns at once. A failure of the
+    // check or the download (another update holding the data directory, a full disk, a cancelled
+    // download) shows the error dialog: "返回" ends the update with OnUpdateFinish(false), "退出" quits.
     static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::string key, std::string nextScene);
     static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, std::string key, std::string nextScene);
     static void UpdatePackage(std::string bundlePackageName, bool checkCRC, Record package, std::string key, std::string nextScene,
@@ -73,6 +78,9 @@ public:
 private:
     static void Quit();
     static Tasks::Task<> Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene);
+    static void ShowError(std::shared_ptr<IUpdater> updater, std::string const& content);
+    // True when the download completed; false when it failed or was cancelled.
+    static Tasks::Task<bool> Download(Record package);
     static Tasks::Task<> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene);
 
     bool _initialised = false;

@@ -31,6 +31,18 @@ Velmor::Result<DataDirectoryLock> DataDirectoryLock::Acquire(std::filesystem::pa
     return DataDirectoryLock(fd);
 }
 
+bool DataDirectoryLock::HeldElsewhere(std::filesystem::path const& directory)
+{
+    int fd = ::open((directory / kFileName).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
+    bool held = locked != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 DataDirectoryLock::DataDirectoryLock(int fd)
     : _fd(fd)
 {

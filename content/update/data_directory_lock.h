@@ -16,6 +16,8 @@ public:
     // Takes the lock without waiting; fails with a message naming the directory when another
     // holder has it.
     static Velmor::Result<DataDirectoryLock> Acquire(std::filesystem::path const& directory);
+    // Whether another holder has the lock of `directory` now (false when it cannot be told).
+    static bool HeldElsewhere(std::filesystem::path const& directory);
 
     DataDirectoryLock(DataDirectoryLock&& other) noexcept;
     DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;

@@ -4,6 +4,7 @@
 
 #include "content/pack/pack_run.h"
 #include "content/runtime/asset_component_config.h"
+#include "content/update/data_directory_lock.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/tasks/main_thread.h"
@@ -11,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace StartupTest {
 namespace {
@@ -223,6 +226,67 @@ TEST_F(UpdaterTest, DownloadAsksShowsProgressInitialisesAndOpensTheScene)
     EXPECT_EQ(ShownDialog(), nullptr);
     EXPECT_EQ(server->TotalRequests(), requests + 1); // the version log only
     EXPECT_FALSE(again.Has("Message:加载场景"));
+}
+
+TEST_F(UpdaterTest, AFailedCheckShowsTheErrorDialog)
+{
+    Publish(1, 1, 1000);
+    MakeUpdater(server->Url("/"));
+    auto attempt = [&](char const* expected) {
+        Heard heard;
+        Updater::UpdatePackage("Main", heard.Listener(), true, "", "");
+        EXPECT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; })) << expected;
+        if (auto dialog = ShownDialog()) {
+            EXPECT_EQ(Texts(*dialog), std::string("错误|") + expected + "|返回|退出");
+            Velmor::Widgets::Click(dialog->okButton());
+        }
+        EXPECT_EQ(heard.events, std::vector<std::string> { "UpdateFinish:false" }) << expected;
+    };
+    {
+        // Another update (this one's own lock works as another process's does).
+        auto held = Tolva::DataDirectoryLock::Acquire(dir.Path());
+        ASSERT_TRUE(held);
+        attempt(Updater::kAnotherUpdateText);
+    }
+    // A data directory that cannot be made.
+    auto blocked = dir.Write("blocked", "a file where the data directory should be");
+    Tolva::AssetComponentConfig::HotfixPath = (blocked / "device").string();
+    attempt(Updater::kCheckFailedText);
+    EXPECT_TRUE(log->Contains("the update check failed"));
+
+    // Once the way is clear the same updater downloads.
+    Tolva::AssetComponentConfig::HotfixPath = dir.Path().string();
+    Heard heard;
+    Updater::UpdatePackage("Main", heard.Listener(), true, "", "");
+    ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
+    EXPECT_EQ(Velmor::Widgets::GetText(ShownDialog()->title()), "提示");
+}
+
+TEST_F(UpdaterTest, AFailedDownloadShowsTheErrorDialogAndNeverReportsSuccess)
+{
+    Publish(1, 2, 256 * 1024);
+    MakeUpdater(server->Url("/"));
+    Heard heard;
+    Updater::UpdatePackage("Main", heard.Listener(), true, "", kGameScene);
+    ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
+    // A file-size limit fails the downloads' writes as a full disk does.
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Velmor::Widgets::Click(ShownDialog()->okButton());
+    bool shown = FramesUntil([] { auto dialog = ShownDialog(); return dialog && Velmor::Widgets::GetText(dialog->title()) == "错误"; });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Texts(*ShownDialog()), std::string("错误|") + Updater::kDownloadFailedText + "|返回|退出");
+    EXPECT_FALSE(heard.Has("Message:下载完成"));
+    EXPECT_FALSE(heard.Has("UpdateFinish:true"));
+    Velmor::Widgets::Click(ShownDialog()->okButton());
+    EXPECT_TRUE(heard.Has("UpdateFinish:false"));
+    EXPECT_EQ(Engine::SceneObject::Find("GameRoot"), nullptr);
 }
 
 TEST_F(UpdaterTest, ANewServerVersionWithMatchingFilesStillReplacesTheLogs)
