@@ -1,8 +1,9 @@
 // velmor exec: checks a built hot assembly and its key before shipping. Loads the assembly through
 // VStream into a new domain, runs the registration discovery, invokes each entry in order and
 // prints the log. An assembly that does not load prints the boot controller's failure lines. With
-// --scene it then opens a scene file, binds its ClassBind records through the three passes and steps
-// frames, so a scene and its scripts can be checked without the game.
+// --scene the scene file is open before the entries run, as the game scene is at the boot; then its
+// ClassBind records are bound through the three passes and frames stepped, so a scene and its
+// scripts can be checked without the game.
 #include "tools/commands.h"
 #include "tools/secret_option.h"
 
@@ -52,8 +53,8 @@ enum ExecExit {
     kExecSceneFailed = 3,
 };
 
-// Opens the scene, binds it and steps the frames; false when the scene does not open.
-bool RunScene(ExecOptions const& options)
+// Opens the scene; false when it does not open.
+bool OpenScene(ExecOptions const& options)
 {
     auto text = Velmor::ReadRegularFile(*options.scene, kSceneFileMaxBytes);
     if (!text) {
@@ -61,14 +62,16 @@ bool RunScene(ExecOptions const& options)
         return false;
     }
     std::string_view json(reinterpret_cast<char const*>(text.Value().data()), text.Value().size());
-    auto opened = Engine::SceneManager::LoadSceneFromText(json, *options.scene);
-    if (!opened)
-        return false;
+    return bool(Engine::SceneManager::LoadSceneFromText(json, *options.scene));
+}
+
+// Binds the open scene's records and steps the frames.
+void RunScene(ExecOptions const& options)
+{
     Velmor::Core::ClassBindMgr::Instantiate();
     for (int frame = 0; frame < options.frames; frame++)
         Engine::Runtime::Step(options.delta);
     Velmor::Core::Log::Print("stepped " + std::to_string(options.frames) + " frames of " + std::to_string(options.delta) + " s");
-    return true;
 }
 
 // Loads the assembly into a new domain; null (with the failure lines written) when it does not
@@ -123,7 +126,8 @@ int RunExec(ExecOptions const& options)
         return kExecNotLoaded;
     Velmor::Core::Log::Print("loaded " + options.dll);
 
-    // As the boot: the domain of the run, the registrations, then the services the entries use.
+    // In the boot's order: the domain of the run and its registrations, the game scene open, the
+    // services the entries use, the entries, then the scene's bindings.
     InitVelmor::SetAppdomain(domain);
     try {
         LoadOstrel::InitializeOstrel(*domain);
@@ -131,6 +135,8 @@ int RunExec(ExecOptions const& options)
         Engine::Debug::LogException(std::current_exception());
         return kExecNotLoaded;
     }
+    if (options.scene && !OpenScene(options))
+        return kExecSceneFailed;
     InitVelmor::StartHotServices();
 
     int exit = kExecOk;
@@ -150,8 +156,8 @@ int RunExec(ExecOptions const& options)
             exit = kExecEntryFailed;
         }
     }
-    if (options.scene && !RunScene(options))
-        return kExecSceneFailed;
+    if (options.scene)
+        RunScene(options);
     return exit;
 }
 
@@ -165,7 +171,7 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
     auto key = std::make_shared<SecretOption>(*command, "key", "the key the assembly was encrypted with");
     command->add_option("--pdb", options->pdb, "Its symbol file (Mono .mdb or portable PDB)");
     command->add_option("--entry", options->entries, "A static parameterless method Type.Method to invoke; repeat for more, run in order");
-    command->add_option("--scene", options->scene, "A scene file to open after the entries: its ClassBind records are bound and frames stepped");
+    command->add_option("--scene", options->scene, "A scene file open while the entries run, as the game scene at the boot: then its ClassBind records are bound and frames stepped");
     command->add_option("--frames", options->frames, "Frames to step with --scene (default 1)")->check(CLI::Range(0, 100000));
     command->add_option("--delta", options->delta, "Seconds per frame with --scene (default 0.02)")->check(CLI::Range(0.0001f, 1.0f));
     command->callback([options, key, &context] {

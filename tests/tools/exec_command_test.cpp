@@ -1,5 +1,13 @@
+#include "boot/init_velmor.h"
+#include "content/runtime/asset_component_config.h"
 #include "host/hotcode/crypto_mgr.h"
+#include "host/hotcode/dll_mgr.h"
 #include "host/hotcode/file_mgr.h"
+#include "platform/core/process_state.h"
+#include "platform/engine/log_capture.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_manager.h"
+#include "startup/host_root.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/child_process.h"
@@ -9,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 using namespace Velmor::Core;
@@ -164,4 +174,100 @@ TEST_F(ExecCommand, SceneIsBoundAndSteppedFrameByFrame)
     EXPECT_EQ(broken.exitCode, 3) << broken.output;
     auto badFrames = Exec("--dll " + dll + " --scene " + scene.string() + " --frames -1");
     EXPECT_NE(badFrames.exitCode, 0) << badFrames.output;
+}
+
+namespace {
+
+// The log lines of the parity fixture ("parity: ..."), each message's first line.
+std::vector<std::string> ParityLines(std::vector<std::string> const& texts)
+{
+    std::vector<std::string> lines;
+    for (auto const& text : texts) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("parity: ", 0) == 0)
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+}
+
+// The boot runs SetupGame and RunGame with the game scene open, then frames follow; exec with the
+// same scene and the two entries must log the same, step for step.
+TEST_F(ExecCommand, EntriesThatAddAndCloneComponentsLogAsInTheGamesBoot)
+{
+    fs::path const dll = fs::path(VELMOR_TOOLS_FIXTURES) / "ExecParity.dll";
+    auto gameScene = _dir.Write("Game.scene", R"({"objects": [{"id": 1, "name": "GameRoot", "components": []}]})");
+    constexpr int kFrames = 3;
+    // Awake as a component is added or cloned (the clone's fields copied), the queued work and Start
+    // in the first frame, Update from the second.
+    std::vector<std::string> const expected = {
+        "parity: awake original",
+        "parity: added True",
+        "parity: awake original",
+        "parity: cloned 1",
+        "parity: found 2",
+        "parity: queued work ran",
+        "parity: start original",
+        "parity: start copy",
+        "parity: first update original",
+        "parity: first update copy",
+    };
+
+    auto exec = Exec("--dll " + dll.string() + " --scene " + gameScene.string() + " --frames " + std::to_string(kFrames)
+        + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame");
+    EXPECT_EQ(exec.exitCode, 0) << exec.output;
+    auto throughExec = ParityLines({ exec.output });
+
+    // The game's boot in this process: Develop mode reads the assembly from the project folder.
+    Velmor::ProcessState::ResetAll();
+    ASSERT_TRUE(Velmor::Startup::InstallHost());
+    auto mode = Tolva::AssetComponentConfig::AssetLoadMode;
+    Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
+    auto previous = fs::current_path();
+    fs::current_path(_dir.Path());
+    fs::create_directories("Assets/HotUpdateResources/Dll/Hidden~");
+    fs::copy_file(dll, DllMgr::GetDllInEditorPath("HotUpdateScripts"));
+    _dir.Write("First.scene", R"({"objects":[{"id":1,"name":"Boot","components":[{"id":2,"type":"InitVelmor","fields":{"key":"0123456789abcdef"}}]}]})");
+    Engine::SceneManager::SetBuildList({ (_dir.Path() / "First.scene").string(), gameScene.string() });
+    std::vector<std::string> texts;
+    {
+        Engine::LogCapture log;
+        ASSERT_TRUE(Engine::SceneManager::LoadScene(0));
+        ASSERT_TRUE(Engine::SceneManager::LoadScene(1));
+        ASSERT_NE(InitVelmor::Instance(), nullptr);
+        InitVelmor::Instance()->LoadHotUpdateCallback();
+        for (int frame = 0; frame < kFrames; frame++)
+            Engine::Runtime::Step(0.02f);
+        for (auto const& entry : log.Entries())
+            texts.push_back(entry.text);
+    }
+    InitVelmor::Shutdown();
+    Velmor::ProcessState::ResetAll();
+    fs::current_path(previous);
+    Tolva::AssetComponentConfig::AssetLoadMode = mode;
+
+    EXPECT_EQ(ParityLines(texts), expected);
+    EXPECT_EQ(throughExec, expected) << exec.output;
+}
+
+// Every tool knows every component type: the sample's game scene (camera, event system, class
+// bindings, hot method calls) opens in exec with the game's own entries and in render.
+TEST_F(ExecCommand, TheSampleGameSceneOpensInExecAndInRender)
+{
+    fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
+    std::string const scene = std::string(VELMOR_SAMPLE_CONTENT_DIR) + "/Scene/Game.scene";
+    auto exec = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene
+        + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --frames 2");
+    EXPECT_EQ(exec.exitCode, 0) << exec.output;
+    EXPECT_NE(exec.output.find("RunGame: 游戏开始, 场景根节点 GameRoot"), std::string::npos) << exec.output;
+    EXPECT_EQ(exec.output.find("cant resolve internal call"), std::string::npos) << exec.output;
+
+    auto render = Tools::Testing::RunVelmor("render " + scene + " --out " + (_dir.Path() / "game.png").string() + " --size 320x180");
+    EXPECT_EQ(render.exitCode, 0) << render.output;
+    EXPECT_EQ(render.output.find("unknown component type"), std::string::npos) << render.output;
+    EXPECT_TRUE(fs::exists(_dir.Path() / "game.png"));
 }
