@@ -213,6 +213,8 @@ public:
     // current. Registering a method again replaces its handler.
     void RegisterRedirection(Method method, RedirectionHandler handler);
     void RegisterRedirection(std::string_view key, RedirectionHandler handler);
+    // The keys of every redirection registered in this domain, sorted.
+    std::vector<std::string> RedirectionKeys() const;
     // The handler of a point, or null.
     RedirectionHandler const* FindRedirection(int point);
 

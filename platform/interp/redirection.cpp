@@ -11,6 +11,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -182,6 +183,15 @@ void Domain::RegisterRedirection(std::string_view key, RedirectionHandler handle
     // Pointers into the map may have moved.
     _redirectionByPoint.clear();
     _redirectionResolved.clear();
+}
+
+std::vector<std::string> Domain::RedirectionKeys() const
+{
+    std::vector<std::string> keys;
+    for (auto const& [key, handler] : _redirections)
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 RedirectionHandler const* Domain::FindRedirection(int point)

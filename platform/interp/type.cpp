@@ -645,10 +645,17 @@ std::string Method::Key() const
         key += "`" + std::to_string(arity);
     key += "(";
     bool first = true;
-    for (Type type : ParameterTypes()) {
+    MonoMethodSignature* signature = mono_method_signature(_method);
+    void* iter = nullptr;
+    while (MonoType* type = signature ? mono_signature_get_params(signature, &iter) : nullptr) {
         if (!first)
             key += ",";
-        key += type.FullName();
+        // A generic parameter by its own name ("T"), as the binding methods declare their keys.
+        int kind = mono_type_get_type(type);
+        if (kind == MONO_TYPE_VAR || kind == MONO_TYPE_MVAR)
+            key += mono_class_get_name(mono_class_from_mono_type(type));
+        else
+            key += Type::FromMonoType(type).FullName();
         first = false;
     }
     return key + ")";

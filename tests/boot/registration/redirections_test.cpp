@@ -1,5 +1,10 @@
 #include "tests/boot/registration/redirect_support.h"
 
+#include "platform/interp/assembly.h"
+#include "platform/interp/redirection.h"
+
+#include <algorithm>
+
 using RedirectTest::RedirectFixture;
 
 namespace {
@@ -181,4 +186,32 @@ TEST_F(RedirectFixture, RepeatingCallsUntilCancelledAndNotAfterTheObjectIsGone)
     Engine::Object::DestroyImmediate(object);
     Frames(3, 0.25f);
     EXPECT_EQ(Trace(), "");
+}
+
+// A binding method's point and the boot's handler meet by key: a key mistyped on either side, or a
+// point left without a handler, would leave the engine's own body running for interpreted callers.
+TEST_F(RedirectFixture, EveryDeclaredPointHasItsHandlerAndEveryKeyNamesItsBindingMethod)
+{
+    // A type's class constructor declares its points.
+    for (Interp::Assembly assembly : domain->BindingAssemblies()) {
+        for (Interp::Type type : assembly.Types()) {
+            for (Interp::Field field : type.Fields()) {
+                if (field.IsStatic()) {
+                    ASSERT_TRUE(domain->GetField(field, Interp::Value())) << type.FullName();
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<std::string> declared = Interp::RedirectionPoints::Keys();
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(declared, domain->RedirectionKeys());
+
+    for (std::string const& key : declared) {
+        Interp::Type type = domain->FindType(key.substr(0, key.find("::")));
+        bool named = false;
+        for (Interp::Method method : type ? type.Methods() : std::vector<Interp::Method> {})
+            named = named || method.Key() == key;
+        EXPECT_TRUE(named) << key;
+    }
 }

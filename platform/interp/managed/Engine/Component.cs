@@ -8,10 +8,8 @@ namespace Engine {
 // object's, as separate methods.
 public class Component : Object {
     static readonly int s_getComponentT = Redirection.Declare("Engine.Component::GetComponent`1()");
-    static readonly int s_getComponent = Redirection.Declare("Engine.Component::GetComponent(System.Type)");
     static readonly int s_getComponentName = Redirection.Declare("Engine.Component::GetComponent(System.String)");
     static readonly int s_getComponentsT = Redirection.Declare("Engine.Component::GetComponents`1()");
-    static readonly int s_getComponents = Redirection.Declare("Engine.Component::GetComponents(System.Type)");
     static readonly int s_send1 = Redirection.Declare("Engine.Component::SendMessage(System.String)");
     static readonly int s_send2 = Redirection.Declare("Engine.Component::SendMessage(System.String,System.Object)");
     static readonly int s_send3 = Redirection.Declare("Engine.Component::SendMessage(System.String,Engine.SendMessageOptions)");
@@ -39,120 +37,106 @@ public class Component : Object {
     public T GetComponent<T>()
     {
         if (Redirection.IsRedirected(s_getComponentT))
-            return (T)Redirection.Call(s_getComponentT, new Type[] { typeof(T) }, new object[] { this });
+            return (T)Redirection.InvokeGeneric(s_getComponentT, typeof(T), this);
         return (T)(object)gameObject.FindComponent(typeof(T));
     }
 
     public Component GetComponent(Type type)
     {
-        if (Redirection.IsRedirected(s_getComponent))
-            return (Component)Redirection.Call(s_getComponent, null, new object[] { this, type });
         return gameObject.FindComponent(type);
     }
 
     public Component GetComponent(string type)
     {
         if (Redirection.IsRedirected(s_getComponentName))
-            return (Component)Redirection.Call(s_getComponentName, null, new object[] { this, type });
+            return (Component)Redirection.Invoke(s_getComponentName, this, type);
         return gameObject.GetComponent(type);
     }
 
     public T[] GetComponents<T>()
     {
         if (Redirection.IsRedirected(s_getComponentsT))
-            return (T[])Redirection.Call(s_getComponentsT, new Type[] { typeof(T) }, new object[] { this });
+            return (T[])Redirection.InvokeGeneric(s_getComponentsT, typeof(T), this);
         return gameObject.GetComponents<T>();
     }
 
     public Component[] GetComponents(Type type)
     {
-        if (Redirection.IsRedirected(s_getComponents))
-            return (Component[])Redirection.Call(s_getComponents, null, new object[] { this, type });
         return gameObject.GetComponents(type);
     }
 
     public void SendMessage(string methodName)
     {
-        if (!Redirect(s_send1, methodName))
+        if (!Redirection.TryRedirect(s_send1, this, methodName))
             gameObject.SendMessage(methodName);
     }
 
     public void SendMessage(string methodName, object value)
     {
-        if (!Redirect(s_send2, methodName, value))
+        if (!Redirection.TryRedirect(s_send2, this, methodName, value))
             gameObject.SendMessage(methodName, value);
     }
 
     public void SendMessage(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_send3, methodName, options))
+        if (!Redirection.TryRedirect(s_send3, this, methodName, options))
             gameObject.SendMessage(methodName, options);
     }
 
     public void SendMessage(string methodName, object value, SendMessageOptions options)
     {
-        if (!Redirect(s_send4, methodName, value, options))
+        if (!Redirection.TryRedirect(s_send4, this, methodName, value, options))
             gameObject.SendMessage(methodName, value, options);
     }
 
     public void SendMessageUpwards(string methodName)
     {
-        if (!Redirect(s_up1, methodName))
+        if (!Redirection.TryRedirect(s_up1, this, methodName))
             gameObject.SendMessageUpwards(methodName);
     }
 
     public void SendMessageUpwards(string methodName, object value)
     {
-        if (!Redirect(s_up2, methodName, value))
+        if (!Redirection.TryRedirect(s_up2, this, methodName, value))
             gameObject.SendMessageUpwards(methodName, value);
     }
 
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_up3, methodName, options))
+        if (!Redirection.TryRedirect(s_up3, this, methodName, options))
             gameObject.SendMessageUpwards(methodName, options);
     }
 
     public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
     {
-        if (!Redirect(s_up4, methodName, value, options))
+        if (!Redirection.TryRedirect(s_up4, this, methodName, value, options))
             gameObject.SendMessageUpwards(methodName, value, options);
     }
 
     public void BroadcastMessage(string methodName)
     {
-        if (!Redirect(s_broadcast1, methodName))
+        if (!Redirection.TryRedirect(s_broadcast1, this, methodName))
             gameObject.BroadcastMessage(methodName);
     }
 
     public void BroadcastMessage(string methodName, object parameter)
     {
-        if (!Redirect(s_broadcast2, methodName, parameter))
+        if (!Redirection.TryRedirect(s_broadcast2, this, methodName, parameter))
             gameObject.BroadcastMessage(methodName, parameter);
     }
 
     public void BroadcastMessage(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_broadcast3, methodName, options))
+        if (!Redirection.TryRedirect(s_broadcast3, this, methodName, options))
             gameObject.BroadcastMessage(methodName, options);
     }
 
     public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
     {
-        if (!Redirect(s_broadcast4, methodName, parameter, options))
+        if (!Redirection.TryRedirect(s_broadcast4, this, methodName, parameter, options))
             gameObject.BroadcastMessage(methodName, parameter, options);
     }
 
-    bool Redirect(int point, params object[] arguments)
-    {
-        if (!Redirection.IsRedirected(point))
-            return false;
-        object[] withReceiver = new object[arguments.Length + 1];
-        withReceiver[0] = this;
-        Array.Copy(arguments, 0, withReceiver, 1, arguments.Length);
-        Redirection.Call(point, null, withReceiver);
-        return true;
-    }
 }
 
 // A component that can be switched on and off.
@@ -194,7 +178,7 @@ public partial class ScriptComponent : Behaviour {
     public void Invoke(string methodName, float time)
     {
         if (Redirection.IsRedirected(s_invoke)) {
-            Redirection.Call(s_invoke, null, new object[] { this, methodName, time });
+            Redirection.Invoke(s_invoke, this, methodName, time);
             return;
         }
         InvokeNative(CheckedId(), methodName, time, 0f);
@@ -203,7 +187,7 @@ public partial class ScriptComponent : Behaviour {
     public void InvokeRepeating(string methodName, float time, float repeatRate)
     {
         if (Redirection.IsRedirected(s_invokeRepeating)) {
-            Redirection.Call(s_invokeRepeating, null, new object[] { this, methodName, time, repeatRate });
+            Redirection.Invoke(s_invokeRepeating, this, methodName, time, repeatRate);
             return;
         }
         InvokeNative(CheckedId(), methodName, time, repeatRate);
@@ -212,7 +196,7 @@ public partial class ScriptComponent : Behaviour {
     public void CancelInvoke()
     {
         if (Redirection.IsRedirected(s_cancelAll)) {
-            Redirection.Call(s_cancelAll, null, new object[] { this });
+            Redirection.Invoke(s_cancelAll, this);
             return;
         }
         CancelInvokeNative(CheckedId(), null);
@@ -221,7 +205,7 @@ public partial class ScriptComponent : Behaviour {
     public void CancelInvoke(string methodName)
     {
         if (Redirection.IsRedirected(s_cancel)) {
-            Redirection.Call(s_cancel, null, new object[] { this, methodName });
+            Redirection.Invoke(s_cancel, this, methodName);
             return;
         }
         CancelInvokeNative(CheckedId(), methodName);
@@ -230,14 +214,14 @@ public partial class ScriptComponent : Behaviour {
     public bool IsInvoking()
     {
         if (Redirection.IsRedirected(s_isInvokingAny))
-            return (bool)Redirection.Call(s_isInvokingAny, null, new object[] { this });
+            return (bool)Redirection.Invoke(s_isInvokingAny, this);
         return IsInvokingNative(CheckedId(), null);
     }
 
     public bool IsInvoking(string methodName)
     {
         if (Redirection.IsRedirected(s_isInvoking))
-            return (bool)Redirection.Call(s_isInvoking, null, new object[] { this, methodName });
+            return (bool)Redirection.Invoke(s_isInvoking, this, methodName);
         return IsInvokingNative(CheckedId(), methodName);
     }
 }

@@ -25,7 +25,7 @@ public static class Debug {
     public static void Log(object message)
     {
         if (Redirection.IsRedirected(s_log)) {
-            Redirection.Call(s_log, null, new object[] { message });
+            Redirection.Invoke(s_log, message);
             return;
         }
         Write(3, Object.MessageText(message), 0);
@@ -39,7 +39,7 @@ public static class Debug {
     public static void LogWarning(object message)
     {
         if (Redirection.IsRedirected(s_logWarning)) {
-            Redirection.Call(s_logWarning, null, new object[] { message });
+            Redirection.Invoke(s_logWarning, message);
             return;
         }
         Write(2, Object.MessageText(message), 0);
@@ -53,7 +53,7 @@ public static class Debug {
     public static void LogError(object message)
     {
         if (Redirection.IsRedirected(s_logError)) {
-            Redirection.Call(s_logError, null, new object[] { message });
+            Redirection.Invoke(s_logError, message);
             return;
         }
         Write(0, Object.MessageText(message), 0);

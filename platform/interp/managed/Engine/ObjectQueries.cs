@@ -34,92 +34,87 @@ public partial class Object {
         return CloneNative(IdOf(original), form, (object)parent == null ? 0 : IdOf(parent), worldSpace, ref position, ref rotation);
     }
 
-    static object Redirected(int point, Type typeArgument, params object[] arguments)
-    {
-        return Redirection.Call(point, typeArgument == null ? null : new Type[] { typeArgument }, arguments);
-    }
-
     public static Object Instantiate(Object original)
     {
         if (Redirection.IsRedirected(s_clone1))
-            return (Object)Redirected(s_clone1, null, original);
+            return (Object)Redirection.Invoke(s_clone1, original);
         return Clone(original, 0, null, false, default(Vector3), default(Quaternion));
     }
 
     public static Object Instantiate(Object original, Transform parent)
     {
         if (Redirection.IsRedirected(s_clone2))
-            return (Object)Redirected(s_clone2, null, original, parent);
+            return (Object)Redirection.Invoke(s_clone2, original, parent);
         return Clone(original, 1, parent, false, default(Vector3), default(Quaternion));
     }
 
     public static Object Instantiate(Object original, Transform parent, bool instantiateInWorldSpace)
     {
         if (Redirection.IsRedirected(s_clone3))
-            return (Object)Redirected(s_clone3, null, original, parent, instantiateInWorldSpace);
+            return (Object)Redirection.Invoke(s_clone3, original, parent, instantiateInWorldSpace);
         return Clone(original, 1, parent, instantiateInWorldSpace, default(Vector3), default(Quaternion));
     }
 
     public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
     {
         if (Redirection.IsRedirected(s_clone4))
-            return (Object)Redirected(s_clone4, null, original, position, rotation);
+            return (Object)Redirection.Invoke(s_clone4, original, position, rotation);
         return Clone(original, 2, null, false, position, rotation);
     }
 
     public static Object Instantiate(Object original, Vector3 position, Quaternion rotation, Transform parent)
     {
         if (Redirection.IsRedirected(s_clone5))
-            return (Object)Redirected(s_clone5, null, original, position, rotation, parent);
+            return (Object)Redirection.Invoke(s_clone5, original, position, rotation, parent);
         return Clone(original, 2, parent, false, position, rotation);
     }
 
     public static T Instantiate<T>(T original) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT1))
-            return (T)Redirected(s_cloneT1, typeof(T), original);
+            return (T)Redirection.InvokeGeneric(s_cloneT1, typeof(T), original);
         return (T)Clone(original, 0, null, false, default(Vector3), default(Quaternion));
     }
 
     public static T Instantiate<T>(T original, Transform parent) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT2))
-            return (T)Redirected(s_cloneT2, typeof(T), original, parent);
+            return (T)Redirection.InvokeGeneric(s_cloneT2, typeof(T), original, parent);
         return (T)Clone(original, 1, parent, false, default(Vector3), default(Quaternion));
     }
 
     public static T Instantiate<T>(T original, Transform parent, bool worldPositionStays) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT3))
-            return (T)Redirected(s_cloneT3, typeof(T), original, parent, worldPositionStays);
+            return (T)Redirection.InvokeGeneric(s_cloneT3, typeof(T), original, parent, worldPositionStays);
         return (T)Clone(original, 1, parent, worldPositionStays, default(Vector3), default(Quaternion));
     }
 
     public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT4))
-            return (T)Redirected(s_cloneT4, typeof(T), original, position, rotation);
+            return (T)Redirection.InvokeGeneric(s_cloneT4, typeof(T), original, position, rotation);
         return (T)Clone(original, 2, null, false, position, rotation);
     }
 
     public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation, Transform parent) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT5))
-            return (T)Redirected(s_cloneT5, typeof(T), original, position, rotation, parent);
+            return (T)Redirection.InvokeGeneric(s_cloneT5, typeof(T), original, position, rotation, parent);
         return (T)Clone(original, 2, parent, false, position, rotation);
     }
 
     public static Object[] FindObjectsOfType(Type type)
     {
         if (Redirection.IsRedirected(s_findAll))
-            return (Object[])Redirected(s_findAll, null, type);
+            return (Object[])Redirection.Invoke(s_findAll, type);
         return FindNative(type);
     }
 
     public static T[] FindObjectsOfType<T>() where T : Object
     {
         if (Redirection.IsRedirected(s_findAllT))
-            return (T[])Redirected(s_findAllT, typeof(T));
+            return (T[])Redirection.InvokeGeneric(s_findAllT, typeof(T));
         Object[] found = FindNative(typeof(T));
         T[] typed = new T[found.Length];
         for (int i = 0; i < found.Length; i++)
@@ -130,7 +125,7 @@ public partial class Object {
     public static Object FindObjectOfType(Type type)
     {
         if (Redirection.IsRedirected(s_findOne))
-            return (Object)Redirected(s_findOne, null, type);
+            return (Object)Redirection.Invoke(s_findOne, type);
         Object[] found = FindNative(type);
         return found.Length == 0 ? null : found[0];
     }
@@ -138,7 +133,7 @@ public partial class Object {
     public static T FindObjectOfType<T>() where T : Object
     {
         if (Redirection.IsRedirected(s_findOneT))
-            return (T)Redirected(s_findOneT, typeof(T));
+            return (T)Redirection.InvokeGeneric(s_findOneT, typeof(T));
         Object[] found = FindNative(typeof(T));
         return found.Length == 0 ? null : (T)found[0];
     }

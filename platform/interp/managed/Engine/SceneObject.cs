@@ -14,10 +14,8 @@ public sealed class SceneObject : Object {
     static readonly int s_addComponentT = Redirection.Declare("Engine.SceneObject::AddComponent`1()");
     static readonly int s_addComponent = Redirection.Declare("Engine.SceneObject::AddComponent(System.Type)");
     static readonly int s_getComponentT = Redirection.Declare("Engine.SceneObject::GetComponent`1()");
-    static readonly int s_getComponent = Redirection.Declare("Engine.SceneObject::GetComponent(System.Type)");
     static readonly int s_getComponentName = Redirection.Declare("Engine.SceneObject::GetComponent(System.String)");
     static readonly int s_getComponentsT = Redirection.Declare("Engine.SceneObject::GetComponents`1()");
-    static readonly int s_getComponents = Redirection.Declare("Engine.SceneObject::GetComponents(System.Type)");
     static readonly int s_send1 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String)");
     static readonly int s_send2 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String,System.Object)");
     static readonly int s_send3 = Redirection.Declare("Engine.SceneObject::SendMessage(System.String,Engine.SendMessageOptions)");
@@ -98,14 +96,14 @@ public sealed class SceneObject : Object {
     public T AddComponent<T>() where T : Component
     {
         if (Redirection.IsRedirected(s_addComponentT))
-            return (T)Redirection.Call(s_addComponentT, new Type[] { typeof(T) }, new object[] { this });
+            return (T)Redirection.InvokeGeneric(s_addComponentT, typeof(T), this);
         return (T)AddComponent(typeof(T));
     }
 
     public Component AddComponent(Type componentType)
     {
         if (Redirection.IsRedirected(s_addComponent))
-            return (Component)Redirection.Call(s_addComponent, null, new object[] { this, componentType });
+            return (Component)Redirection.Invoke(s_addComponent, this, componentType);
         if (componentType == null)
             throw new NullReferenceException();
         return AddComponentNative(CheckedId(), componentType.FullName);
@@ -114,28 +112,26 @@ public sealed class SceneObject : Object {
     public T GetComponent<T>()
     {
         if (Redirection.IsRedirected(s_getComponentT))
-            return (T)Redirection.Call(s_getComponentT, new Type[] { typeof(T) }, new object[] { this });
+            return (T)Redirection.InvokeGeneric(s_getComponentT, typeof(T), this);
         return (T)(object)FindComponent(typeof(T));
     }
 
     public Component GetComponent(Type type)
     {
-        if (Redirection.IsRedirected(s_getComponent))
-            return (Component)Redirection.Call(s_getComponent, null, new object[] { this, type });
         return FindComponent(type);
     }
 
     public Component GetComponent(string type)
     {
         if (Redirection.IsRedirected(s_getComponentName))
-            return (Component)Redirection.Call(s_getComponentName, null, new object[] { this, type });
+            return (Component)Redirection.Invoke(s_getComponentName, this, type);
         return GetComponentByName(CheckedId(), type);
     }
 
     public T[] GetComponents<T>()
     {
         if (Redirection.IsRedirected(s_getComponentsT))
-            return (T[])Redirection.Call(s_getComponentsT, new Type[] { typeof(T) }, new object[] { this });
+            return (T[])Redirection.InvokeGeneric(s_getComponentsT, typeof(T), this);
         List<T> found = new List<T>();
         foreach (Component c in GetAllComponents(CheckedId())) {
             if (c is T)
@@ -146,8 +142,6 @@ public sealed class SceneObject : Object {
 
     public Component[] GetComponents(Type type)
     {
-        if (Redirection.IsRedirected(s_getComponents))
-            return (Component[])Redirection.Call(s_getComponents, null, new object[] { this, type });
         List<Component> found = new List<Component>();
         foreach (Component c in GetAllComponents(CheckedId())) {
             if (type.IsInstanceOfType(c))
@@ -169,85 +163,74 @@ public sealed class SceneObject : Object {
 
     public void SendMessage(string methodName)
     {
-        if (!Redirect(s_send1, methodName))
+        if (!Redirection.TryRedirect(s_send1, this, methodName))
             SendMessageNative(CheckedId(), 0, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessage(string methodName, object value)
     {
-        if (!Redirect(s_send2, methodName, value))
+        if (!Redirection.TryRedirect(s_send2, this, methodName, value))
             SendMessageNative(CheckedId(), 0, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessage(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_send3, methodName, options))
+        if (!Redirection.TryRedirect(s_send3, this, methodName, options))
             SendMessageNative(CheckedId(), 0, methodName, null, (int)options);
     }
 
     public void SendMessage(string methodName, object value, SendMessageOptions options)
     {
-        if (!Redirect(s_send4, methodName, value, options))
+        if (!Redirection.TryRedirect(s_send4, this, methodName, value, options))
             SendMessageNative(CheckedId(), 0, methodName, value, (int)options);
     }
 
     public void SendMessageUpwards(string methodName)
     {
-        if (!Redirect(s_up1, methodName))
+        if (!Redirection.TryRedirect(s_up1, this, methodName))
             SendMessageNative(CheckedId(), 1, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessageUpwards(string methodName, object value)
     {
-        if (!Redirect(s_up2, methodName, value))
+        if (!Redirection.TryRedirect(s_up2, this, methodName, value))
             SendMessageNative(CheckedId(), 1, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_up3, methodName, options))
+        if (!Redirection.TryRedirect(s_up3, this, methodName, options))
             SendMessageNative(CheckedId(), 1, methodName, null, (int)options);
     }
 
     public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
     {
-        if (!Redirect(s_up4, methodName, value, options))
+        if (!Redirection.TryRedirect(s_up4, this, methodName, value, options))
             SendMessageNative(CheckedId(), 1, methodName, value, (int)options);
     }
 
     public void BroadcastMessage(string methodName)
     {
-        if (!Redirect(s_broadcast1, methodName))
+        if (!Redirection.TryRedirect(s_broadcast1, this, methodName))
             SendMessageNative(CheckedId(), 2, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void BroadcastMessage(string methodName, object parameter)
     {
-        if (!Redirect(s_broadcast2, methodName, parameter))
+        if (!Redirection.TryRedirect(s_broadcast2, this, methodName, parameter))
             SendMessageNative(CheckedId(), 2, methodName, parameter, (int)SendMessageOptions.DontRequireReceiver);
     }
 
     public void BroadcastMessage(string methodName, SendMessageOptions options)
     {
-        if (!Redirect(s_broadcast3, methodName, options))
+        if (!Redirection.TryRedirect(s_broadcast3, this, methodName, options))
             SendMessageNative(CheckedId(), 2, methodName, null, (int)options);
     }
 
     public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
     {
-        if (!Redirect(s_broadcast4, methodName, parameter, options))
+        if (!Redirection.TryRedirect(s_broadcast4, this, methodName, parameter, options))
             SendMessageNative(CheckedId(), 2, methodName, parameter, (int)options);
-    }
-
-    bool Redirect(int point, params object[] arguments)
-    {
-        if (!Redirection.IsRedirected(point))
-            return false;
-        object[] withReceiver = new object[arguments.Length + 1];
-        withReceiver[0] = this;
-        Array.Copy(arguments, 0, withReceiver, 1, arguments.Length);
-        Redirection.Call(point, null, withReceiver);
-        return true;
     }
 }
 

@@ -16,7 +16,7 @@ public static class Log {
     public static void Print(object message)
     {
         if (Redirection.IsRedirected(s_print)) {
-            Redirection.Call(s_print, null, new object[] { message });
+            Redirection.Invoke(s_print, message);
             return;
         }
         Write(0, message == null ? null : message.ToString());
@@ -25,7 +25,7 @@ public static class Log {
     public static void PrintWarning(object message)
     {
         if (Redirection.IsRedirected(s_printWarning)) {
-            Redirection.Call(s_printWarning, null, new object[] { message });
+            Redirection.Invoke(s_printWarning, message);
             return;
         }
         Write(1, message == null ? null : message.ToString());
@@ -34,7 +34,7 @@ public static class Log {
     public static void PrintError(object message)
     {
         if (Redirection.IsRedirected(s_printError)) {
-            Redirection.Call(s_printError, null, new object[] { message });
+            Redirection.Invoke(s_printError, message);
             return;
         }
         Write(2, message == null ? null : message.ToString());
