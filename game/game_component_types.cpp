@@ -3,32 +3,46 @@
 #include "game/global/develop_state_config.h"
 #include "game/localization/localized_text.h"
 #include "game/ui/hot_method_call.h"
-#include "platform/engine/component_registry.h"
+#include "platform/engine/component_fields.h"
 
-#include <nlohmann/json.hpp>
+namespace Velmor::Core {
+
+template<typename IO>
+void Fields(IO& io, LocalizedText& c)
+{
+    io("key", c.key);
+}
+
+}
+
+namespace Game::Global {
+
+template<typename IO>
+void Fields(IO& io, DevelopStateConfig& c)
+{
+    io("isDebug", c.isDebug);
+}
+
+}
+
+namespace Game::UI {
+
+template<typename IO>
+void Fields(IO& io, HotMethodCall& c)
+{
+    io("typeFullName", c.typeFullName);
+    io("methodName", c.methodName);
+}
+
+}
 
 namespace Game {
 
 void RegisterGameComponentTypes()
 {
-    Engine::ComponentRegistry::Register<Velmor::Core::LocalizedText>(
-        "Velmor.Core.LocalizedText",
-        [](Velmor::Core::LocalizedText& text, nlohmann::json const& fields, Engine::FieldReader&) { text.key = fields.value("key", std::string()); },
-        [](Velmor::Core::LocalizedText const& text, nlohmann::json& fields, Engine::FieldWriter&) { fields["key"] = text.key; });
-    Engine::ComponentRegistry::Register<Global::DevelopStateConfig>(
-        "Game.Global.DevelopStateConfig",
-        [](Global::DevelopStateConfig& config, nlohmann::json const& fields, Engine::FieldReader&) { config.isDebug = fields.value("isDebug", false); },
-        [](Global::DevelopStateConfig const& config, nlohmann::json& fields, Engine::FieldWriter&) { fields["isDebug"] = config.isDebug; });
-    Engine::ComponentRegistry::Register<UI::HotMethodCall>(
-        "Game.UI.HotMethodCall",
-        [](UI::HotMethodCall& call, nlohmann::json const& fields, Engine::FieldReader&) {
-            call.typeFullName = fields.value("typeFullName", std::string());
-            call.methodName = fields.value("methodName", std::string());
-        },
-        [](UI::HotMethodCall const& call, nlohmann::json& fields, Engine::FieldWriter&) {
-            fields["typeFullName"] = call.typeFullName;
-            fields["methodName"] = call.methodName;
-        });
+    Engine::RegisterComponent<Velmor::Core::LocalizedText>("Velmor.Core.LocalizedText");
+    Engine::RegisterComponent<Global::DevelopStateConfig>("Game.Global.DevelopStateConfig");
+    Engine::RegisterComponent<UI::HotMethodCall>("Game.UI.HotMethodCall");
 }
 
 }

@@ -5,8 +5,6 @@
 #include "platform/engine/ui/slider.h"
 #include "platform/engine/ui/text.h"
 
-#include <nlohmann/json.hpp>
-
 namespace Velmor::Widgets {
 
 namespace {
@@ -91,34 +89,6 @@ void SetVisible(Engine::Component* widget, bool visible)
 bool IsVisible(Engine::Component const* widget)
 {
     return widget && widget->gameObject()->activeInHierarchy();
-}
-
-void ReadEvent(Engine::UI::UIEvent<>& event, nlohmann::json const& stored, Engine::FieldReader& reader)
-{
-    if (!stored.is_array())
-        return;
-    for (auto const& entry : stored) {
-        if (!entry.is_object())
-            continue;
-        Engine::UI::PersistentCall call;
-        call.target = Engine::Ref<Engine::Object>(reader.Resolve(entry.value("target", nlohmann::json())));
-        call.method = entry.value("method", std::string());
-        if (auto argument = entry.find("argument"); argument != entry.end() && argument->is_string())
-            call.argument = argument->get<std::string>();
-        event.persistentCalls.push_back(std::move(call));
-    }
-}
-
-nlohmann::json WriteEvent(Engine::UI::UIEvent<> const& event, Engine::FieldWriter& writer)
-{
-    auto stored = nlohmann::json::array();
-    for (auto const& call : event.persistentCalls) {
-        nlohmann::json entry { { "target", writer.Reference(call.target.Get()) }, { "method", call.method } };
-        if (auto const* text = std::get_if<std::string>(&call.argument))
-            entry["argument"] = *text;
-        stored.push_back(std::move(entry));
-    }
-    return stored;
 }
 
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "platform/engine/component_registry.h"
 #include "platform/engine/ui/ui_event.h"
 
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -38,10 +36,5 @@ void Click(Engine::Component* button);
 // Shows or hides the widget's object.
 void SetVisible(Engine::Component* widget, bool visible);
 bool IsVisible(Engine::Component const* widget);
-
-// A parameterless event whose listeners are set in the scene, stored as the UI toolkit stores a
-// button's calls: [{"target": {"$ref": id}, "method": "...", "argument": ...}].
-void ReadEvent(Engine::UI::UIEvent<>& event, nlohmann::json const& stored, Engine::FieldReader& reader);
-nlohmann::json WriteEvent(Engine::UI::UIEvent<> const& event, Engine::FieldWriter& writer);
 
 }

@@ -325,8 +325,12 @@ Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(json const& docume
         static json const kNoFields = json::object();
         for (auto& item : pending) {
             place = item.place + ".fields";
-            if (!item.type->readFields)
+            if (!item.type->readFields) {
+                // A type without stored fields refuses them, as a misspelt field is refused.
+                if (item.fields && !item.fields->empty())
+                    throw BuildError { "field \"" + item.fields->begin().key() + "\": no such field" };
                 continue;
+            }
             Reader reader(ids, mode);
             item.type->readFields(*item.component, item.fields ? *item.fields : kNoFields, reader);
             if (reader.Failed())

@@ -1,7 +1,7 @@
 #include "platform/render/sprite_renderer.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/component_registry.h"
+#include "platform/engine/component_fields.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/toolkit.h"
@@ -24,74 +24,56 @@ Vector3 Camera::ScreenToWorldPoint(Vector2 screen, Vector2 screenSize) const
     return { at.x + (screen.x - screenSize.x / 2) / unit, at.y + (screen.y - screenSize.y / 2) / unit, 0 };
 }
 
-namespace {
-
 using nlohmann::json;
 
-float Number(json const& fields, char const* name, float fallback)
+template<typename IO>
+void Fields(IO& io, SpriteRenderer& r)
 {
-    auto it = fields.find(name);
-    return it != fields.end() && it->is_number() ? it->get<float>() : fallback;
-}
-
-Color ReadColor(json const& fields, char const* name, Color fallback)
-{
-    auto it = fields.find(name);
-    if (it == fields.end() || !it->is_array() || it->size() < 3)
-        return fallback;
-    return { (*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() > 3 ? (*it)[3].get<float>() : 1.f };
-}
-
-json WriteColor(Color c) { return json::array({ c.r, c.g, c.b, c.a }); }
-
-}
-
-void RegisterRenderComponents()
-{
-    ComponentRegistry::Register<SpriteRenderer>(
-        "Engine.SpriteRenderer",
-        [](SpriteRenderer& r, json const& fields, FieldReader& reader) {
-            if (auto s = fields.find("sprite"); s != fields.end() && s->is_object() && s->contains("asset")) {
-                r.spriteBundle = s->value("bundle", std::string());
-                r.spritePath = s->value("asset", std::string());
+    // {"bundle": file, "asset": path} names a sprite of a package; a reference names one of the scene.
+    io.Custom(
+        "sprite",
+        [&](json const& s, FieldReader& reader) {
+            if (s.is_object() && s.contains("asset")) {
+                auto bundle = s.find("bundle");
+                auto asset = s.find("asset");
+                if (s.size() != 2 || bundle == s.end() || !bundle->is_string() || !asset->is_string())
+                    throw FieldError("needs \"bundle\" and \"asset\" strings");
+                r.spriteBundle = bundle->get<std::string>();
+                r.spritePath = asset->get<std::string>();
                 if (auto found = UI::Toolkit::ResolveSprite(r.spriteBundle, r.spritePath))
                     r.sprite = found.Value();
                 else
                     Debug::LogError("render: " + r.gameObject()->name + ": Engine.SpriteRenderer: sprite \"" + r.spritePath + "\" of bundle \""
                             + r.spriteBundle + "\" not found: " + found.GetError().message + "; it is not drawn",
                         &r);
-            } else if (s != fields.end() && !s->is_null()) {
-                r.sprite = reader.ResolveAs<Sprite>(*s);
+            } else {
+                r.sprite = reader.ResolveAs<Sprite>(s);
             }
-            r.color = ReadColor(fields, "color", r.color);
-            r.flipX = fields.value("flipX", r.flipX);
-            r.flipY = fields.value("flipY", r.flipY);
-            r.sortingOrder = fields.value("sortingOrder", r.sortingOrder);
-            r.pixelsPerUnit = Number(fields, "pixelsPerUnit", r.pixelsPerUnit);
         },
-        [](SpriteRenderer const& r, json& fields, FieldWriter& writer) {
+        [&](FieldWriter& writer) -> json {
             if (!r.spritePath.empty())
-                fields["sprite"] = { { "bundle", r.spriteBundle }, { "asset", r.spritePath } };
-            else
-                fields["sprite"] = writer.Reference(r.sprite.Get());
-            fields["color"] = WriteColor(r.color);
-            fields["flipX"] = r.flipX;
-            fields["flipY"] = r.flipY;
-            fields["sortingOrder"] = r.sortingOrder;
-            fields["pixelsPerUnit"] = r.pixelsPerUnit;
+                return { { "bundle", r.spriteBundle }, { "asset", r.spritePath } };
+            return writer.Reference(r.sprite.Get());
         });
-    ComponentRegistry::Register<Camera>(
-        "Engine.Camera",
-        [](Camera& c, json const& fields, FieldReader&) {
-            c.orthographicSize = Number(fields, "orthographicSize", c.orthographicSize);
-            c.backgroundColor = ReadColor(fields, "backgroundColor", c.backgroundColor);
-            c.depth = fields.value("depth", c.depth);
-        },
-        [](Camera const& c, json& fields, FieldWriter&) {
-            fields["orthographicSize"] = c.orthographicSize;
-            fields["backgroundColor"] = WriteColor(c.backgroundColor);
-            fields["depth"] = c.depth;
-        });
+    io("color", r.color);
+    io("flipX", r.flipX);
+    io("flipY", r.flipY);
+    io("sortingOrder", r.sortingOrder);
+    io("pixelsPerUnit", r.pixelsPerUnit);
+}
+
+template<typename IO>
+void Fields(IO& io, Camera& c)
+{
+    io("orthographicSize", c.orthographicSize);
+    io("backgroundColor", c.backgroundColor);
+    io("depth", c.depth);
+}
+
+void RegisterRenderComponents()
+{
+    RegisterComponent<SpriteRenderer>("Engine.SpriteRenderer");
+    RegisterComponent<Camera>("Engine.Camera");
 }
 
 }

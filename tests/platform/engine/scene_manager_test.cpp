@@ -1,7 +1,7 @@
 #include "tests/platform/engine/engine_fixture.h"
 #include "tests/support/temp_dir.h"
 
-#include "platform/engine/component_registry.h"
+#include "platform/engine/component_fields.h"
 #include "platform/engine/log_capture.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/scene_manager.h"
@@ -29,20 +29,17 @@ struct Mover : ScriptComponent {
     void OnDestroy() override { Journal().push_back(gameObject()->name + ":OnDestroy"); }
 };
 
+template<typename IO>
+void Fields(IO& io, Mover& m)
+{
+    io("speed", m.speed);
+    io("target", m.target);
+    io("buddy", m.buddy);
+}
+
 void RegisterMover()
 {
-    ComponentRegistry::Register<Mover>(
-        "Test.Mover",
-        [](Mover& m, json const& fields, FieldReader& reader) {
-            m.speed = fields.value("speed", 0.f);
-            m.target = reader.ResolveAs<Transform>(fields.value("target", json()));
-            m.buddy = reader.ResolveAs<Component>(fields.value("buddy", json()));
-        },
-        [](Mover const& m, json& fields, FieldWriter& writer) {
-            fields["speed"] = m.speed;
-            fields["target"] = writer.Reference(m.target.Get());
-            fields["buddy"] = writer.Reference(m.buddy.Get());
-        });
+    RegisterComponent<Mover>("Test.Mover");
 }
 
 // Two objects; "a" moves towards "b" (transform id 21) and knows b's mover (component id 22).
@@ -194,6 +191,8 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
 {
     // A field reader may fail with any error, not only a JSON one.
     ComponentRegistry::Register<Mover>("Test.Throwing", [](Mover&, json const&, FieldReader&) { throw std::runtime_error("no such colour"); });
+    struct Plain : ScriptComponent { };
+    RegisterComponent<Plain>("Test.Plain", StoredFields::None);
     ASSERT_TRUE(SceneManager::LoadScene(0));
     Take();
     struct Case {
@@ -215,7 +214,11 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
         { "duplicate id", R"({"objects":[{"id":1},{"id":1}]})", "Bad.scene: objects[1] (id 1): duplicate id 1" },
         { "parent loop", R"({"objects":[{"id":1,"parent":2},{"id":2,"parent":1}]})", "Bad.scene: objects[0] (id 1): the parent chain loops" },
         { "wrong field type", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"speed":"fast"}}]}]})",
-            "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: type must be number" },
+            "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: field \"speed\": must be a number" },
+        { "misspelt field", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"sped":2}}]}]})",
+            "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: field \"sped\": no such field" },
+        { "field of a type that stores none", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Plain","fields":{"speed":2}}]}]})",
+            "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Plain\").fields: field \"speed\": no such field" },
         { "field reader throws", R"({"objects":[{"id":1,"name":"x"},{"id":2,"name":"y","components":[{"type":"Test.Throwing"}]}]})",
             "Bad.scene: objects[1] (id 2 \"y\").components[0] (\"Test.Throwing\").fields: no such colour" },
     };

@@ -78,12 +78,25 @@ TEST_F(Fixture, ControlsComeFromSceneFilesWithTheirCalls)
 
 TEST_F(Fixture, BadFieldsFailTheLoadNamingThePlace)
 {
-    auto scene = SceneManager::LoadSceneFromText(R"({"objects": [{"id": 1, "name": "C", "transform": {"kind": "rect"},
-        "components": [{"id": 2, "type": "Engine.UI.Dropdown", "fields": {"options": [3]}}]}]})",
-        "bad.scene");
-    ASSERT_FALSE(scene);
-    EXPECT_NE(scene.GetError().message.find("bad.scene"), std::string::npos) << scene.GetError().message;
-    EXPECT_NE(scene.GetError().message.find("an option must be a string"), std::string::npos) << scene.GetError().message;
+    struct Case {
+        char const* component;
+        char const* fields;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "Engine.UI.Dropdown", R"({"options": [3]})", "field \"options\": an option must be a string or {\"text\": ...}" },
+        { "Engine.UI.Image", R"({"colour": [1, 0, 0]})", "field \"colour\": no such field" },
+        { "Engine.UI.Button", R"({"onClick": [{"target": null}]})", "field \"onClick[0]\": needs a \"method\"" },
+        { "Engine.UI.Button", R"({"onClick": [{"method": "Go", "argument": [1]}]})", "field \"onClick[0].argument\": must be null, true, false, a number or a string" },
+        { "Engine.UI.EventTrigger", R"({"triggers": [{"eventID": 17}]})", "field \"triggers\": a trigger entry needs an \"eventID\" 0..16" },
+    };
+    for (auto const& c : cases) {
+        auto text = std::string(R"({"objects": [{"id": 1, "name": "C", "transform": {"kind": "rect"}, "components": [{"id": 2, "type": ")") + c.component
+            + R"(", "fields": )" + c.fields + "}]}]}";
+        auto scene = SceneManager::LoadSceneFromText(text, "bad.scene");
+        ASSERT_FALSE(scene) << c.fields;
+        EXPECT_EQ(scene.GetError().message, std::string("bad.scene: objects[0] (id 1 \"C\").components[0] (\"") + c.component + "\").fields: " + c.error);
+    }
 }
 
 }
