@@ -83,14 +83,17 @@ public:
         for (auto const* name : names)
             (*this)(name, value);
     }
-    // A field set through the component's setter (its change not notified).
+    // A field set through the component's setter (its change not notified); `set` may throw
+    // FieldError for a value outside the field's range.
     template<typename T, typename Get, typename Set>
     void Property(char const* name, Get&&, Set&& set)
     {
         if (auto const* stored = Take(name)) {
-            T value {};
-            Guard(name, [&] { FieldCodec<T>::Read(*stored, value, _reader); });
-            set(std::move(value));
+            Guard(name, [&] {
+                T value {};
+                FieldCodec<T>::Read(*stored, value, _reader);
+                set(std::move(value));
+            });
         }
     }
     // A field with a stored form of its own: `read(stored, reader)` gets the non-null value and throws

@@ -1,11 +1,8 @@
-#include "platform/engine/component_registry.h"
+#include "platform/engine/component_fields.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 
-#include <nlohmann/json.hpp>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,160 +10,82 @@ namespace Physics {
 
 namespace {
 
-using nlohmann::json;
-
-json const* Field(json const& fields, char const* name)
-{
-    auto found = fields.find(name);
-    return found == fields.end() ? nullptr : &*found;
-}
-
-float Number(json const& v, char const* name)
-{
-    if (!v.is_number())
-        throw std::runtime_error(std::string("\"") + name + "\" must be a number");
-    return v.get<float>();
-}
-
-Engine::Vector2 Vector(json const& v, char const* name)
-{
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        throw std::runtime_error(std::string("\"") + name + "\" must be an array of two numbers");
-    return { v[0].get<float>(), v[1].get<float>() };
-}
-
 // Points are capped: a shape never needs more, and a scene file must not make us allocate freely.
 constexpr size_t kMaxPoints = 1024;
 
-std::vector<Engine::Vector2> Points(json const& v, char const* name)
+std::vector<Engine::Vector2> CappedPoints(std::vector<Engine::Vector2> points)
 {
-    if (!v.is_array() || v.size() > kMaxPoints)
-        throw std::runtime_error(std::string("\"") + name + "\" must be an array of at most " + std::to_string(kMaxPoints) + " points");
-    std::vector<Engine::Vector2> points;
-    for (auto const& point : v)
-        points.push_back(Vector(point, name));
+    if (points.size() > kMaxPoints)
+        throw Engine::FieldError("must hold at most " + std::to_string(kMaxPoints) + " points");
     return points;
 }
 
-json ToJson(Engine::Vector2 v)
+template<typename IO>
+void CommonFields(IO& io, Collider2D& c)
 {
-    return json::array({ v.x, v.y });
+    io.template Property<bool>("isTrigger", [&] { return c.isTrigger(); }, [&](bool v) { c.SetIsTrigger(v); });
+    io.template Property<Engine::Vector2>("offset", [&] { return c.offset(); }, [&](Engine::Vector2 v) { c.SetOffset(v); });
+    io.template Property<int>("layer", [&] { return c.layer(); }, [&](int v) {
+        if (v < 0 || v > 31)
+            throw Engine::FieldError("must be an integer from 0 to 31");
+        c.SetLayer(v);
+    });
+    io.template Property<float>("density", [&] { return c.density(); }, [&](float v) { c.SetDensity(v); });
+    io.template Property<float>("friction", [&] { return c.friction(); }, [&](float v) { c.SetFriction(v); });
+    io.template Property<float>("bounciness", [&] { return c.bounciness(); }, [&](float v) { c.SetBounciness(v); });
 }
 
-void ReadCommon(Collider2D& c, json const& fields)
-{
-    if (auto* v = Field(fields, "isTrigger")) {
-        if (!v->is_boolean())
-            throw std::runtime_error("\"isTrigger\" must be true or false");
-        c.SetIsTrigger(v->get<bool>());
-    }
-    if (auto* v = Field(fields, "offset"))
-        c.SetOffset(Vector(*v, "offset"));
-    if (auto* v = Field(fields, "layer")) {
-        if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 31)
-            throw std::runtime_error("\"layer\" must be an integer from 0 to 31");
-        c.SetLayer(v->get<int>());
-    }
-    if (auto* v = Field(fields, "density"))
-        c.SetDensity(Number(*v, "density"));
-    if (auto* v = Field(fields, "friction"))
-        c.SetFriction(Number(*v, "friction"));
-    if (auto* v = Field(fields, "bounciness"))
-        c.SetBounciness(Number(*v, "bounciness"));
 }
 
-void WriteCommon(Collider2D const& c, json& fields)
+template<typename IO>
+void Fields(IO& io, Rigidbody2D& r)
 {
-    fields["isTrigger"] = c.isTrigger();
-    fields["offset"] = ToJson(c.offset());
-    fields["layer"] = c.layer();
-    fields["density"] = c.density();
-    fields["friction"] = c.friction();
-    fields["bounciness"] = c.bounciness();
+    io.template Property<int>("bodyType", [&] { return int(r.bodyType()); }, [&](int v) {
+        if (v < 0 || v > 2)
+            throw Engine::FieldError("must be 0 (dynamic), 1 (kinematic) or 2 (static)");
+        r.SetBodyType(RigidbodyType2D(v));
+    });
+    io.template Property<Engine::Vector2>("velocity", [&] { return r.velocity(); }, [&](Engine::Vector2 v) { r.SetVelocity(v); });
+    io.template Property<float>("angularVelocity", [&] { return r.angularVelocity(); }, [&](float v) { r.SetAngularVelocity(v); });
+    io.template Property<float>("gravityScale", [&] { return r.gravityScale(); }, [&](float v) { r.SetGravityScale(v); });
+    io.template Property<bool>("freezeRotation", [&] { return r.freezeRotation(); }, [&](bool v) { r.SetFreezeRotation(v); });
 }
 
-template<typename T>
-void RegisterCollider(char const* name, void (*read)(T&, json const&), void (*write)(T const&, json&))
+template<typename IO>
+void Fields(IO& io, BoxCollider2D& c)
 {
-    Engine::ComponentRegistry::Register<T>(
-        name,
-        [read](T& c, json const& fields, Engine::FieldReader&) {
-            ReadCommon(c, fields);
-            read(c, fields);
-        },
-        [write](T const& c, json& fields, Engine::FieldWriter&) {
-            WriteCommon(c, fields);
-            write(c, fields);
-        });
+    CommonFields(io, c);
+    io.template Property<Engine::Vector2>("size", [&] { return c.size(); }, [&](Engine::Vector2 v) { c.SetSize(v); });
 }
 
+template<typename IO>
+void Fields(IO& io, CircleCollider2D& c)
+{
+    CommonFields(io, c);
+    io.template Property<float>("radius", [&] { return c.radius(); }, [&](float v) { c.SetRadius(v); });
+}
+
+template<typename IO>
+void Fields(IO& io, PolygonCollider2D& c)
+{
+    CommonFields(io, c);
+    io.template Property<std::vector<Engine::Vector2>>("points", [&] { return c.points(); }, [&](std::vector<Engine::Vector2> v) { c.SetPoints(CappedPoints(std::move(v))); });
+}
+
+template<typename IO>
+void Fields(IO& io, EdgeCollider2D& c)
+{
+    CommonFields(io, c);
+    io.template Property<std::vector<Engine::Vector2>>("points", [&] { return c.points(); }, [&](std::vector<Engine::Vector2> v) { c.SetPoints(CappedPoints(std::move(v))); });
 }
 
 void Physics2D::RegisterComponents()
 {
-    Engine::ComponentRegistry::Register<Rigidbody2D>(
-        "Engine.Rigidbody2D",
-        [](Rigidbody2D& r, json const& fields, Engine::FieldReader&) {
-            if (auto* v = Field(fields, "bodyType")) {
-                if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 2)
-                    throw std::runtime_error("\"bodyType\" must be 0 (dynamic), 1 (kinematic) or 2 (static)");
-                r.SetBodyType(RigidbodyType2D(v->get<int>()));
-            }
-            if (auto* v = Field(fields, "velocity"))
-                r.SetVelocity(Vector(*v, "velocity"));
-            if (auto* v = Field(fields, "angularVelocity"))
-                r.SetAngularVelocity(Number(*v, "angularVelocity"));
-            if (auto* v = Field(fields, "gravityScale"))
-                r.SetGravityScale(Number(*v, "gravityScale"));
-            if (auto* v = Field(fields, "freezeRotation")) {
-                if (!v->is_boolean())
-                    throw std::runtime_error("\"freezeRotation\" must be true or false");
-                r.SetFreezeRotation(v->get<bool>());
-            }
-        },
-        [](Rigidbody2D const& r, json& fields, Engine::FieldWriter&) {
-            fields["bodyType"] = int(r.bodyType());
-            fields["velocity"] = ToJson(r.velocity());
-            fields["angularVelocity"] = r.angularVelocity();
-            fields["gravityScale"] = r.gravityScale();
-            fields["freezeRotation"] = r.freezeRotation();
-        });
-    RegisterCollider<BoxCollider2D>(
-        "Engine.BoxCollider2D",
-        [](BoxCollider2D& c, json const& fields) {
-            if (auto* v = Field(fields, "size"))
-                c.SetSize(Vector(*v, "size"));
-        },
-        [](BoxCollider2D const& c, json& fields) { fields["size"] = ToJson(c.size()); });
-    RegisterCollider<CircleCollider2D>(
-        "Engine.CircleCollider2D",
-        [](CircleCollider2D& c, json const& fields) {
-            if (auto* v = Field(fields, "radius"))
-                c.SetRadius(Number(*v, "radius"));
-        },
-        [](CircleCollider2D const& c, json& fields) { fields["radius"] = c.radius(); });
-    RegisterCollider<PolygonCollider2D>(
-        "Engine.PolygonCollider2D",
-        [](PolygonCollider2D& c, json const& fields) {
-            if (auto* v = Field(fields, "points"))
-                c.SetPoints(Points(*v, "points"));
-        },
-        [](PolygonCollider2D const& c, json& fields) {
-            fields["points"] = json::array();
-            for (auto p : c.points())
-                fields["points"].push_back(ToJson(p));
-        });
-    RegisterCollider<EdgeCollider2D>(
-        "Engine.EdgeCollider2D",
-        [](EdgeCollider2D& c, json const& fields) {
-            if (auto* v = Field(fields, "points"))
-                c.SetPoints(Points(*v, "points"));
-        },
-        [](EdgeCollider2D const& c, json& fields) {
-            fields["points"] = json::array();
-            for (auto p : c.points())
-                fields["points"].push_back(ToJson(p));
-        });
+    Engine::RegisterComponent<Rigidbody2D>("Engine.Rigidbody2D");
+    Engine::RegisterComponent<BoxCollider2D>("Engine.BoxCollider2D");
+    Engine::RegisterComponent<CircleCollider2D>("Engine.CircleCollider2D");
+    Engine::RegisterComponent<PolygonCollider2D>("Engine.PolygonCollider2D");
+    Engine::RegisterComponent<EdgeCollider2D>("Engine.EdgeCollider2D");
 }
 
 }
