@@ -157,9 +157,8 @@ void LifeCycleMgr::ItemList::Append(std::unique_ptr<LifeCycleItem> item)
 {
     byObject.emplace(ObjectKey(item->ItemInstance), item.get());
     item->index = items.size();
-    static uint32_t const kNoBits = 0;
     HotEntry entry;
-    entry.bits = item->pending ? &item->pending->bits : &kNoBits;
+    entry.bits = item->pending ? item->pending->slot : 0;
     if (item->conditionKind == ConditionKind::Owner) {
         // A missing owner reads slot 0, which is never active.
         if (auto* owner = item->owner.Get()) {
@@ -309,6 +308,15 @@ std::shared_ptr<LifeCycleMgr::PendingBits> LifeCycleMgr::BitsOf(ItemObject const
     auto* made = new PendingBits();
     made->instance = obj.instance;
     made->hash = obj.hash;
+    made->table = &_bitsTable;
+    if (!_freeBits.empty()) {
+        made->slot = _freeBits.back();
+        _freeBits.pop_back();
+    } else {
+        made->slot = uint32_t(_bitsTable.size());
+        _bitsTable.push_back(0);
+        _bitsBase = _bitsTable.data();
+    }
     _bitsByHash.emplace(obj.hash, made);
     std::shared_ptr<PendingBits> shared(made, [this](PendingBits* bits) {
         auto [from, to] = _bitsByHash.equal_range(bits->hash);
@@ -318,6 +326,8 @@ std::shared_ptr<LifeCycleMgr::PendingBits> LifeCycleMgr::BitsOf(ItemObject const
                 break;
             }
         }
+        _bitsTable[bits->slot] = 0;
+        _freeBits.push_back(bits->slot);
         delete bits;
     });
     return shared;
@@ -341,7 +351,7 @@ void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _awakeObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     if (item->pending)
-        item->pending->bits |= PendingBits::kAwake;
+        item->pending->Bits() |= PendingBits::kAwake;
     _awakeItems.Append(std::move(item));
 }
 
@@ -350,7 +360,7 @@ void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Met
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _enableObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     if (item->pending)
-        item->pending->bits |= PendingBits::kEnable;
+        item->pending->Bits() |= PendingBits::kEnable;
     _enableItems.Append(std::move(item));
 }
 
@@ -359,7 +369,7 @@ void LifeCycleMgr::AddStartItem(Interp::Instance const& instance, Interp::Method
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
     _startObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
     if (item->pending)
-        item->pending->bits |= PendingBits::kStart;
+        item->pending->Bits() |= PendingBits::kStart;
     _startItems.Append(std::move(item));
 }
 
@@ -441,22 +451,22 @@ void LifeCycleMgr::Reset()
     _enableObjs.clear();
     _startObjs.clear();
     for (auto& [hash, bits] : _bitsByHash)
-        bits->bits = 0;
+        bits->Bits() = 0;
 }
 
 bool LifeCycleMgr::IgnoreWithInInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    return item.pending && (item.pending->bits & PendingBits::kPending) != 0;
+    return item.pending && (item.pending->Bits() & PendingBits::kPending) != 0;
 }
 
 bool LifeCycleMgr::IgnoreWithoutInInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    return item.pending && (item.pending->bits & (PendingBits::kPending | PendingBits::kInstances)) != 0;
+    return item.pending && (item.pending->Bits() & (PendingBits::kPending | PendingBits::kInstances)) != 0;
 }
 
 bool LifeCycleMgr::InInstances(LifeCycleMgr&, LifeCycleItem const& item)
 {
-    return item.pending && (item.pending->bits & PendingBits::kInstances) != 0;
+    return item.pending && (item.pending->Bits() & PendingBits::kInstances) != 0;
 }
 
 uint32_t LifeCycleMgr::IgnoreMask(IgnorePredicate ignoreCondition)
@@ -481,14 +491,14 @@ void LifeCycleMgr::AddInstance(LifeCycleItem const& item, bool unique)
         return;
     _instances.push_back(item.pending);
     if (item.pending)
-        item.pending->bits |= PendingBits::kInstances;
+        item.pending->Bits() |= PendingBits::kInstances;
 }
 
 void LifeCycleMgr::ClearInstances()
 {
     for (auto const& bits : _instances) {
         if (bits)
-            bits->bits &= ~PendingBits::kInstances;
+            bits->Bits() &= ~PendingBits::kInstances;
     }
     _instances.clear();
 }
@@ -529,7 +539,7 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
             // The managed loop runs the method items from `index` on and stops at the first item
             // it cannot run itself, which runs here at its turn.
             if (list.dispatch)
-                index = list.dispatch->Walk(reinterpret_cast<void const* const*>(&list.hotData), index, count, mask);
+                index = list.dispatch->Walk(reinterpret_cast<void const* const*>(&list.hotData), &_bitsBase, index, count, mask);
             if (index >= count || index >= list.items.size())
                 break;
             if (list.hot[index].removed)
@@ -558,7 +568,7 @@ void LifeCycleMgr::ClearPending(InstanceSet& set, uint32_t bit, std::recursive_m
     for (auto const& bits : _instances) {
         if (bits) {
             set.Remove(bits->instance, bits->hash);
-            bits->bits &= ~bit;
+            bits->Bits() &= ~bit;
         }
     }
 }

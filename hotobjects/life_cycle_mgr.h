@@ -74,7 +74,10 @@ public:
         static constexpr uint32_t kPending = kAwake | kEnable | kStart;
         Interp::Instance instance;
         int32_t hash = 0;
-        uint32_t bits = 0;
+        // The word in the scheduler's bits table (one dense array the managed loop indexes).
+        uint32_t slot = 0;
+        std::vector<uint32_t>* table = nullptr;
+        uint32_t& Bits() { return (*table)[slot]; }
     };
 
     enum class ConditionKind : uint8_t { Always, Owner, InstanceObject, Custom };
@@ -109,12 +112,12 @@ public:
         static constexpr int32_t kNative = -1;
         static constexpr int32_t kNoMethod = -3;
         uint64_t stamp = 0;
-        uint32_t const* bits = nullptr;
         int32_t slot = kUnbound;
         uint32_t word = 0;
+        uint32_t bits = 0;
         uint8_t removed = 0;
     };
-    static_assert(sizeof(HotEntry) == 32);
+    static_assert(sizeof(HotEntry) == 24);
 
     // A list of items with its monitor. Removal marks items (found through an index by object) and
     // the marked ones are dropped once no pass walks the list and enough of them gathered.
@@ -218,8 +221,12 @@ private:
     // A second scheduler, waiting for its destruction.
     bool _duplicate = false;
 
-    // Declared first: the items' shared bits leave it when the lists go.
+    // Declared first: the items' shared bits leave them when the lists go. Word 0 (tasks, none)
+    // stays 0; `_bitsBase` is the table's data for the managed loop, which reads it every item.
     std::unordered_multimap<int32_t, PendingBits*> _bitsByHash;
+    std::vector<uint32_t> _bitsTable { 0 };
+    uint32_t* _bitsBase = _bitsTable.data();
+    std::vector<uint32_t> _freeBits;
     std::vector<std::shared_ptr<PendingBits>> _instances;
     ItemList _awakeItems;
     ItemList _enableItems;

@@ -13,7 +13,7 @@ namespace Velmor::Core {
 
 namespace {
 
-using WalkThunk = int32_t (*)(void const*, void const*, int32_t, int32_t, uint32_t, MonoException**);
+using WalkThunk = int32_t (*)(void const*, void const*, void const*, int32_t, int32_t, uint32_t, MonoException**);
 using ClearThunk = void (*)(void const*, int32_t, MonoException**);
 
 // Like the domains, dispatches live for the process: items freed during exit may still release slots.
@@ -56,7 +56,7 @@ ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
         return;
     auto set = type.FindMethod("Set", 3);
     auto clear = type.FindMethod("Clear", 2);
-    auto run = type.FindMethod("Walk", 5);
+    auto run = type.FindMethod("Walk", 6);
     if (!set || !clear || !run)
         return;
     _set = *set;
@@ -105,14 +105,14 @@ void ManagedDispatch::ClearReleased()
     _released.clear();
 }
 
-size_t ManagedDispatch::Walk(void const* const* entries, size_t from, size_t count, uint32_t ignoreMask)
+size_t ManagedDispatch::Walk(void const* const* entries, uint32_t const* const* bits, size_t from, size_t count, uint32_t ignoreMask)
 {
     if (from >= count)
         return count;
     Interp::ThreadDomainScope scope(*_domain);
     ClearReleased();
     MonoException* thrown = nullptr;
-    int32_t stopped = reinterpret_cast<WalkThunk>(_run)(entries, Engine::SceneObject::ActiveWords(), int32_t(from), int32_t(count), ignoreMask, &thrown);
+    int32_t stopped = reinterpret_cast<WalkThunk>(_run)(entries, bits, Engine::SceneObject::ActiveWords(), int32_t(from), int32_t(count), ignoreMask, &thrown);
     if (thrown)
         return count;
     return size_t(stopped);

@@ -23,10 +23,10 @@ public:
     void Release(int32_t slot);
     // Walks the scheduler's entries (LifeCycleMgr::HotEntry, through the pointer to their array,
     // read again after every call) from `from` while below `count`: skips removed items, items
-    // whose pending bits meet `ignoreMask`, items whose owner is not active and items without a
+    // whose pending bits (in the table `*bits`) meet `ignoreMask`, items whose owner is not active and items without a
     // method, calls the bound ones (an error is logged and the walk goes on) and returns the
     // index of the first item it leaves to the caller, or `count`.
-    size_t Walk(void const* const* entries, size_t from, size_t count, uint32_t ignoreMask);
+    size_t Walk(void const* const* entries, uint32_t const* const* bits, size_t from, size_t count, uint32_t ignoreMask);
     Interp::Domain& GetDomain() const { return *_domain; }
 
 private:

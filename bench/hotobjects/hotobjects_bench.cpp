@@ -3,6 +3,8 @@
 //     dispatch-10k:       the scheduler's per-frame pass over 10,000 interpreted components with
 //                         Update, ns per component, beside one managed loop calling the same
 //                         10,000 Update methods through bound delegates;
+//     dispatch-10k-churn: the same with one unrelated hierarchy change before every pass (an
+//                         object without components turned off or on), on both sides;
 //     dispatch-10k-mixed: the same with a third of the items ignored by their predicate and a tenth
 //                         adding or removing a task during the pass;
 //     bind-1k:            a scene of 1,000 ClassBind records of 5 fields each bound through the
@@ -149,7 +151,7 @@ Scene Populate(Interp::Domain& domain, size_t churnEvery)
     return scene;
 }
 
-double PeerLoop(Interp::Domain& domain, Scene const& scene)
+double PeerLoop(Interp::Domain& domain, Scene const& scene, Engine::SceneObject* churn = nullptr)
 {
     std::vector<Interp::Value> values(scene.instances.begin(), scene.instances.end());
     auto array = domain.CreateArray(domain.FindType("System.Object"), values);
@@ -160,7 +162,11 @@ double PeerLoop(Interp::Domain& domain, Scene const& scene)
     }
     auto runAll = domain.FindHotType("HotUpdateScripts.Peer").FindMethod("RunAll", 0);
     auto call = Interp::BoundCall::Create(domain, Interp::Value(), *runAll);
-    return PerComponent([&] { (void)call.Value().Invoke(); }, kComponents);
+    return PerComponent([&] {
+        if (churn)
+            churn->SetActive(!churn->activeSelf());
+        (void)call.Value().Invoke();
+    }, kComponents);
 }
 
 void Dispatch(Interp::Domain& domain)
@@ -169,7 +175,20 @@ void Dispatch(Interp::Domain& domain)
     auto* scheduler = LifeCycleMgr::Instance();
     double ours = PerComponent([&] { scheduler->Update(); }, kComponents);
     double peer = PeerLoop(domain, scene);
-    Bench::Print("dispatch-10k", { ours, "ns" }, { peer, "ns" }, ours / peer, Bench::Verdict::AtMost(6));
+    Bench::Print("dispatch-10k", { ours, "ns" }, { peer, "ns" }, ours / peer, Bench::Verdict::AtMost(2));
+}
+
+void DispatchChurn(Interp::Domain& domain)
+{
+    Scene scene = Populate(domain, 0);
+    auto* scheduler = LifeCycleMgr::Instance();
+    auto* unrelated = Engine::SceneObject::Create("unrelated");
+    double ours = PerComponent([&] {
+        unrelated->SetActive(!unrelated->activeSelf());
+        scheduler->Update();
+    }, kComponents);
+    double peer = PeerLoop(domain, scene, unrelated);
+    Bench::Print("dispatch-10k-churn", { ours, "ns" }, { peer, "ns" }, ours / peer, Bench::Verdict::AtMost(2));
 }
 
 void DispatchMixed(Interp::Domain& domain)
@@ -246,6 +265,7 @@ int main(int argc, char** argv)
     (void)RegisterHotObjectAdaptors(*domain);
     int status = Bench::Main(argc, argv, {
         { "dispatch-10k", [&] { Dispatch(*domain); } },
+        { "dispatch-10k-churn", [&] { DispatchChurn(*domain); } },
         { "dispatch-10k-mixed", [&] { DispatchMixed(*domain); } },
         { "bind-1k", [&] { Bind(*domain); } },
     });

@@ -49,9 +49,9 @@ internal static class Dispatch {
     [StructLayout(LayoutKind.Sequential)]
     unsafe struct Entry {
         public ulong stamp;
-        public uint* bits;
         public int slot;
         public uint word;
+        public uint bits;
         public byte removed;
     }
 
@@ -59,12 +59,12 @@ internal static class Dispatch {
 
     // Walks entries [from, count) and returns the index of the first one the host runs, or count.
     // The handler sits here, outside the loop: a method with one keeps the loop's locals on the stack.
-    public static unsafe int Walk(IntPtr entries, IntPtr words, int from, int count, uint ignoreMask)
+    public static unsafe int Walk(IntPtr entries, IntPtr bits, IntPtr words, int from, int count, uint ignoreMask)
     {
         int at = from;
         for (;;) {
             try {
-                return Loop((Entry**)entries, (ulong**)words, ref at, count, ignoreMask);
+                return Loop((Entry**)entries, (uint**)bits, (ulong**)words, ref at, count, ignoreMask);
             } catch (Exception e) {
                 Report(e);
                 at++;
@@ -72,12 +72,14 @@ internal static class Dispatch {
         }
     }
 
-    static unsafe int Loop(Entry** entries, ulong** words, ref int at, int count, uint ignoreMask)
+    static unsafe int Loop(Entry** entries, uint** bits, ulong** words, ref int at, int count, uint ignoreMask)
     {
+        // Slots are bound by the host outside the loop, so the table stays this one meanwhile.
+        Action[] table = s_table;
         for (int i = at; i < count; i++) {
-            // Read again for every item: a call may append to the list or create objects.
+            // Read again for every item: a call may append to the list, create objects or instances.
             Entry* e = *entries + i;
-            if (e->removed != 0 || (*e->bits & ignoreMask) != 0)
+            if (e->removed != 0 || ((*bits)[e->bits] & ignoreMask) != 0)
                 continue;
             if (e->stamp == 0)
                 return i;
@@ -90,7 +92,7 @@ internal static class Dispatch {
                 return i;
             }
             at = i;
-            s_table[slot]();
+            table[slot]();
         }
         return count;
     }
