@@ -4,6 +4,7 @@
 #include "platform/interp/verify/image_check.h"
 #include "platform/interp/marshal.h"
 #include "platform/interp/runtime.h"
+#include "platform/crypto/sha256.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <cstdio>
+#include <set>
 
 namespace Interp {
 
@@ -30,8 +32,17 @@ struct Domains {
     Domain* current = nullptr;
     int nextImage = 1;
     std::function<void(Error const&)> unhandled;
-    // Images whose code passed the verifier.
-    std::vector<std::vector<std::byte>> verifiedImages;
+    // Hot images opened once per distinct content (code and symbols) and held for the process: a
+    // hot reload of the same build loads the open image into its new domain, so that neither its
+    // bytes nor its classes are made again.
+    struct SharedImage {
+        Crypto::Sha256Digest code;
+        Crypto::Sha256Digest symbols; // zero without symbols
+        MonoImage* image;
+    };
+    std::vector<SharedImage> images;
+    // The digests of images whose code passed the verifier.
+    std::set<Crypto::Sha256Digest> verifiedImages;
 };
 
 Domains& Registry()
@@ -180,42 +191,68 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     // Symbols are asked for to see where code failed: no frame may be inlined away.
     Runtime::SetInlining(symbols == nullptr);
     Internal::DomainScope scope(_domain);
+    auto digestOf = [](std::vector<std::byte> const& data) {
+        return Crypto::Sha256Of(std::span<uint8_t const>(reinterpret_cast<uint8_t const*>(data.data()), data.size()));
+    };
+    Crypto::Sha256Digest codeDigest = digestOf(bytes);
+    Crypto::Sha256Digest symbolDigest {};
+    if (symbols)
+        symbolDigest = digestOf(symbolBytes);
+    auto& shared = Registry().images;
+    auto known = std::find_if(shared.begin(), shared.end(), [&](auto const& s) { return s.code == codeDigest && s.symbols == symbolDigest; });
     // Mono keeps opened images by name and hands an earlier image back for a known name, so every
-    // load gets a name of its own (a new boot loads a new build under the same assembly name).
+    // new image gets a name of its own (a new boot may load a new build under the same assembly name).
     std::string name = "hot-" + std::to_string(_id) + "-" + std::to_string(Registry().nextImage++) + ".dll";
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.data()),
-        uint32_t(bytes.size()), true, &status, false, name.c_str());
-    if (!image)
-        return Error::Managed("System.BadImageFormatException", std::string("invalid assembly image: ") + mono_image_strerror(status));
-    if (symbols) {
-        mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(symbolBytes.data()), int(symbolBytes.size()));
-        MonoDebugHandle* handle = mono_debug_get_handle(image);
-        if (!handle || (!handle->symfile && !handle->ppdb)) {
-            mono_debug_close_image(image);
-            mono_image_close(image);
-            return Error::Managed("System.BadImageFormatException", "the symbol file does not fit the assembly");
+    MonoImage* image = nullptr;
+    if (known != shared.end()) {
+        image = known->image;
+        for (Assembly const& loaded : _hotAssemblies) {
+            if (loaded.Image() == image)
+                return Error::Managed("System.IO.FileLoadException", "an assembly named " + loaded.Name() + " is already loaded in this domain");
+        }
+        // The load takes a reference as an open would.
+        mono_image_addref(image);
+    } else {
+        image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.data()),
+            uint32_t(bytes.size()), true, &status, false, name.c_str());
+        if (!image)
+            return Error::Managed("System.BadImageFormatException", std::string("invalid assembly image: ") + mono_image_strerror(status));
+        if (symbols) {
+            mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(symbolBytes.data()), int(symbolBytes.size()));
+            MonoDebugHandle* handle = mono_debug_get_handle(image);
+            if (!handle || (!handle->symfile && !handle->ppdb)) {
+                mono_debug_close_image(image);
+                mono_image_close(image);
+                return Error::Managed("System.BadImageFormatException", "the symbol file does not fit the assembly");
+            }
         }
     }
-    MonoAssembly* assembly = mono_assembly_load_from_full(image, name.c_str(), &status, false);
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, mono_image_get_filename(image), &status, false);
     if (!assembly || mono_assembly_get_image(assembly) != image) {
-        if (symbols)
+        if (known == shared.end() && symbols)
             mono_debug_close_image(image);
         mono_image_close(image);
         if (assembly)
             return Error::Managed("System.IO.FileLoadException", "an assembly named " + Assembly(assembly).Name() + " is already loaded in this domain");
         return Error::Managed("System.BadImageFormatException", std::string("cannot load the assembly: ") + mono_image_strerror(status));
     }
-    // The assembly holds the image now.
-    mono_image_close(image);
+    if (known == shared.end()) {
+        // The registry keeps the image open for later boots; the assembly holds it too.
+        shared.push_back({ codeDigest, symbolDigest, image });
+    } else {
+        mono_image_close(image);
+        // Mono hands back the assembly an earlier domain loaded without announcing it to this one:
+        // the load hook lists it among this domain's assemblies (type lookups by name, reflection).
+        mono_assembly_invoke_load_hook(assembly);
+    }
     // The verifier loads every method of the image, which costs time and memory that a domain never
     // gives back; the same bytes, verified once in this process (a hot reload loads the same build
-    // again), are not verified again.
+    // again), are not verified again. Only the digest is kept.
     auto& verified = Registry().verifiedImages;
-    bool known = std::any_of(verified.begin(), verified.end(), [&](std::vector<std::byte> const& v) { return v == bytes; });
-    if (!known) {
+    if (!verified.contains(codeDigest)) {
         TRY(Internal::VerifyCode(image));
-        verified.push_back(bytes);
+        verified.insert(codeDigest);
     }
     Internal::AddHotImage(image);
     Assembly loaded(assembly);

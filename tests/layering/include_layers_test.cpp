@@ -40,7 +40,7 @@ std::map<std::string, std::set<std::string>> const kPlatformUses = {
     { "render", { "core", "tasks", "engine" } },
     { "taptap", { "core", "tasks", "web", "crypto" } },
     // The bridge's core; platform/interp/engine binds the engine and may use it.
-    { "interp", { "core", "tasks" } },
+    { "interp", { "core", "tasks", "crypto" } },
     { "interp/engine", { "core", "tasks", "engine", "physics", "interp" } },
 };
 

@@ -188,8 +188,8 @@ TEST(InterpDomain, EachBootsDomainHasItsOwnBuildAndStatics)
 
     Domain& third = FixtureDomain();
     ASSERT_TRUE(first.InvokeStatic("Fixture.Program", "SetupGame"));
-    // Each load is an image of its own, with its own classes.
-    EXPECT_NE(MustFind(first, "Fixture.Program"), MustFind(third, "Fixture.Program"));
+    // The same build is one image for every domain, its classes made once; statics stay per domain.
+    EXPECT_EQ(MustFind(first, "Fixture.Program"), MustFind(third, "Fixture.Program"));
     EXPECT_EQ(first.GetField(*MustFind(first, "Fixture.Program").FindField("runs"), Value())->AsNumber<int>(), 1);
     EXPECT_EQ(third.GetField(*MustFind(third, "Fixture.Program").FindField("runs"), Value())->AsNumber<int>(), 0);
 

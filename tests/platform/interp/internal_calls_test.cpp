@@ -49,7 +49,9 @@ std::string Text(Result<Value> result)
 
 TEST(InterpInternalCalls, ABodyAddedToTheTableIsWhatTheExternCalls)
 {
-    Domain& domain = FixtureDomain();
+    // Domains share one image per build; the one without symbols is one whose callers of these
+    // externs no other test compiled before their bodies were added.
+    Domain& domain = FixtureDomain(Symbols::Without);
     Assembly fixture = domain.HotAssemblies().back();
     std::vector<std::string> before = InternalCalls::Unregistered(fixture);
     EXPECT_EQ(before, (std::vector<std::string> { "Fixture.NativeCalls::Echo", "Fixture.NativeCalls::Fail", "Fixture.NativeCalls::Maybe", "Fixture.NativeCalls/Nested::Answer" }));
