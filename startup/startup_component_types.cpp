@@ -51,6 +51,7 @@ void Fields(IO& io, Updater& c)
     io("gameScene", c.gameScene);
     io("mainPackageName", c.mainPackageName);
     io("mainPackageKey", c.mainPackageKey);
+    io("mainPackagePublicKey", c.mainPackagePublicKey);
     io("mainPackageCheckCRC", c.mainPackageCheckCRC);
     io("mode", c.mode);
 }

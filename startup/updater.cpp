@@ -7,6 +7,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_mgr.h"
+#include "content/update/content_signature.h"
 #include "content/update/data_directory_lock.h"
 #include "content/update/update_bundle_data_info.h"
 #include "host/log/log.h"
@@ -138,6 +139,8 @@ void Updater::Init()
     Tolva::AssetComponentConfig::AssetLoadMode = mode;
     Tolva::AssetComponentConfig::BundleServerUrl = baseURL;
     Tolva::AssetComponentConfig::DefaultBundlePackageName = mainPackageName;
+    if (!mainPackagePublicKey.empty())
+        Tolva::ContentSignature::PackagePublicKeys[mainPackageName] = mainPackagePublicKey;
     Engine::Object::DontDestroyOnLoad(gameObject());
     InstanceRef() = this;
     _initialised = true;

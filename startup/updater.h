@@ -34,6 +34,10 @@ public:
     std::string gameScene { kDefaultGameScene };
     std::string mainPackageName = "Main";
     std::string mainPackageKey;
+    // The Ed25519 public key (PEM or Base64) the main package must be signed with; empty: unsigned.
+    // With a key, the update refuses a version log whose signature does not verify, a file whose
+    // SHA-256 is not the signed one and a version lower than the device's.
+    std::string mainPackagePublicKey;
     bool mainPackageCheckCRC = true;
     Tolva::AssetLoadMode mode = Tolva::AssetLoadMode::Develop;
 

@@ -114,9 +114,14 @@ Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::s
         for (auto& component : object["components"]) {
             auto type = component.value("type", std::string());
             auto& fields = component["fields"];
-            if (type == "Updater" && !serverUrl.empty())
-                fields["baseURL"] = serverUrl;
-            else if (type == "InitVelmor") {
+            if (type == "Updater") {
+                if (!serverUrl.empty())
+                    fields["baseURL"] = serverUrl;
+                // The build's key signs the content as well as the hot assembly.
+                if (!secrets.publicKey.empty())
+                    fields["mainPackagePublicKey"] = secrets.publicKey;
+            }
+            if (type == "InitVelmor") {
                 if (!secrets.hotKey.empty())
                     fields["key"] = secrets.hotKey;
                 if (!secrets.publicKey.empty())

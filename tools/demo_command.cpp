@@ -228,6 +228,8 @@ int RunDemo(DemoOptions const& options)
     auto start = Clock::now();
     auto log = std::make_shared<DemoLog>(start);
     auto secrets = AppSecrets::ReadFrom(stage / "keys");
+    if (!secrets.publicKey.empty())
+        std::printf("velmor demo: the content is signed; the game accepts only what %s verifies\n", (stage / "keys/release.pub").c_str());
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     auto host = AppHost::Start(app.Value(), secrets, serverUrl, dataDir, display && !options.headless ? AppHost::Display::WindowWhenPossible : AppHost::Display::Offscreen);
     if (!host) {
@@ -259,6 +261,8 @@ int RunDemo(DemoOptions const& options)
     ProgressPrinter progress;
     std::string lastText;
     bool errorDialog = false;
+    bool unreachable = false;
+    std::string errorText;
     std::optional<double> playUntil;
     constexpr float kFrame = 1.f / 60;
     int exitCode = 0;
@@ -309,7 +313,9 @@ int RunDemo(DemoOptions const& options)
                 errorDialog = true;
                 mark("error dialog");
                 shoot("error");
-                DemoLog::Line("[demo] the content server cannot be reached: " + Velmor::Widgets::GetText(dialog->content()));
+                errorText = Velmor::Widgets::GetText(dialog->content());
+                unreachable = errorText == "无法获取服务器信息";
+                DemoLog::Line(std::string(unreachable ? "[demo] the content server cannot be reached: " : "[demo] the update failed: ") + errorText);
             }
         }
         if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil) {
@@ -377,7 +383,7 @@ int RunDemo(DemoOptions const& options)
     span("boot", "scene open", "booted");
     if (marks.contains("booted"))
         std::printf("  %-12s %7.3f s\n", "to RunGame", marks["booted"]);
-    std::printf("  result: %s\n", exitCode == 0 ? "the game scene is running" : errorDialog ? "the content server could not be reached" : "stopped early");
+    std::printf("  result: %s\n", std::string(exitCode == 0 ? "the game scene is running" : !errorDialog ? "stopped early" : unreachable ? "the content server could not be reached" : "the update failed: " + errorText).c_str());
     if (options.figures && exitCode == 0 && marks.contains("start pressed") && marks.contains("booted")) {
         bool cold = marks.contains("download dialog pressed");
         double total = marks["booted"] - marks["start pressed"];

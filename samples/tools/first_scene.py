@@ -2,7 +2,7 @@ import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
 b=B()
 updater=b.obj("Updater",plain=True)
-up=b.comp(updater,"Updater",{"baseURL":"http://127.0.0.1:7888/DLC/","gameScene":"Assets/HotUpdateResources/Scene/Game.scene","mainPackageName":"Main","mainPackageKey":"","mainPackageCheckCRC":True,"mode":2})
+up=b.comp(updater,"Updater",{"baseURL":"http://127.0.0.1:7888/DLC/","gameScene":"Assets/HotUpdateResources/Scene/Game.scene","mainPackageName":"Main","mainPackageKey":"","mainPackagePublicKey":"","mainPackageCheckCRC":True,"mode":2})
 uc=canvas(b,"UpdateCanvas",0,None); uc["parent"]=updater["id"]
 bg=b.obj("Background",uc,full()); image(b,bg,[0.09,0.12,0.2,1])
 text(b,uc,"Title","Velmor 示例游戏",56,rect=at(0,170,900,90))

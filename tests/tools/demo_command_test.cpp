@@ -1,6 +1,7 @@
 // velmor demo end to end: a cold start that downloads and opens the game, a warm start that
 // downloads nothing, an unreachable server and a damaged file.
 
+#include "content/format/verify_helper.h"
 #include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/child_process.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,7 +96,10 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[log] [Game] 得分: 10",
         "[demo] press GameCanvas/AddScore (game button)",
         "[log] [Game] 按钮: 加分",
-        "downloaded: 12 file(s)",
+        // The signature of the version log and the signed hashes come with the files.
+        "downloaded: 15 file(s)",
+        "Main/VersionLogs.txt.sig",
+        "Main/FileHashes.txt",
         "result: the game scene is running",
     }));
     EXPECT_TRUE(InOrder(cold.output, { "[log] [Game] Mover: 开始移动", "[log] [Game] 金币闪烁 1" }));
@@ -139,10 +145,63 @@ TEST_F(DemoCommand, ADamagedFileIsFetchedAgainAndTheStartEndsCorrect)
 {
     auto run = Demo({ "--fresh", "--damage-once", "Main/sprites.ab" });
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(InOrder(run.output, { "下载Bundle失败 重试", "URL：", "Main/sprites.ab", "下载完成", "[log] 成功进入热更场景", "downloaded: 13 file(s)" }));
+    EXPECT_TRUE(InOrder(run.output, { "下载Bundle失败 重试", "URL：", "Main/sprites.ab", "下载完成", "[log] 成功进入热更场景", "downloaded: 16 file(s)" }));
     // The next start finds every file current.
     auto warm = Demo({});
     EXPECT_TRUE(InOrder(warm.output, { "downloaded: nothing" })) << warm.output;
+}
+
+TEST_F(DemoCommand, TheGameAcceptsOnlySignedContentAndNoLowerVersion)
+{
+    // Version 2 of the sample, signed with the build's key, served by velmor serve.
+    auto pack = TestSupport::ReadFile(std::filesystem::path(VELMOR_SAMPLE_STAGE_DIR) / "Main.pack.json");
+    auto at = pack.find("\"version\": 1");
+    ASSERT_NE(at, std::string::npos);
+    pack.replace(at, 12, "\"version\": 2");
+    auto packFile = dir.Write("v2.pack.json", pack);
+    {
+        ChildProcess packing({ "pack", VELMOR_SAMPLE_STAGE_DIR, packFile.string(), "--out", (dir / "v2").string() }, (dir / "pack.txt").string());
+        ASSERT_EQ(packing.ExitCode(), 0) << TestSupport::ReadFile(dir / "pack.txt");
+    }
+    // The same, with one bundle patched and its size and CRC line rewritten to match.
+    std::filesystem::copy(dir / "v2", dir / "patched", std::filesystem::copy_options::recursive);
+    auto bundle = TestSupport::ReadFile(dir / "patched/Main/tables.ab");
+    bundle.back() ^= 0x20;
+    dir.Write("patched/Main/tables.ab", bundle);
+    auto versionLog = TestSupport::ReadFile(dir / "patched/Main/VersionLogs.txt");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(versionLog, line, std::regex("\ntables\\.ab\\|[0-9]+\\|[0-9]+")));
+    auto crc = Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(bundle.data()), bundle.size() });
+    versionLog.replace(size_t(line.position(0)), size_t(line.length(0)), "\ntables.ab|" + std::to_string(bundle.size()) + "|" + std::to_string(crc));
+    dir.Write("patched/Main/VersionLogs.txt", versionLog);
+
+    auto serve = [&](char const* root) {
+        auto output = dir / (std::string(root) + "-serve.txt");
+        auto child = std::make_unique<ChildProcess>(std::vector<std::string> { "serve", (dir / root).string(), "--port", "0" }, output.string());
+        std::smatch match;
+        std::string banner;
+        EXPECT_TRUE(WaitFor([&] {
+            banner = TestSupport::ReadFile(output);
+            return std::regex_search(banner, match, std::regex("at (http://127\\.0\\.0\\.1:[0-9]+/DLC/)\n"));
+        })) << banner;
+        return std::make_pair(std::move(child), std::string(match[1]));
+    };
+    auto [patchedServer, patchedUrl] = serve("patched");
+    auto refused = Demo({ "--fresh", "--server", patchedUrl });
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(InOrder(refused.output, { "the content is signed", "[demo] the update failed: ", "result: the update failed" })) << refused.output;
+    EXPECT_EQ(refused.output.find("成功进入热更场景"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo/device/Main/tables.ab"));
+
+    auto [v2Server, v2Url] = serve("v2");
+    auto current = Demo({ "--fresh", "--server", v2Url });
+    EXPECT_EQ(current.exitCode, 0) << current.output;
+    auto device = TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt");
+    // The demo's own server has version 1: the device keeps version 2.
+    auto lower = Demo({});
+    EXPECT_EQ(lower.exitCode, 1) << lower.output;
+    EXPECT_TRUE(InOrder(lower.output, { "[demo] the update failed: ", "result: the update failed" })) << lower.output;
+    EXPECT_EQ(TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt"), device);
 }
 
 TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)
