@@ -18,7 +18,7 @@
 #include "content/runtime/load_group.h"
 #include "content/runtime/load_handler.h"
 #include "content/runtime/load_handler_factory.h"
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/log_handler.h"
 #include "platform/tasks/block_on.h"

@@ -1,7 +1,7 @@
 #include "content/format/verify_helper.h"
 
 #include "platform/core/utf8.h"
-#include "content/runtime/web_load_progress.h"
+#include "content/format/web_load_progress.h"
 #include "platform/crypto/md5.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/web/web_request.h"

@@ -8,7 +8,7 @@
 #include "content/runtime/load_file.h"
 #include "content/runtime/load_group.h"
 #include "content/format/bundle_file_name.h"
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 #include "content/format/verify_helper.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"

@@ -5,7 +5,7 @@
 #include "content/runtime/asset_log_helper.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/format/verify_helper.h"
-#include "content/runtime/web_load_progress.h"
+#include "content/format/web_load_progress.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/web/web_request.h"
 

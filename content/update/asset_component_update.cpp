@@ -12,7 +12,7 @@
 #include "content/update/download_bundle_helper.h"
 #include "content/update/file_committer.h"
 #include "content/format/log_text.h"
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 #include "content/format/text_bounds.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/update/partial_download.h"

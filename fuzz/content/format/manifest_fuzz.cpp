@@ -1,7 +1,7 @@
 // libFuzzer target for the manifest reader: any text of "FileLogs.txt", "DependLogs.txt" or
 // "GroupLogs.txt" is read into the runtime's tables or refused with a format error.
 
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "fuzz/fuzz_check.h"
 

@@ -2,7 +2,7 @@
 
 #include "content/runtime/delete_helper.h"
 #include "platform/core/utf8.h"
-#include "content/runtime/web_load_progress.h"
+#include "content/format/web_load_progress.h"
 #include "platform/tasks/block_on.h"
 #include "tests/support/temp_dir.h"
 

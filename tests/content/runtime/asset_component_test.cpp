@@ -8,7 +8,7 @@
 #include "content/runtime/load_handler.h"
 #include "content/runtime/load_handler_factory.h"
 #include "content/runtime/load_scene_handler.h"
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 #include "tests/content/support/content_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "content/runtime/web_load_progress.h"
+#include "content/format/web_load_progress.h"
 
 #include "platform/web/web_request.h"
 

@@ -1,4 +1,4 @@
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/group_asset_helper.h"

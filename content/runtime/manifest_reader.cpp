@@ -1,4 +1,4 @@
-#include "content/format/manifest_reader.h"
+#include "content/runtime/manifest_reader.h"
 
 #include "content/format/log_text.h"
 #include "content/format/text_bounds.h"
