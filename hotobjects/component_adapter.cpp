@@ -2,6 +2,7 @@
 
 #include "hotobjects/carrier_activation.h"
 #include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/lifecycle_methods.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
@@ -84,7 +85,17 @@ Interp::Method ComponentAdapter::Adaptor::Resolve(CachedMethod& cache, std::stri
 {
     if (!cache.resolved) {
         cache.resolved = true;
-        if (instance) {
+        if (instance && parameterCount == 0) {
+            LifecycleMethods const& methods = LifecycleMethods::Of(instance.GetType());
+            if (methodName == "OnEnable")
+                cache.method = methods.OnEnable;
+            else if (methodName == "OnDisable")
+                cache.method = methods.OnDisable;
+            else if (methodName == "OnDestroy")
+                cache.method = methods.OnDestroy;
+            else if (auto found = instance.GetType().FindMethod(methodName, 0))
+                cache.method = *found;
+        } else if (instance) {
             auto found = instance.GetType().FindMethod(methodName, parameterCount);
             cache.method = found ? *found : Interp::Method();
         }
@@ -117,27 +128,23 @@ Tasks::Task<> ComponentAdapter::Adaptor::Activation()
     Interp::Instance held = instance;
     if (!held || !appdomain)
         co_return;
-    Interp::Type type = held.GetType();
-    if (auto awake = type.FindMethod("Awake", 0)) {
-        if (!CarrierActivation::Call(*appdomain, *awake, held, self.Get()) || !self)
+    LifecycleMethods const& methods = LifecycleMethods::Of(held.GetType());
+    if (!methods.Awake.IsNone()) {
+        if (!CarrierActivation::Call(*appdomain, methods.Awake, held, self.Get()) || !self)
             co_return;
     }
     auto* scheduler = LifeCycleMgr::Instance();
     // A missing scheduler is the null reference of the activation: it stays unactivated.
     if (!scheduler)
         co_return;
-    auto method = [&](std::string_view methodName) {
-        auto found = type.FindMethod(methodName, 0);
-        return found ? *found : Interp::Method();
-    };
     scheduler->AddAwakeItem(held, {});
     _enableQueued = enabled();
     if (_enableQueued)
-        scheduler->AddOnEnableItem(held, method("OnEnable"));
-    scheduler->AddStartItem(held, method("Start"));
-    scheduler->AddFixedUpdateItem(held, method("FixedUpdate"), gameObject());
-    scheduler->AddUpdateItem(held, method("Update"), gameObject());
-    scheduler->AddLateUpdateItem(held, method("LateUpdate"), gameObject());
+        scheduler->AddOnEnableItem(held, methods.OnEnable);
+    scheduler->AddStartItem(held, methods.Start);
+    scheduler->AddFixedUpdateItem(held, methods.FixedUpdate, gameObject());
+    scheduler->AddUpdateItem(held, methods.Update, gameObject());
+    scheduler->AddLateUpdateItem(held, methods.LateUpdate, gameObject());
     awaked = true;
     isAwaking = false;
 }

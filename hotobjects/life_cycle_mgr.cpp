@@ -77,7 +77,7 @@ bool LifeCycleMgr::ItemObject::Matches(ItemObject const& other) const
 }
 
 static constexpr bool kUseThunk = true;
-Interp::Result<void> LifeCycleMgr::MethodCall::Invoke()
+Interp::Result<void> LifeCycleMgr::MethodCall::Invoke(Interp::Instance const& target)
 {
     if (method.IsNone())
         return {};
@@ -94,7 +94,7 @@ Interp::Result<void> LifeCycleMgr::MethodCall::Invoke()
     return {};
 }
 
-int32_t LifeCycleMgr::MethodCall::Slot()
+int32_t LifeCycleMgr::MethodCall::Slot(Interp::Instance const& target)
 {
     if (slot != -2)
         return slot;
@@ -338,7 +338,6 @@ std::unique_ptr<LifeCycleMgr::LifeCycleItem> LifeCycleMgr::MethodItem(Interp::In
     auto item = std::make_unique<LifeCycleItem>(ItemObject::Of(instance), std::function<void()>(), std::function<bool()>());
     item->call = std::make_unique<MethodCall>();
     item->call->domain = DomainOf(instance);
-    item->call->target = instance;
     item->call->method = method;
     item->conditionKind = kind;
     item->owner = owner;
@@ -515,7 +514,7 @@ void LifeCycleMgr::ExecuteItem(ItemList& list, size_t index, bool removeAfterInv
         try {
             if (item->call) {
                 if (item->call->domain) {
-                    if (auto done = item->call->Invoke(); !done)
+                    if (auto done = item->call->Invoke(item->ItemInstance.instance); !done)
                         throw Engine::ExceptionCarrier(ToExceptionInfo(done.GetError()));
                 }
             } else if (item->Action) {
@@ -547,7 +546,7 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
             if (list.hot[index].slot == HotEntry::kUnbound) {
                 // Bound at its first turn; one of another domain than the list's stays here.
                 MethodCall& call = *list.items[index]->call;
-                int32_t slot = call.Slot();
+                int32_t slot = call.Slot(list.items[index]->ItemInstance.instance);
                 if (slot >= 0 && (!list.dispatch || list.dispatch == call.dispatch)) {
                     list.dispatch = call.dispatch;
                     list.hot[index].slot = slot;

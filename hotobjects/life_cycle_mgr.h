@@ -46,10 +46,9 @@ public:
         bool Matches(ItemObject const& other) const;
     };
 
-    // A parameterless interpreted method bound to its instance; binding happens at the first call.
+    // A parameterless interpreted method of the item's instance; binding happens at the first call.
     struct MethodCall {
         Interp::Domain* domain = nullptr;
-        Interp::Instance target;
         Interp::Method method;
         Interp::BoundCall bound;
         bool bindFailed = false;
@@ -57,10 +56,10 @@ public:
         // bindable (called one by one instead).
         ManagedDispatch* dispatch = nullptr;
         int32_t slot = -2;
-        // Calls it; a managed error comes back as the error.
-        Interp::Result<void> Invoke();
+        // Calls it on `target` (always the item's instance); a managed error comes back as the error.
+        Interp::Result<void> Invoke(Interp::Instance const& target);
         // The slot, binding it on first use; -1 when the call goes through Invoke.
-        int32_t Slot();
+        int32_t Slot(Interp::Instance const& target);
         MethodCall() = default;
         MethodCall(MethodCall const&) = delete;
         MethodCall& operator=(MethodCall const&) = delete;

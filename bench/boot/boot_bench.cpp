@@ -6,7 +6,8 @@
 //   registrations, bindings, entries) is measured piece by piece, and the same boot with the JIT
 //   compiling every method at load shows what the lazy flag saves.
 // - instantiate-100: cloning a scene object that carries 10 interpreted components through the
-//   interpreted Instantiate, against the engine cloning one with 10 native components.
+//   interpreted Instantiate, against the engine cloning one with 10 native components (medians of
+//   7 alternating rounds of 100).
 // - hot-reload-50: 50 boot and HotReload cycles; resident memory growth per cycle after the first
 //   (goal <= 2 MiB), and the 50th boot's time against the 1st.
 // - symbols-dispatch-10k: one managed call running 10,000 small Update methods, with the assembly's
@@ -197,19 +198,40 @@ void Instantiate100()
     for (int i = 0; i < 10; i++)
         native->AddComponent<NativePart>();
     std::vector<Value> argument { Value(source->GetId()) };
-    // A warm-up clone of each, then 100.
+    // A warm-up clone of each, then rounds of 100 of each, alternating; the copies go after each
+    // round, outside the timing, so every round clones into the same scene.
     (void)domain.InvokeStatic("HotUpdateScripts.Spawner", "Clone", argument);
     Engine::Object::Instantiate(native);
-    auto start = Clock::now();
-    for (int i = 0; i < 100; i++)
-        (void)domain.InvokeStatic("HotUpdateScripts.Spawner", "Clone", argument);
-    double ours = Ms(start) * 1000.0 / 100.0;
-    start = Clock::now();
-    for (int i = 0; i < 100; i++)
-        Engine::Object::Instantiate(native);
-    double peer = Ms(start) * 1000.0 / 100.0;
+    std::vector<double> oursRounds, peerRounds;
+    std::vector<Engine::SceneObject*> copies;
+    auto clear = [&] {
+        for (auto* copy : copies)
+            Engine::Object::DestroyImmediate(copy);
+        copies.clear();
+        Engine::Runtime::Step(0.02f);
+    };
+    for (int round = 0; round < 7; round++) {
+        auto start = Clock::now();
+        for (int i = 0; i < 100; i++) {
+            auto made = domain.InvokeStatic("HotUpdateScripts.Spawner", "Clone", argument);
+            if (made && made.Value().AsEngineObject())
+                copies.push_back(dynamic_cast<Engine::SceneObject*>(Engine::Object::Find(*made.Value().AsEngineObject())));
+        }
+        oursRounds.push_back(Ms(start) * 1000.0 / 100.0);
+        std::erase(copies, nullptr);
+        clear();
+        start = Clock::now();
+        for (int i = 0; i < 100; i++)
+            copies.push_back(Engine::Object::Instantiate(native));
+        peerRounds.push_back(Ms(start) * 1000.0 / 100.0);
+        clear();
+    }
+    std::sort(oursRounds.begin(), oursRounds.end());
+    std::sort(peerRounds.begin(), peerRounds.end());
+    double ours = oursRounds[3];
+    double peer = peerRounds[3];
     InitVelmor::HotReload();
-    Figure("instantiate-100", ours, peer, "us", Bench::Verdict::Report());
+    Figure("instantiate-100", ours, peer, "us", Bench::Verdict::AtMost(4));
 }
 
 void HotReload50()
