@@ -311,16 +311,15 @@ void ClassBind::SetVal(ClassData& classData)
     if (!carried.instance)
         return;
     auto* domain = carried.domain;
-    std::string fullName = classData.GetClassTypeName();
     Interp::Type type = classData.ClassType;
     classData.BoundData = false;
-    std::string binding = BindingName();
 
     for (ClassField const& field : classData.fields) {
-        Interp::Instance target = carried.instance;
+        Interp::Instance const& target = carried.instance;
         if (!domain || !target)
             break;
-        std::string prefix = "自动绑定" + binding + "出错：" + fullName + "." + field.fieldName;
+        // Built only for a message: most fields bind without one.
+        auto prefix = [&] { return "自动绑定" + BindingName() + "出错：" + classData.GetClassTypeName() + "." + field.fieldName; };
         Member member = field.fieldType == FieldType::Bool ? Member() : FindMember(type, field.fieldName);
         Interp::Type memberType = member.MemberType();
 
@@ -358,7 +357,7 @@ void ClassBind::SetVal(ClassData& classData)
                 auto* referenced = field.sceneObject.Get();
                 if (auto* sceneObject = dynamic_cast<Engine::SceneObject*>(referenced)) {
                     if (!memberType) {
-                        Log::PrintError(prefix + "赋值出错：" + field.fieldName + "不存在");
+                        Log::PrintError(prefix() + "赋值出错：" + field.fieldName + "不存在");
                         return Skip();
                     }
                     return { Converted::Kind::Value, Tools::GetInstanceFromGO(memberType, sceneObject), {} };
@@ -397,7 +396,7 @@ void ClassBind::SetVal(ClassData& classData)
                     return Fail(ok.GetError(), failed == field.primitiveTypeList.end() ? std::nullopt : std::optional<std::string>(*failed));
                 }
                 if (!ok.Value()) {
-                    Log::PrintError(prefix + "赋值出错：" + field.fieldName + "不是List或Array，已跳过");
+                    Log::PrintError(prefix() + "赋值出错：" + field.fieldName + "不是List或Array，已跳过");
                     return Skip();
                 }
                 return { Converted::Kind::Value, std::move(made), {} };
@@ -434,19 +433,19 @@ void ClassBind::SetVal(ClassData& classData)
         if (converted.kind == Converted::Kind::Skipped)
             continue;
         if (converted.kind == Converted::Kind::Failed) {
-            Log::PrintError(prefix + "获取值" + converted.failedText.value_or(field.value.value_or("")) + "出错：" + converted.error.message + "," + converted.error.stackTrace + "，已跳过");
+            Log::PrintError(prefix() + "获取值" + converted.failedText.value_or(field.value.value_or("")) + "出错：" + converted.error.message + "," + converted.error.stackTrace + "，已跳过");
             continue;
         }
         classData.BoundData = true;
 
-        Member assign = FindMember(type, field.fieldName);
+        Member assign = field.fieldType == FieldType::Bool ? FindMember(type, field.fieldName) : member;
         Interp::Result<void> assigned = NullReference();
         if (assign.field)
             assigned = domain->SetField(*assign.field, Interp::Value(target), converted.value);
         else if (assign.property)
             assigned = domain->SetProperty(*assign.property, Interp::Value(target), converted.value);
         if (!assigned)
-            Log::PrintError(prefix + "赋值出错：" + assigned.GetError().message + "，已跳过");
+            Log::PrintError(prefix() + "赋值出错：" + assigned.GetError().message + "，已跳过");
     }
 }
 

@@ -254,7 +254,7 @@ void Bind(Interp::Domain& domain)
     char note[200];
     std::snprintf(note, sizeof note, "%zu native allocations, %.1f KiB, in the three passes of 1,000 records of 5 fields; peer: the engine opening the same scene file",
         allocations, double(bytes) / 1024.0);
-    Bench::Print("bind-1k", { ours, "ms" }, { peer, "ms" }, ours / peer, Bench::Verdict::Report(note));
+    Bench::Print("bind-1k", { ours, "ms" }, { peer, "ms" }, ours / peer, Bench::Verdict::AtMost(0.8, note));
 }
 
 }
