@@ -184,7 +184,11 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     auto patched = PatchFirstScene(sceneText.Value(), serverUrl.empty() ? config.contentServer : serverUrl, secrets);
     if (!patched)
         return Velmor::Error { patched.GetError().message };
-    auto scene = Engine::SceneManager::LoadSceneFromText(patched.Value(), (config.dir / config.firstScene).string());
+    // The first scene is build index 0 with the run's settings, so a hot reload opens it as it was.
+    auto firstScene = (config.dir / config.firstScene).string();
+    Engine::SceneManager::SetBuildList({ firstScene });
+    Engine::SceneManager::SetBuildSceneText(firstScene, std::move(patched.Value()));
+    auto scene = Engine::SceneManager::LoadScene(0);
     if (!scene)
         return Velmor::Error { scene.GetError().message };
     std::unique_ptr<AppHost> host(new AppHost());

@@ -119,6 +119,8 @@ struct EngineContext {
     uint32_t activeScene = 0;
     uint32_t survivorScene = 0;
     std::vector<std::string> buildList;
+    // Texts of build-list scenes held by the host, by path (SetBuildSceneText).
+    std::map<std::string, std::string, std::less<>> buildTexts;
     std::vector<std::shared_ptr<PendingSceneOperation>> sceneOperations;
     Velmor::Event<Scene, LoadSceneMode> sceneLoaded;
     Velmor::Event<Scene> sceneUnloaded;

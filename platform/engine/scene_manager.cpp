@@ -74,15 +74,25 @@ std::string StemOf(std::string_view path)
     return std::filesystem::path(std::string(path)).stem().string();
 }
 
+// Entry `i` of the build list: its file, or the text the host holds for it.
+Located BuildListEntry(size_t i)
+{
+    auto const& ctx = Ctx();
+    auto const& path = ctx.buildList[i];
+    if (auto held = ctx.buildTexts.find(path); held != ctx.buildTexts.end())
+        return Located { path, int(i), false, held->second };
+    return Located { path, int(i), true, {} };
+}
+
 Velmor::Result<Located> Locate(std::string_view pathOrName)
 {
     auto const& list = Ctx().buildList;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == pathOrName)
-            return Located { list[i], int(i), true, {} };
+            return BuildListEntry(i);
     for (size_t i = 0; i < list.size(); ++i)
         if (StemOf(list[i]) == pathOrName)
-            return Located { list[i], int(i), true, {} };
+            return BuildListEntry(i);
     if (auto text = FindSceneInSources(pathOrName))
         return Located { std::string(pathOrName), -1, false, std::move(*text) };
     return Velmor::Error { "Scene '" + std::string(pathOrName) + "' couldn't be loaded: it is not in the build list and no loaded asset bundle has it" };
@@ -93,7 +103,7 @@ Velmor::Result<Located> Locate(int buildIndex)
     auto const& list = Ctx().buildList;
     if (buildIndex < 0 || size_t(buildIndex) >= list.size())
         return Velmor::Error { "Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: the build list has " + std::to_string(list.size()) + " scenes" };
-    return Located { list[size_t(buildIndex)], buildIndex, true, {} };
+    return BuildListEntry(size_t(buildIndex));
 }
 
 Velmor::Result<std::string> ReadText(Located const& located)
@@ -288,7 +298,13 @@ void CloseAllScenes()
 
 }
 
-void SceneManager::SetBuildList(std::vector<std::string> scenePaths) { Ctx().buildList = std::move(scenePaths); }
+void SceneManager::SetBuildList(std::vector<std::string> scenePaths)
+{
+    Ctx().buildList = std::move(scenePaths);
+    Ctx().buildTexts.clear();
+}
+
+void SceneManager::SetBuildSceneText(std::string path, std::string text) { Ctx().buildTexts[std::move(path)] = std::move(text); }
 std::vector<std::string> const& SceneManager::buildList() { return Ctx().buildList; }
 
 Velmor::Result<Scene> SceneManager::LoadScene(std::string_view pathOrName, LoadSceneMode mode)

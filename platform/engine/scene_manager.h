@@ -29,6 +29,10 @@ public:
     // The scene paths of the build list; index 0 is the first scene. Paths are read as files.
     static void SetBuildList(std::vector<std::string> scenePaths);
     static std::vector<std::string> const& buildList();
+    // The build-list scene `path` opens from `text` instead of its file: a first scene that the host
+    // opens with the run's settings filled in is opened with them again by index, name or path (a
+    // hot reload opens build index 0). Kept until the next SetBuildList.
+    static void SetBuildSceneText(std::string path, std::string text);
 
     // Opens a scene inside the call.
     static Velmor::Result<Scene> LoadScene(std::string_view pathOrName, LoadSceneMode mode = LoadSceneMode::Single);

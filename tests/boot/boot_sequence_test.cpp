@@ -345,6 +345,21 @@ TEST_F(BootSequenceTest, ClonesCarryCopiesOfTheInterpretedObjects)
     EXPECT_EQ(*Domain().GetMember(second, "Label")->AsString(), "orig");
 }
 
+TEST_F(BootSequenceTest, HotReloadReopensTheFirstSceneFromTheTextTheHostHolds)
+{
+    // As velmor run opens its first scene: the run's settings filled into the text, not the file.
+    auto path = (_dir.Path() / "First.scene").string();
+    Engine::SceneManager::SetBuildList({ path });
+    Engine::SceneManager::SetBuildSceneText(path, R"({"objects":[{"id":1,"name":"HeldBoot","components":[{"id":2,"type":"InitVelmor","fields":{"key":"0123456789abcdef"}}]}]})");
+    ASSERT_TRUE(Engine::SceneManager::LoadScene(0));
+    EXPECT_EQ(Boot(), "SetupGame;RunGame;");
+    InitVelmor::HotReload();
+    EXPECT_NE(Engine::SceneObject::Find("HeldBoot"), nullptr);
+    EXPECT_EQ(Engine::SceneObject::Find("Boot"), nullptr);
+    EXPECT_EQ(Boot(), "SetupGame;RunGame;");
+    EXPECT_TRUE(InitVelmor::Success());
+}
+
 TEST_F(BootSequenceTest, HotReloadTwiceTearsDownAndTheNextBootUsesANewDomain)
 {
     auto handlerBefore = Engine::Debug::logger().logHandler;
