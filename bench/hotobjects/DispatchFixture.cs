@@ -6,6 +6,15 @@ using Velmor.Core;
 
 namespace HotUpdateScripts
 {
+    // Counts the trigger notifications of its body (physics-500).
+    public class TriggerCounter : ScriptComponent
+    {
+        public int seen;
+        void OnTriggerEnter2D(Collider2D other) { seen++; }
+        void OnTriggerStay2D(Collider2D other) { seen++; }
+        void OnTriggerExit2D(Collider2D other) { seen++; }
+    }
+
     public class Mover : ScriptComponent
     {
         public int ticks;

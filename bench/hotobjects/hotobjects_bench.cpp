@@ -7,6 +7,9 @@
 //                         object without components turned off or on), on both sides;
 //     dispatch-10k-mixed: the same with a third of the items ignored by their predicate and a tenth
 //                         adding or removing a task during the pass;
+//     physics-500:        one fixed step of 500 dynamic bodies among 50 trigger zones, each body
+//                         carrying an interpreted component that counts its trigger
+//                         notifications, µs, beside Box2D's own step of a world of the same bodies;
 //     bind-1k:            a scene of 1,000 ClassBind records of 5 fields each bound through the
 //                         three passes, beside the engine opening the same scene file.
 #include "startup/host_root.h"
@@ -17,12 +20,19 @@
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "boot/init_velmor.h"
+#include "platform/engine/fixed_step_systems.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/transform.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/physics/rigidbody_2d.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
+
+#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <atomic>
@@ -204,6 +214,127 @@ void DispatchMixed(Interp::Domain& domain)
         Bench::Verdict::Report("a third ignored, a tenth adding or removing a task each pass; peer: every Update from one managed loop"));
 }
 
+// The bodies and zones of physics-500, the same for both worlds: bodies on a grid moving at
+// small velocities that bring them in and out of the zones and against each other.
+struct PhysicsLayout {
+    struct Body {
+        float x, y, vx, vy;
+    };
+    std::vector<Body> bodies;
+    std::vector<b2Vec2> zones;
+};
+
+PhysicsLayout MakeLayout()
+{
+    PhysicsLayout layout;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 500; i++)
+        layout.bodies.push_back({ float(i % 25) * 1.2f, float(i / 25) * 1.2f, next() * 2 - 1, next() * 2 - 1 });
+    for (int i = 0; i < 50; i++)
+        layout.zones.push_back({ float(i % 10) * 3.0f, float(i / 10) * 5.0f });
+    return layout;
+}
+
+void PhysicsStep(Interp::Domain& domain)
+{
+    PhysicsLayout layout = MakeLayout();
+    Engine::Runtime::Reset();
+    InitVelmor::ResetStatics();
+    InitVelmor::SetAppdomain(&domain);
+    LifeCycleMgr::Initialize();
+    Physics::Physics2D::SetGravity({ 0, 0 });
+    Engine::Runtime::Step(0.02f);
+    Interp::Type counter = domain.FindHotType("HotUpdateScripts.TriggerCounter");
+    for (size_t i = 0; i < layout.bodies.size(); i++) {
+        auto const& b = layout.bodies[i];
+        auto* object = Engine::SceneObject::Create("b" + std::to_string(i));
+        object->transform()->SetPosition({ b.x, b.y, 0 });
+        object->AddComponent<Physics::Rigidbody2D>()->SetVelocity({ b.vx, b.vy });
+        object->AddComponent<Physics::CircleCollider2D>()->SetRadius(0.3f);
+        if (auto added = ComponentAdapter::AddTo(*object, domain, counter); !added) {
+            std::fprintf(stderr, "%s\n", added.GetError().FullText().c_str());
+            std::exit(1);
+        }
+    }
+    for (size_t i = 0; i < layout.zones.size(); i++) {
+        auto* zone = Engine::SceneObject::Create("z" + std::to_string(i));
+        zone->transform()->SetPosition({ layout.zones[i].x, layout.zones[i].y, 0 });
+        auto* box = zone->AddComponent<Physics::BoxCollider2D>();
+        box->SetSize({ 2, 2 });
+        box->SetIsTrigger(true);
+    }
+    // Walls keep the bodies in the field, so that every round sees a similar crowd.
+    std::vector<b2Vec2> corners { { -2, -2 }, { 31, -2 }, { 31, 26 }, { -2, 26 }, { -2, -2 } };
+    auto* walls = Engine::SceneObject::Create("walls");
+    std::vector<Engine::Vector2> points;
+    for (auto c : corners)
+        points.push_back({ c.x, c.y });
+    walls->AddComponent<Physics::EdgeCollider2D>()->SetPoints(points);
+    for (int i = 0; i < 3; i++)
+        Engine::Runtime::Step(0.02f);
+
+    // The peer: the same bodies and shapes in a world of Box2D's own, stepped alone.
+    b2World world({ 0, 0 });
+    for (auto const& b : layout.bodies) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = { b.x, b.y };
+        def.linearVelocity = { b.vx, b.vy };
+        b2CircleShape circle;
+        circle.m_radius = 0.3f;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.density = 1;
+        fixture.friction = 0.4f;
+        world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+    for (auto const& z : layout.zones) {
+        b2BodyDef def;
+        def.position = z;
+        b2PolygonShape box;
+        box.SetAsBox(1, 1);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.isSensor = true;
+        world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+    {
+        b2BodyDef def;
+        b2ChainShape chain;
+        chain.CreateChain(corners.data(), int32(corners.size()), corners.front(), corners.back());
+        b2FixtureDef fixture;
+        fixture.shape = &chain;
+        world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+    for (int i = 0; i < 3; i++)
+        world.Step(0.02f, 8, 3);
+
+    // Both worlds step the same number of times in each round, so that they stay at the same
+    // simulated time and crowd; the fastest round of each counts.
+    Interp::Runtime::CollectGarbage();
+    Bench::Pair seconds { 1e30, 1e30 };
+    constexpr int kSteps = 50;
+    for (int round = 0; round < 21; round++) {
+        seconds.ours = std::min(seconds.ours, Bench::Fastest(1, [] {
+            for (int i = 0; i < kSteps; i++)
+                Engine::FixedStepSystems::RunAll();
+        }) / kSteps);
+        seconds.peer = std::min(seconds.peer, Bench::Fastest(1, [&] {
+            for (int i = 0; i < kSteps; i++)
+                world.Step(0.02f, 8, 3);
+        }) / kSteps);
+    }
+    char note[160];
+    std::snprintf(note, sizeof note, "%d contacts touching at the end; peer: Box2D's step of the same world without notifications",
+        Physics::Physics2D::touchingCount());
+    Bench::Print("physics-500", { seconds.ours * 1e6, "us" }, { seconds.peer * 1e6, "us" }, seconds.ours / seconds.peer, Bench::Verdict::AtMost(1.3, note));
+    Engine::Runtime::Reset();
+}
+
 std::string BindScene()
 {
     std::string text = "{\"objects\": [";
@@ -268,6 +399,7 @@ int main(int argc, char** argv)
         { "dispatch-10k-churn", [&] { DispatchChurn(*domain); } },
         { "dispatch-10k-mixed", [&] { DispatchMixed(*domain); } },
         { "bind-1k", [&] { Bind(*domain); } },
+        { "physics-500", [&] { PhysicsStep(*domain); } },
     });
     Engine::Runtime::Reset();
     return status;

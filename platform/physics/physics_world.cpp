@@ -4,6 +4,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/fixed_step_systems.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/script_component.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
 #include "platform/physics/collider_2d.h"
@@ -89,6 +90,14 @@ Collider2D* FindCollider(Velmor::ObjectId id)
     return dynamic_cast<Collider2D*>(Engine::Object::Find(id));
 }
 
+// Whether the collider's object has a script component to tell: most contacts of a busy world
+// are between shapes nobody listens to, and their notifications are skipped before any work.
+bool Listened(Velmor::ObjectId id)
+{
+    Collider2D* collider = FindCollider(id);
+    return collider && collider->gameObject() && collider->gameObject()->GetComponent<Engine::ScriptComponent>();
+}
+
 Engine::Vector2 VelocityOf(Collider2D const& collider)
 {
     auto* body = collider.attachedRigidbody();
@@ -99,7 +108,7 @@ Engine::Vector2 VelocityOf(Collider2D const& collider)
 void Send(Delivery const& delivery, Collider2D& self, Collider2D& other, bool selfIsA)
 {
     Engine::SceneObject* object = self.gameObject();
-    if (!object)
+    if (!object || !object->GetComponent<Engine::ScriptComponent>())
         return;
     char const* name = NotificationName(delivery.kind, delivery.trigger);
     if (delivery.trigger) {
@@ -533,19 +542,25 @@ void World::Report()
             points.push_back({ V(manifold.points[i]), V(manifold.normal) * -1.0f });
         return points;
     };
+    auto add = [&](Kind kind, Touch const& touch) {
+        if (!Listened(touch.a) && !Listened(touch.b))
+            return;
+        bool points = !touch.trigger && touch.contact;
+        deliveries.push_back({ kind, touch.trigger, touch.a, touch.b, points ? contactsOf(touch.contact) : std::vector<ContactPoint2D> {} });
+    };
     for (auto& touch : touching)
         if (touch.fresh) {
             // A collision counts once its shapes touch; a trigger from the first overlap.
             if (!touch.trigger && !touch.contact->IsTouching())
                 continue;
-            deliveries.push_back({ Kind::Enter, touch.trigger, touch.a, touch.b, touch.trigger ? std::vector<ContactPoint2D> {} : contactsOf(touch.contact) });
+            add(Kind::Enter, touch);
         }
     for (auto& touch : touching)
         if (!touch.fresh)
-            deliveries.push_back({ Kind::Stay, touch.trigger, touch.a, touch.b, touch.trigger ? std::vector<ContactPoint2D> {} : contactsOf(touch.contact) });
+            add(Kind::Stay, touch);
     for (auto& end : ended)
         if (!end.touch.fresh)
-            deliveries.push_back({ Kind::Exit, end.touch.trigger, end.touch.a, end.touch.b, {} });
+            add(Kind::Exit, end.touch);
     for (auto& touch : touching)
         touch.fresh = false;
     ended.clear();
