@@ -10,6 +10,7 @@
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/managed_dispatch.h"
 #include "hotobjects/tools.h"
+#include "platform/audio/audio_source.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/interp/runtime.h"
@@ -28,6 +29,7 @@ Velmor::Result<void> InstallHost()
     Engine::UI::Toolkit::RegisterComponents();
     Engine::RegisterRenderComponents();
     Physics::Physics2D::RegisterComponents();
+    Audio::RegisterAudioComponents();
     RegisterHostComponentTypes();
     RegisterHotObjectComponentTypes();
     // Clones of scene objects get carriers of their own, which the cloning redirection fills.

@@ -94,6 +94,8 @@ void RegisterRoutineCalls();
 void RegisterQueryCalls();
 // The 2D physics classes' calls (engine/physics_calls.cpp).
 void RegisterPhysicsCalls();
+// The audio classes' calls (engine/audio_calls.cpp).
+void RegisterAudioCalls();
 
 // The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
 // The binders of the engine's value types (Vector2, ...), registered in every new domain.

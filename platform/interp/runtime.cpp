@@ -115,6 +115,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterRoutineCalls();
     Internal::RegisterQueryCalls();
     Internal::RegisterPhysicsCalls();
+    Internal::RegisterAudioCalls();
     Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();

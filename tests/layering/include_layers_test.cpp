@@ -44,11 +44,12 @@ std::map<std::string, std::map<std::string, std::set<std::string>>> const kUnits
         { "engine/assets", { "engine" } },
         { "engine/ui", { "engine", "engine/assets" } },
         { "physics", { "engine" } },
+        { "audio", { "engine/assets" } },
         { "render", { "engine/ui" } },
         { "taptap", { "web", "crypto" } },
         // The bridge's core (with the image check) knows no engine type; its engine side binds them.
         { "interp", { "tasks", "crypto" } },
-        { "interp/engine", { "interp", "engine", "physics" } },
+        { "interp/engine", { "interp", "engine", "physics", "audio" } },
     } },
     { "content", {
         { "format", {} },
