@@ -1,0 +1,56 @@
+#include "game/char/character_helper.h"
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/process_state.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene_object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Game::Char::CharacterHelper;
+
+// Named sounds: a known name plays its clip, an unknown one clears the clip and plays nothing, a
+// delayed play waits for game time, and StopPlay clears the clip.
+TEST(CharacterHelperTest, PlaysNamedClipsAndNothingForUnknownNames)
+{
+    Velmor::ProcessState::ResetAll();
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto* object = Engine::SceneObject::Create("hero");
+    auto* helper = object->AddComponent<CharacterHelper>();
+    auto* source = object->AddComponent<Audio::AudioSource>();
+    helper->audioSource = source;
+    Engine::AudioClip step;
+    step.channels = 1;
+    step.frequency = 22050;
+    step.samples = 22050;
+    step.data.assign(22050, 1000);
+    helper->audioClips = { { "step", &step } };
+
+    EXPECT_EQ(helper->GetClipWithName("step"), &step);
+    EXPECT_EQ(helper->GetClipWithName("Step"), nullptr);
+    helper->Play(std::string_view("step"));
+    EXPECT_TRUE(source->isPlaying());
+    helper->Play(std::string_view("jump"));
+    EXPECT_EQ(source->clip(), nullptr);
+    EXPECT_FALSE(source->isPlaying());
+
+    source->SetClip(&step);
+    helper->Play(0.05f);
+    EXPECT_FALSE(source->isPlaying());
+    for (int i = 0; i < 4; ++i)
+        Engine::Runtime::Step(0.02f);
+    EXPECT_TRUE(source->isPlaying());
+    helper->StopPlay();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->clip(), nullptr);
+
+    Velmor::ProcessState::ResetAll();
+    Audio::AudioMixer::Shutdown();
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
+}
