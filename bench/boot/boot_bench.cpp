@@ -9,7 +9,7 @@
 //   interpreted Instantiate, against the engine cloning one with 10 native components (medians of
 //   7 alternating rounds of 100).
 // - hot-reload-50: 50 boot and HotReload cycles; resident memory growth per cycle after the first
-//   (goal <= 2 MiB), and the 50th boot's time against the 1st.
+//   (goal <= 0.25 MiB), and the 50th boot's time against the 1st.
 // - symbols-dispatch-10k: one managed call running 10,000 small Update methods, with the assembly's
 //   symbols loaded (no inlining) against without.
 #include "bench/figures.h"
@@ -249,7 +249,7 @@ void HotReload50()
     char note[160];
     std::snprintf(note, sizeof note, "boot of the 50th %.1f ms against the 1st %.1f ms, resident %.0f MiB after the 1st, %.0f MiB after the 50th",
         boots.back(), boots.front(), resident.front(), resident.back());
-    Figure("hot-reload-50", growth, 2.0, "MiB/cycle", Bench::Verdict::AtMost(1, note));
+    Figure("hot-reload-50", growth, 0.25, "MiB/cycle", Bench::Verdict::AtMost(1, note));
 }
 
 // ns per Update of one managed loop over 10,000 objects in a domain loaded with or without symbols.
