@@ -16,6 +16,12 @@ static Error ErrnoError(std::string_view what, std::filesystem::path const& path
     return Error { std::string(what) + " " + path.string() + ": " + std::strerror(error) };
 }
 
+// ".velmor-NAME." of a write of `path`.
+static std::string TemporaryStem(std::filesystem::path const& path)
+{
+    return std::string(kTemporaryFilePrefix) + path.filename().string().substr(0, 64) + ".";
+}
+
 Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability)
 {
     auto directory = path.parent_path();
@@ -28,7 +34,7 @@ Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<ui
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && (!S_ISLNK(existing.st_mode) || (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))))
         return Error { "will not replace " + path.string() + ": it is not a regular file" };
-    std::string temporary = (directory / (std::string(kTemporaryFilePrefix) + "XXXXXX" + std::string(kTemporaryFileSuffix))).string();
+    std::string temporary = (directory / (TemporaryStem(path) + "XXXXXX" + std::string(kTemporaryFileSuffix))).string();
     int fd = ::mkostemps(temporary.data(), int(kTemporaryFileSuffix.size()), O_CLOEXEC);
     if (fd < 0)
         return ErrnoError("cannot create a temporary file in", directory, errno);
@@ -77,6 +83,22 @@ Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<ui
             return ErrnoError("cannot sync the directory of", path, error);
     }
     return {};
+}
+
+void RemoveLeftoverWrites(std::filesystem::path const& path)
+{
+    auto stem = TemporaryStem(path);
+    auto directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        auto name = it->path().filename().string();
+        // The stem, six random characters, the suffix.
+        if (name.size() == stem.size() + 6 + kTemporaryFileSuffix.size() && name.starts_with(stem) && name.ends_with(kTemporaryFileSuffix)
+            && it->is_regular_file(error)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 }

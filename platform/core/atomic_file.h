@@ -9,7 +9,8 @@
 
 namespace Velmor {
 
-// The temporary file of a write is named ".velmor-XXXXXX.part"; a later start removes leftovers.
+// The temporary file of a write of NAME is ".velmor-NAME.XXXXXX.part" beside it (NAME cut to 64
+// bytes), so that the file's owner can remove what a killed write left (RemoveLeftoverWrites).
 inline constexpr std::string_view kTemporaryFilePrefix = ".velmor-";
 inline constexpr std::string_view kTemporaryFileSuffix = ".part";
 
@@ -29,5 +30,10 @@ enum class Durability {
 // is not a regular file (a device, a FIFO, a directory, a link to one) is refused, and a failure
 // leaves it as it was. Any thread.
 Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability = Durability::Synced);
+
+// Removes the temporary files that killed writes of `path` left beside it. For the file's one
+// owner, before it writes (a write of the same path running meanwhile would fail its rename and
+// keep the old file). Any thread.
+void RemoveLeftoverWrites(std::filesystem::path const& path);
 
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/player_prefs.h"
 
+#include "platform/core/atomic_file.h"
+
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine_context.h"
@@ -59,6 +61,8 @@ PrefsState& Loaded()
     prefs.values.clear();
     auto path = PlayerPrefs::FilePath();
     prefs.loadedFrom = path;
+    // What a killed write left goes; the file itself is the old one or the new one.
+    Velmor::RemoveLeftoverWrites(path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return prefs; // no settings yet
@@ -93,34 +97,8 @@ void Changed(PrefsState& prefs)
 
 bool WriteAtomically(std::string const& path, std::string const& content)
 {
-    std::filesystem::path target(path);
-    std::error_code ignored;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ignored);
-    std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Debug::LogError("PlayerPrefs: cannot write '" + temporary + "': " + std::strerror(errno));
-        return false;
-    }
-    size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            Debug::LogError("PlayerPrefs: cannot write '" + temporary + "': " + std::strerror(errno));
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += size_t(n);
-    }
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        Debug::LogError("PlayerPrefs: cannot replace '" + path + "': " + std::strerror(errno));
-        ::unlink(temporary.c_str());
+    if (auto written = Velmor::WriteFileAtomically(path, { reinterpret_cast<uint8_t const*>(content.data()), content.size() }); !written) {
+        Debug::LogError("PlayerPrefs: cannot replace '" + path + "': " + written.GetError().message);
         return false;
     }
     return true;

@@ -127,6 +127,8 @@ LocalTapClient::LocalTapClient(Settings settings, std::string sessionPath)
     , _sessionPath(std::move(sessionPath))
     , _signedIn(_settings.signedIn)
 {
+    if (!_sessionPath.empty())
+        Velmor::RemoveLeftoverWrites(_sessionPath);
 }
 
 void LocalTapClient::Init(TapConfig const& config)

@@ -84,4 +84,16 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFile)
         EXPECT_EQ(entry.path().filename(), "session.json");
 }
 
+TEST(AtomicFile, LeftoversOfAKilledWriteAreRemovedByTheFilesOwner)
+{
+    TestSupport::TempDir dir;
+    auto mine = dir.Write(".velmor-session.json.a1B2c3.part", "killed");
+    auto other = dir.Write(".velmor-prefs.json.a1B2c3.part", "someone else's");
+    auto partial = dir.Write(".velmor-dl-session.json.part", "a download");
+    Velmor::RemoveLeftoverWrites(dir / "session.json");
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(partial));
+}
+
 }
