@@ -130,7 +130,7 @@ void LoomQueue(MonoObject* action, float time)
 void TimeMgrDelay(int32_t delayInMs, MonoObject* done)
 {
     auto run = DelegateAction(CallerDomain(), done);
-    Tasks::MainThread::AddTimer(Tasks::Clock::now() + std::chrono::milliseconds(delayInMs), [run = std::move(run)]() {
+    Tasks::MainThread::AddTimer(Tasks::MainThread::Now() + std::chrono::milliseconds(delayInMs), [run = std::move(run)]() {
         if (!run)
             return;
         try {

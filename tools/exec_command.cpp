@@ -17,12 +17,17 @@
 #include "platform/core/regular_file.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/scene_file.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/crypto/md5.h"
+#include "platform/tasks/main_thread.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 #include "startup/host_root.h"
 
 #include <CLI/CLI.hpp>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -41,6 +46,7 @@ struct ExecOptions {
     std::optional<std::string> scene;
     int frames = 1;
     float delta = 0.02f;
+    bool digest = false;
 };
 
 // Scene files are read whole; a bigger one is refused rather than read without bound.
@@ -65,13 +71,32 @@ bool OpenScene(ExecOptions const& options)
     return bool(Engine::SceneManager::LoadSceneFromText(json, *options.scene));
 }
 
-// Binds the open scene's records and steps the frames.
+// The MD5 of every open scene as a scene file: objects, transforms and stored fields.
+std::string StateDigest()
+{
+    std::string state;
+    for (int i = 0; i < Engine::SceneManager::sceneCount(); i++)
+        state += Engine::SceneFile::Write(Engine::SceneManager::GetSceneAt(i)) + "\n";
+    auto digest = Crypto::Md5Hex(std::span(reinterpret_cast<uint8_t const*>(state.data()), state.size()));
+    return digest ? digest.Value() : "unavailable: " + digest.GetError().message;
+}
+
+// Binds the open scene's records and steps the frames. The timers' clock moves by the frames'
+// time, so delayed calls land on the same frames on every run.
 void RunScene(ExecOptions const& options)
 {
+    auto now = Tasks::MainThread::Now();
+    Tasks::MainThread::SetClock([&now] { return now; });
+    auto const step = std::chrono::duration_cast<Tasks::Clock::duration>(std::chrono::duration<double>(options.delta));
     Velmor::Core::ClassBindMgr::Instantiate();
-    for (int frame = 0; frame < options.frames; frame++)
+    for (int frame = 0; frame < options.frames; frame++) {
+        now += step;
         Engine::Runtime::Step(options.delta);
+    }
+    Tasks::MainThread::SetClock({});
     Velmor::Core::Log::Print("stepped " + std::to_string(options.frames) + " frames of " + std::to_string(options.delta) + " s");
+    if (options.digest)
+        Velmor::Core::Log::Print("state digest: " + StateDigest());
 }
 
 // Loads the assembly into a new domain; null (with the failure lines written) when it does not
@@ -174,6 +199,7 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
     command->add_option("--scene", options->scene, "A scene file open while the entries run, as the game scene at the boot: then its ClassBind records are bound and frames stepped");
     command->add_option("--frames", options->frames, "Frames to step with --scene (default 1)")->check(CLI::Range(0, 100000));
     command->add_option("--delta", options->delta, "Seconds per frame with --scene (default 0.02)")->check(CLI::Range(0.0001f, 1.0f));
+    command->add_flag("--digest", options->digest, "With --scene, print the MD5 of every open scene's state (objects, transforms, stored fields) after the frames");
     command->callback([options, key, &context] {
         auto secret = key->Read();
         if (!secret) {

@@ -190,7 +190,7 @@ Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
     while (Durable && !committer->_written.empty() && !committer->_flushing) {
         bool nearTheEnd = committer->NearTheEnd();
         auto due = committer->_lastSync + (nearTheEnd ? kSyncIntervalAtTheEnd : kSyncInterval);
-        if (Tasks::Clock::now() >= due) {
+        if (Tasks::MainThread::Now() >= due) {
             paused = !nearTheEnd;
             break;
         }
@@ -201,7 +201,7 @@ Tasks::Task<> FileCommitter::SyncRound(std::shared_ptr<FileCommitter> self)
         committer->_wake.reset();
     }
     committer->_flushing = false;
-    committer->_lastSync = Tasks::Clock::now();
+    committer->_lastSync = Tasks::MainThread::Now();
     auto written = std::exchange(committer->_written, {});
     if (paused)
         committer->_roundFiles = int64_t(written.size());

@@ -8,6 +8,7 @@
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
+#include "platform/tasks/main_thread.h"
 #include "platform/engine/script_component.h"
 
 #include <chrono>
@@ -83,7 +84,7 @@ struct Clock {
     double accumulator = 0;
     int64_t frameCount = 0;
     bool inFixedStep = false;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    Tasks::Clock::time_point start = Tasks::MainThread::Now();
 };
 
 struct ApplicationState {

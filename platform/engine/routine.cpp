@@ -1,5 +1,6 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine_context.h"
+#include "platform/tasks/main_thread.h"
 
 namespace Engine {
 
@@ -15,7 +16,7 @@ RoutineWait MakeWait(WaitKind kind, double seconds, uint64_t routine)
     if (kind == WaitKind::Seconds)
         wait.until = clock.time + seconds;
     else if (kind == WaitKind::SecondsRealtime)
-        wait.until = std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.start).count() + seconds;
+        wait.until = std::chrono::duration<double>(Tasks::MainThread::Now() - clock.start).count() + seconds;
     return wait;
 }
 
@@ -67,7 +68,7 @@ void Lifecycle::RunRoutines(RoutinePhase phase)
 {
     auto& ctx = Ctx();
     auto& clock = ctx.clock;
-    double realtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.start).count();
+    double realtime = std::chrono::duration<double>(Tasks::MainThread::Now() - clock.start).count();
     size_t count = ctx.routines.size();
     for (size_t i = 0; i < count; ++i) {
         auto* routine = ctx.routines[i].get();

@@ -1,6 +1,7 @@
 #include "platform/engine/time.h"
 
 #include "platform/engine/engine_context.h"
+#include "platform/tasks/main_thread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -52,7 +53,7 @@ float Time::realtimeSinceStartup() { return float(realtimeSinceStartupAsDouble()
 
 double Time::realtimeSinceStartupAsDouble()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Ctx().clock.start).count();
+    return std::chrono::duration<double>(Tasks::MainThread::Now() - Ctx().clock.start).count();
 }
 
 int64_t Time::frameCount() { return Ctx().clock.frameCount; }

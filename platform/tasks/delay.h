@@ -14,7 +14,7 @@ inline Task<> Delay(int milliseconds)
     if (milliseconds <= 0)
         co_return;
     TaskCompletionSource<> signal;
-    MainThread::AddTimer(Clock::now() + std::chrono::milliseconds(milliseconds), [signal]() mutable { signal.SetResult(); });
+    MainThread::AddTimer(MainThread::Now() + std::chrono::milliseconds(milliseconds), [signal]() mutable { signal.SetResult(); });
     co_await signal;
 }
 

@@ -48,6 +48,7 @@ struct Context {
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers;
     uint64_t timerSequence = 0;
     std::thread::id mainThread = std::this_thread::get_id();
+    std::function<Clock::time_point()> clock;
 };
 
 Context& Ctx()
@@ -111,7 +112,7 @@ size_t MainThread::Drain()
             run(item);
     }
 
-    auto now = Clock::now();
+    auto now = Now();
     // Timers added while firing wait for the next drain.
     std::vector<std::function<void()>> due;
     while (!ctx.timers.empty() && ctx.timers.top().deadline <= now) {
@@ -125,6 +126,18 @@ size_t MainThread::Drain()
     return ran;
 }
 
+Clock::time_point MainThread::Now()
+{
+    auto& clock = Ctx().clock;
+    return clock ? clock() : Clock::now();
+}
+
+void MainThread::SetClock(std::function<Clock::time_point()> now)
+{
+    assert(IsMainThread() && "the timers' clock is set on the main thread");
+    Ctx().clock = std::move(now);
+}
+
 void MainThread::AddTimer(Clock::time_point deadline, std::function<void()> work)
 {
     auto& ctx = Ctx();
@@ -136,8 +149,14 @@ void MainThread::WaitForWork(Clock::duration limit)
 {
     auto& ctx = Ctx();
     auto until = Clock::now() + limit;
-    if (!ctx.timers.empty() && ctx.timers.top().deadline < until)
-        until = ctx.timers.top().deadline;
+    if (!ctx.timers.empty()) {
+        // The next timer's distance on the timers' clock; a set clock does not move while we sleep.
+        auto left = ctx.timers.top().deadline - Now();
+        if (left <= Clock::duration::zero())
+            return;
+        if (!ctx.clock && Clock::now() + left < until)
+            until = Clock::now() + left;
+    }
     std::unique_lock lock(ctx.mutex);
     ctx.sleeping.store(true);
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -176,6 +195,7 @@ void MainThread::Reset()
     ctx.carried.clear();
     while (!ctx.timers.empty())
         ctx.timers.pop();
+    ctx.clock = nullptr;
     ctx.mainThread = std::this_thread::get_id();
 }
 

@@ -21,8 +21,16 @@ public:
     // others still run. Returns how many items ran.
     static size_t Drain();
 
-    // Main thread: runs `work` at or after `deadline`, from a drain.
+    // Main thread: runs `work` at or after `deadline` of Now(), from a drain.
     static void AddTimer(Clock::time_point deadline, std::function<void()> work);
+
+    // The time the timers and the engine's real time read: the steady clock, or the clock set
+    // with SetClock. Main thread.
+    static Clock::time_point Now();
+    // Main thread: timers and real time read `now` instead of the steady clock (a test steps time
+    // itself); an empty function, or Reset, brings the steady clock back. While a clock is set,
+    // waits do not sleep for timers: only the clock's owner makes them due.
+    static void SetClock(std::function<Clock::time_point()> now);
 
     // Main thread: sleeps until work is posted, the next timer is due, or `limit` passes.
     static void WaitForWork(Clock::duration limit);

@@ -1,4 +1,5 @@
 #include "hotobjects/class_bind.h"
+#include "tests/support/manual_clock.h"
 
 #include "tests/hotobjects/hot_fixture.h"
 
@@ -348,6 +349,7 @@ TEST_F(ClassBindTest, VBehaviourGetsAwakeCheckThenEnableThenStart)
 
 TEST_F(ClassBindTest, NonComponentOnInactiveObjectAwakesOnceActiveAndANullReferenceEndsActivation)
 {
+    TestSupport::ManualClock clock;
     StepFrame();
     auto* object = Engine::SceneObject::Create("host");
     object->SetActive(false);
@@ -355,11 +357,11 @@ TEST_F(ClassBindTest, NonComponentOnInactiveObjectAwakesOnceActiveAndANullRefere
     Engine::LogCapture log;
     ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
     Engine::Ref<Engine::Component> uncheckedRef = bind->scriptsToBind[1]->ClrInstance;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock.Advance(std::chrono::milliseconds(2));
     StepFrame();
     EXPECT_EQ(TakeTrace(), "");
     object->SetActive(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock.Advance(std::chrono::milliseconds(2));
     for (int i = 0; i < 3; i++)
         StepFrame();
     EXPECT_EQ(TakeTrace(), "plain.Awake;u.Awake");
@@ -374,6 +376,7 @@ TEST_F(ClassBindTest, NonComponentOnInactiveObjectAwakesOnceActiveAndANullRefere
 
 TEST_F(ClassBindTest, SceneUnloadedWhileItsBindingsWaitForActivation)
 {
+    TestSupport::ManualClock clock;
     ClassBindMgr::Instantiate();
     std::string scene = R"({"objects": [
       {"id": 1, "name": "sleeper", "active": false, "components": [{"id": 2, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [
@@ -385,7 +388,7 @@ TEST_F(ClassBindTest, SceneUnloadedWhileItsBindingsWaitForActivation)
     ASSERT_TRUE(Engine::SceneManager::UnloadScene(loaded.Value()));
     EXPECT_EQ(ClassBindMgr::LoadedScenes().size(), 1u);
     for (int i = 0; i < 3; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        clock.Advance(std::chrono::milliseconds(2));
         StepFrame();
     }
     EXPECT_EQ(TakeTrace(), "");

@@ -1,4 +1,5 @@
 #include "hotobjects/life_cycle_mgr.h"
+#include "tests/support/manual_clock.h"
 
 #include "tests/hotobjects/hot_fixture.h"
 
@@ -40,19 +41,20 @@ TEST_F(LifeCycleMgrTest, ComponentCreatedActiveGetsItsCallsFrameByFrame)
 
 TEST_F(LifeCycleMgrTest, ComponentOnInactiveObjectWaitsUntilItIsActive)
 {
+    TestSupport::ManualClock clock;
     StepFrame();
     auto* object = Engine::SceneObject::Create("hot");
     object->SetActive(false);
     auto* adaptor = AddHot(*object, "Probe", "a");
     for (int i = 0; i < 3; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        clock.Advance(std::chrono::milliseconds(2));
         StepFrame();
     }
     EXPECT_EQ(TakeTrace(), "");
     EXPECT_TRUE(adaptor->IsAwaking());
     object->SetActive(true);
     // The activation tests again after each 1 ms delay, from the frame's drain.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock.Advance(std::chrono::milliseconds(2));
     StepFrame();
     EXPECT_EQ(TakeTrace(), "a.Awake;a.OnEnable");
     for (size_t i = 1; i < kActivatedOrder.size(); i++) {
@@ -63,13 +65,14 @@ TEST_F(LifeCycleMgrTest, ComponentOnInactiveObjectWaitsUntilItIsActive)
 
 TEST_F(LifeCycleMgrTest, DestroyedWhileWaitingMakesNoInterpretedCall)
 {
+    TestSupport::ManualClock clock;
     StepFrame();
     auto* object = Engine::SceneObject::Create("hot");
     object->SetActive(false);
     AddHot(*object, "Probe", "a");
     Engine::Object::Destroy(object);
     for (int i = 0; i < 4; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        clock.Advance(std::chrono::milliseconds(2));
         StepFrame();
     }
     EXPECT_EQ(TakeTrace(), "");

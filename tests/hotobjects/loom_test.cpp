@@ -1,4 +1,5 @@
 #include "hotobjects/loom.h"
+#include "tests/support/manual_clock.h"
 
 #include "tests/hotobjects/hot_fixture.h"
 
@@ -106,9 +107,10 @@ TEST_F(LoomTest, InterpretedCodeQueuesWorkAndAddsTasks)
 
 TEST_F(LoomTest, InterpretedCodeAwaitsTheDelayOnTheMainThread)
 {
+    TestSupport::ManualClock clock;
     ASSERT_TRUE(FixtureDomain().InvokeStatic("HotUpdateScripts.HostCalls", "AwaitDelay"));
     EXPECT_EQ(TakeTrace(), "before");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock.Advance(std::chrono::milliseconds(2));
     StepFrame();
     EXPECT_EQ(TakeTrace(), "after");
 }

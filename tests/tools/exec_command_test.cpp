@@ -271,3 +271,21 @@ TEST_F(ExecCommand, TheSampleGameSceneOpensInExecAndInRender)
     EXPECT_EQ(render.output.find("unknown component type"), std::string::npos) << render.output;
     EXPECT_TRUE(fs::exists(_dir.Path() / "game.png"));
 }
+
+TEST_F(ExecCommand, TheSampleGameSteppedTwiceEndsInTheSameState)
+{
+    fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
+    std::string const scene = std::string(VELMOR_SAMPLE_CONTENT_DIR) + "/Scene/Game.scene";
+    auto digestAfter = [&](int frames) {
+        auto run = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene
+            + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --delta 0.02 --digest --frames " + std::to_string(frames));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        auto at = run.output.find("state digest: ");
+        EXPECT_NE(at, std::string::npos) << run.output;
+        return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    // Long enough for the routines, delayed calls and the queued work of the hot scripts to run.
+    auto first = digestAfter(300);
+    EXPECT_EQ(digestAfter(300), first);
+    EXPECT_NE(digestAfter(301), first) << "the digest sees the scene move";
+}

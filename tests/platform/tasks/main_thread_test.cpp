@@ -2,6 +2,7 @@
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/delay.h"
 #include "platform/tasks/main_thread.h"
+#include "tests/support/manual_clock.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/tasks/unobserved_errors.h"
 
@@ -77,18 +78,32 @@ TEST_F(MainThreadTest, WorkAnotherThreadPostsWhileDrainingWaitsForTheNextDrain)
 
 TEST_F(MainThreadTest, DelayResumesOnTheMainThreadAfterItsTime)
 {
+    TestSupport::ManualClock clock;
     auto body = []() -> Task<std::thread::id> {
         co_await Tasks::Delay(30);
         co_return std::this_thread::get_id();
     };
-    auto start = Tasks::Clock::now();
     auto task = body();
     EXPECT_FALSE(task.IsCompleted());
     MainThread::Drain();
-    EXPECT_FALSE(task.IsCompleted()); // not due yet
-    auto id = Tasks::BlockOn(std::move(task));
-    EXPECT_EQ(id, std::this_thread::get_id());
-    EXPECT_GE(Tasks::Clock::now() - start, 30ms);
+    clock.Advance(29ms);
+    MainThread::Drain();
+    EXPECT_FALSE(task.IsCompleted()) << "not due yet";
+    clock.Advance(1ms);
+    MainThread::Drain();
+    ASSERT_TRUE(task.IsCompleted());
+    EXPECT_EQ(Tasks::BlockOn(std::move(task)), std::this_thread::get_id());
+}
+
+TEST_F(MainThreadTest, AWaitWithASetClockReturnsOnceATimerIsDue)
+{
+    TestSupport::ManualClock clock;
+    bool fired = false;
+    MainThread::AddTimer(clock.now() + 10min, [&] { fired = true; });
+    clock.Advance(10min);
+    MainThread::WaitForWork(10min);
+    MainThread::Drain();
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(MainThreadTest, BackgroundWorkCompletesOnTheMainThread)
