@@ -35,6 +35,7 @@ public:
 
     void Awake() override;
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+    bool ReceivesNotification(std::string_view message) const override { return message == "Init" || message == "SwitchAccount"; }
 
     // The notice texts.
     static std::string RemainingTimeText(int32_t seconds);

@@ -29,6 +29,7 @@ public:
 
     void OnEnable() override;
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+    bool ReceivesNotification(std::string_view message) const override { return message == "AgreeInvoke" || message == "Quit" || message == "OpenURL"; }
 };
 
 }

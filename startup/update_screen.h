@@ -35,4 +35,5 @@ public:
 
     void Start() override;
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+    bool ReceivesNotification(std::string_view message) const override { return message == "OnStart"; }
 };

@@ -78,6 +78,7 @@ public:
     void Update() override;
     void OnDestroy() override;
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+    bool ReceivesNotification(std::string_view message) const override { return message == "StartUpdate" || message == "ClearPackageForButton"; }
 
 private:
     static void Quit();

@@ -18,6 +18,7 @@ public:
 
     void Invoke();
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+    bool ReceivesNotification(std::string_view message) const override { return message == "Invoke"; }
 };
 
 }
