@@ -24,6 +24,7 @@
 #include "startup/message_box.h"
 #include "startup/update_screen.h"
 #include "startup/widgets.h"
+#include "content/format/package_file_names.h"
 
 #include <CLI/CLI.hpp>
 
@@ -355,7 +356,7 @@ int RunDemo(DemoOptions const& options)
         size_t files = 0;
         std::vector<std::string> names;
         for (auto const& sent : server->SentFiles()) {
-            if (sent.path.ends_with("VersionLogs.txt") && !marks.contains("downloaded"))
+            if (sent.path.ends_with(Tolva::kVersionLogFileName) && !marks.contains("downloaded"))
                 continue;
             bytes += sent.bytes;
             ++files;

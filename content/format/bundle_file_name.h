@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "content/format/package_file_names.h"
 
 #include <string>
 #include <string_view>
@@ -10,10 +11,6 @@ namespace Tolva {
 // Bundle file names come from the server's version log: "\" separates directories (a "/" is taken
 // as a separator too when a name is checked).
 
-// The five text files of a package directory, which no bundle may replace.
-inline constexpr std::string_view kPackageLogFileNames[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "CRCLog.txt" };
-// The signature files of a signed package, reserved the same way.
-inline constexpr std::string_view kSignatureFileNames[] = { "VersionLogs.txt.sig", "FileHashes.txt", "FileHashes.txt.sig" };
 
 // Files of the update itself (partial downloads, temporary files of atomic writes) start with this,
 // so a bundle name starting with it could be swept away as a leftover.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "content/format/package_file_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,6 @@
 
 namespace Tolva {
 
-// The name of a package's CRC log on the device.
-inline constexpr std::string_view kCrcLogFileName = "CRCLog.txt";
 
 // Fills `crcs` from the text of a CRC log: every line with exactly three fields whose field 1 is an
 // unsigned 32-bit decimal records field 0 → field 1; a later line for the same name replaces an

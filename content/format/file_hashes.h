@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "content/format/package_file_names.h"
 #include "platform/crypto/sha256.h"
 
 #include <string>
@@ -11,12 +12,7 @@
 
 namespace Tolva {
 
-// A signed package carries, beside its version log, the version log's Ed25519 signature and a list
-// of the SHA-256 of every other file (bundles and manifests), itself signed. Signatures are the 64
-// raw signature bytes.
-inline constexpr std::string_view kVersionLogSignatureFileName = "VersionLogs.txt.sig";
-inline constexpr std::string_view kFileHashesFileName = "FileHashes.txt";
-inline constexpr std::string_view kFileHashesSignatureFileName = "FileHashes.txt.sig";
+// Signatures (kVersionLogSignatureFileName, kFileHashesSignatureFileName) are the 64 raw signature bytes.
 
 using FileHashes = std::unordered_map<std::string, Crypto::Sha256Digest>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "content/format/package_file_names.h"
 
 #include <cstdint>
 #include <string>
@@ -15,8 +16,6 @@ enum class PackageType : int32_t {
     Origin = 2,
 };
 
-// The name of the version log in a package directory, on the server and on the device.
-inline constexpr std::string_view kVersionLogFileName = "VersionLogs.txt";
 
 // What the device uses when it has no readable version log: build time "INIT", version 0.
 inline constexpr std::string_view kInitialVersionLog = "INIT|0";

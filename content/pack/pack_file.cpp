@@ -2,6 +2,7 @@
 
 #include "content/format/bundle_file_name.h"
 #include "content/pack/source_path.h"
+#include "content/format/package_file_names.h"
 
 #include <nlohmann/json.hpp>
 
@@ -406,7 +407,7 @@ void PlaceHotAssembly(PackFile& pack)
 void CheckRecords(PackFile const& pack)
 {
     std::string shaderBundle = ShaderBundleName(pack.package);
-    std::set<std::string> reserved { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt", "VersionLogs.txt", "CRCLog.txt" };
+    std::set<std::string, std::less<>> reserved(std::begin(Tolva::kPackageLogFileNames), std::end(Tolva::kPackageLogFileNames));
     std::map<std::string, std::string> lowerFiles; // case-folded name → name, for case-insensitive file systems
     for (auto const& name : reserved)
         lowerFiles[AsciiLower(name)] = name;

@@ -9,6 +9,7 @@
 #include "platform/crypto/ed25519.h"
 #include "platform/crypto/sha256.h"
 #include "platform/engine/assets/asset_bundle_decoder.h"
+#include "content/format/package_file_names.h"
 
 #include <algorithm>
 #include <array>
@@ -214,14 +215,14 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     auto byName = [](ManifestRecord const& a, ManifestRecord const& b) { return a.front() < b.front(); };
     std::sort(fileRecords.begin(), fileRecords.end(), byName);
     std::sort(dependRecords.begin(), dependRecords.end(), byName);
-    auto textFile = [](std::string name, std::string const& text) {
-        return PackageFile { std::move(name), std::vector<uint8_t>(text.begin(), text.end()) };
+    auto textFile = [](std::string_view name, std::string const& text) {
+        return PackageFile { std::string(name), std::vector<uint8_t>(text.begin(), text.end()) };
     };
     auto type = pack.packageType.value_or(xorKey ? PackageType::Encrypt : PackageType::Normal);
-    out.files.push_back(textFile("DependLogs.txt", ManifestText(dependRecords)));
-    out.files.push_back(textFile("FileLogs.txt", ManifestText(fileRecords)));
-    out.files.push_back(textFile("GroupLogs.txt", ManifestText(groupRecords)));
-    out.files.push_back(textFile("VersionLogs.txt", VersionLogText(inputs.buildTime, pack.version, type, entries)));
+    out.files.push_back(textFile(Tolva::kDependLogsFileName, ManifestText(dependRecords)));
+    out.files.push_back(textFile(Tolva::kFileLogsFileName, ManifestText(fileRecords)));
+    out.files.push_back(textFile(Tolva::kGroupLogsFileName, ManifestText(groupRecords)));
+    out.files.push_back(textFile(Tolva::kVersionLogFileName, VersionLogText(inputs.buildTime, pack.version, type, entries)));
     if (secrets.signingKeyPem) {
         // Signed content: the version log's signature, and the signed SHA-256 of every other file.
         auto privateKey = Crypto::DecodeEd25519PrivateKey(Crypto::AsBytes(*secrets.signingKeyPem));
@@ -230,7 +231,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
         std::sort(out.files.begin(), out.files.end(), [](PackageFile const& a, PackageFile const& b) { return a.name < b.name; });
         std::vector<std::pair<std::string, Crypto::Sha256Digest>> hashes;
         for (auto const& file : out.files)
-            if (file.name != "VersionLogs.txt")
+            if (file.name != Tolva::kVersionLogFileName)
                 hashes.emplace_back(file.name, Crypto::Sha256Of(file.bytes));
         auto sign = [&](std::string name, std::vector<uint8_t> const& bytes) -> Velmor::Result<void> {
             auto signature = Crypto::Ed25519Sign(bytes, privateKey.Value());
@@ -239,7 +240,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
             out.files.push_back(PackageFile { std::move(name), std::vector<uint8_t>(signature->begin(), signature->end()) });
             return {};
         };
-        auto versionLog = out.Find("VersionLogs.txt")->bytes;
+        auto versionLog = out.Find(Tolva::kVersionLogFileName)->bytes;
         TRY(sign(std::string(kVersionLogSignatureFileName), versionLog));
         auto hashesFile = textFile(std::string(kFileHashesFileName), FormatFileHashes(hashes));
         TRY(sign(std::string(kFileHashesSignatureFileName), hashesFile.bytes));

@@ -1,4 +1,5 @@
 #include "content/pack/package_writer.h"
+#include "content/format/package_file_names.h"
 
 #include <cerrno>
 #include <charconv>
@@ -93,7 +94,7 @@ Velmor::Result<std::filesystem::path> WritePackageDirectory(BuiltPackage const& 
     if (fs::exists(target, error)) {
         if (!fs::is_directory(target, error))
             return Velmor::Error { target.string() + " exists and is not a directory" };
-        if (!fs::is_empty(target, error) && !fs::exists(target / "VersionLogs.txt", error))
+        if (!fs::is_empty(target, error) && !fs::exists(target / Tolva::kVersionLogFileName, error))
             return Velmor::Error { target.string() + " is not empty and holds no package (no VersionLogs.txt); refusing to replace it" };
     }
     fs::create_directories(outRoot, error);

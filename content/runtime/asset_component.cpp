@@ -13,6 +13,7 @@
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/web/web_request.h"
+#include "content/format/package_file_names.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -113,15 +114,15 @@ Tasks::Task<bool> AssetComponent::Initialize(std::optional<std::string> bundlePa
 namespace {
 
 struct ManifestFile {
-    char const* fileName;
+    std::string_view fileName;
     char const* missingMessage;
     void (*read)(std::string_view, BundleRuntimeInfo&);
 };
 
 constexpr ManifestFile kManifests[] = {
-    { "FileLogs.txt", "初始化分包未找到FileLogs 分包名: ", &ManifestReader::ReadFileLogs },
-    { "DependLogs.txt", "初始化分包未找到DependLogs 分包名: ", &ManifestReader::ReadDependLogs },
-    { "GroupLogs.txt", "初始化分包未找到GroupLogs 分包名: ", &ManifestReader::ReadGroupLogs },
+    { Tolva::kFileLogsFileName, "初始化分包未找到FileLogs 分包名: ", &ManifestReader::ReadFileLogs },
+    { Tolva::kDependLogsFileName, "初始化分包未找到DependLogs 分包名: ", &ManifestReader::ReadDependLogs },
+    { Tolva::kGroupLogsFileName, "初始化分包未找到GroupLogs 分包名: ", &ManifestReader::ReadGroupLogs },
 };
 
 }

@@ -6,6 +6,7 @@
 #include "content/runtime/load_depend.h"
 #include "content/runtime/load_file.h"
 #include "content/runtime/load_group.h"
+#include "content/format/package_file_names.h"
 
 namespace Tolva {
 
@@ -118,23 +119,23 @@ std::vector<std::string_view> BoundedRecords(std::string_view manifest, std::str
 
 void ManifestReader::ReadFileLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords("FileLogs.txt", text);
+    auto records = BoundedRecords(Tolva::kFileLogsFileName, text);
     for (size_t i = 0; i < records.size(); ++i)
-        AddLoader<LoadFile>("FileLogs.txt", records[i], i, RecordFields("FileLogs.txt", records[i], i), info.LoadFileDic);
+        AddLoader<LoadFile>(Tolva::kFileLogsFileName, records[i], i, RecordFields(Tolva::kFileLogsFileName, records[i], i), info.LoadFileDic);
 }
 
 void ManifestReader::ReadDependLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords("DependLogs.txt", text);
+    auto records = BoundedRecords(Tolva::kDependLogsFileName, text);
     for (size_t i = 0; i < records.size(); ++i)
-        AddLoader<LoadDepend>("DependLogs.txt", records[i], i, RecordFields("DependLogs.txt", records[i], i), info.LoadDependDic);
+        AddLoader<LoadDepend>(Tolva::kDependLogsFileName, records[i], i, RecordFields(Tolva::kDependLogsFileName, records[i], i), info.LoadDependDic);
 }
 
 void ManifestReader::ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords("GroupLogs.txt", text);
+    auto records = BoundedRecords(Tolva::kGroupLogsFileName, text);
     for (size_t i = 0; i < records.size(); ++i) {
-        auto loader = AddLoader<LoadGroup>("GroupLogs.txt", records[i], i, RecordFields("GroupLogs.txt", records[i], i), info.LoadGroupDic);
+        auto loader = AddLoader<LoadGroup>(Tolva::kGroupLogsFileName, records[i], i, RecordFields(Tolva::kGroupLogsFileName, records[i], i), info.LoadGroupDic);
         info.LoadGroupDicKey.push_back(loader->FilePath);
     }
 }

@@ -22,6 +22,7 @@
 #include "content/format/version_log.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/web/web_request.h"
+#include "content/format/package_file_names.h"
 
 #include <ctime>
 #include <filesystem>
@@ -239,7 +240,7 @@ Tasks::Task<Velmor::Result<PackageLogs>> FetchPackageLogs(UpdateBundleDataInfo c
     PackageLogs texts;
     auto const* type = record.PackageToType.Find(package);
     if (!type || *type != PackageType::Origin) {
-        static constexpr std::string_view kManifests[] = { "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt" };
+        auto const& kManifests = Tolva::kManifestFileNames;
         BundleRuntimeInfo scratch(package, std::nullopt);
         for (auto name : kManifests) {
             auto bytes = co_await fetch(name);
@@ -352,7 +353,7 @@ Tasks::Task<Velmor::Result<void>> AssetComponent::CheckBundlePackages(UpdateBund
             AssetLogHelper::LogError("未找到远程分包: " + package);
             continue;
         }
-        if (auto bounded = CheckLogTextBounds(*remote, "VersionLogs.txt"); !bounded)
+        if (auto bounded = CheckLogTextBounds(*remote, Tolva::kVersionLogFileName); !bounded)
             co_return CheckFailure(package, "the server's version log", bounded.GetError().message);
         auto key = CO_TRY(ContentSignature::KeyOf(package));
         if (key) {
@@ -414,7 +415,7 @@ Tasks::Task<Velmor::Result<void>> AssetComponent::CalcNeedUpdateBundle(UpdateBun
     auto shippedLocation = (std::filesystem::path(AssetComponentConfig::LocalBundlePath.Get()) / package / kVersionLogFileName).string();
     auto shipped = co_await ReadLocationText(shippedLocation);
     std::string shippedText = shipped ? std::move(*shipped) : std::string(kInitialVersionLog);
-    if (auto bounded = CheckLogTextBounds(shippedText, "VersionLogs.txt"); !bounded)
+    if (auto bounded = CheckLogTextBounds(shippedText, Tolva::kVersionLogFileName); !bounded)
         co_return CheckFailure(package, "the shipped version log", bounded.GetError().message);
 
     auto& known = record.PackageCRCDictionary[package];

@@ -232,8 +232,9 @@ int main(int argc, char** argv)
 {
     Options options = Parse(argc, argv);
     std::string original = Original(options);
-    char pattern[] = "/tmp/velmor-mutation-XXXXXX";
-    if (!mkdtemp(pattern))
+    // Under TMPDIR when it is set, as every temporary folder of the tests.
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmor-mutation-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
         Usage("cannot create a temporary folder");
     fs::path work = pattern;
     if (!options.keep.empty())

@@ -228,8 +228,9 @@ std::map<std::string, std::string> PackageFiles(fs::path const& dir)
 Fixture MakeFixture(Options const& options)
 {
     Fixture f;
-    char pattern[] = "/tmp/velmor-faults-XXXXXX";
-    if (!mkdtemp(pattern))
+    // Under TMPDIR when it is set, as every temporary folder of the tests.
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmor-faults-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
         Usage("cannot create a temporary folder");
     f.root = pattern;
     std::vector<int> all;
