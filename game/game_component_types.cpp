@@ -3,6 +3,7 @@
 #include "game/char/character_helper.h"
 #include "game/global/color_prefab.h"
 #include "game/global/develop_state_config.h"
+#include "game/logic/animation_event_distributor.h"
 #include "game/logic/raycast_2d_distributor.h"
 #include "game/logic/trigger_distributor.h"
 #include "game/localization/localized_text.h"
@@ -88,6 +89,7 @@ void RegisterGameComponentTypes()
     Engine::RegisterComponent<Global::ColorPrefab>("Game.Global.ColorPrefab");
     Engine::RegisterComponent<Logic::Raycast2DDistributor>("Game.Logic.Raycast2DDistributor");
     Engine::RegisterComponent<Logic::TriggerDistributor>("Game.Logic.TriggerDistributor", Engine::StoredFields::None);
+    Engine::RegisterComponent<Logic::AnimationEventDistributor>("Game.Logic.AnimationEventDistributor", Engine::StoredFields::None);
     Engine::RegisterComponent<Char::CharacterHelper>("Game.Char.CharacterHelper");
 }
 
