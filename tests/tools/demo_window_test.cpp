@@ -2,6 +2,7 @@
 // offscreen, and the window shows the same screens.
 
 #include "platform/render/png_file.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
@@ -37,7 +38,7 @@ TEST(DemoWindow, TheStartRunsInAWindowAndShowsWhatOffscreenShows)
     std::string why;
     auto display = TestSupport::VirtualDisplay::Start(why, 1280, 800);
     if (!display)
-        GTEST_SKIP() << "no window test: " << why;
+        VELMOR_SKIP_FOR_MISSING_TOOL("no window test: " + why);
     TestSupport::TempDir dir;
 
     auto offscreen = Demo(dir, "offscreen", { "--headless" });

@@ -1,4 +1,5 @@
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/virtual_display.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ TEST_F(Fixture, AWindowShowsTheSameFrameAsOffscreen)
     std::string why;
     auto display = VirtualDisplay::Start(why);
     if (!display)
-        GTEST_SKIP() << "no window test: " << why;
+        VELMOR_SKIP_FOR_MISSING_TOOL("no window test: " + why);
     setenv("DISPLAY", display->name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The software renderer in the window too: the same pixels as the offscreen path.

@@ -2,6 +2,7 @@
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 #include "tests/platform/web/fetch.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,7 @@ struct NginxTest : testing::Test {
     {
         Velmor::ProcessState::ResetAll();
         if (TestSupport::NginxServer::Executable().empty())
-            GTEST_SKIP() << "nginx is not installed (scripts/bootstrap installs it)";
+            VELMOR_SKIP_FOR_MISSING_TOOL("nginx is not installed (scripts/bootstrap installs it)");
     }
     TestSupport::TempDir root;
 };
