@@ -59,33 +59,4 @@ std::string HotTypeName(Interp::Instance const& instance)
     return instance ? instance.GetType().FullName() : std::string();
 }
 
-void InstanceSet::Add(Interp::Instance const& instance, int32_t hash)
-{
-    if (!Contains(instance, hash))
-        _items.emplace(hash, instance);
-}
-
-bool InstanceSet::Contains(Interp::Instance const& instance, int32_t hash) const
-{
-    if (_items.empty())
-        return false;
-    auto [first, last] = _items.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == instance)
-            return true;
-    }
-    return false;
-}
-
-void InstanceSet::Remove(Interp::Instance const& instance, int32_t hash)
-{
-    auto [first, last] = _items.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == instance) {
-            _items.erase(it);
-            return;
-        }
-    }
-}
-
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -41,20 +40,5 @@ Interp::Domain* DomainOf(Interp::Instance const& instance);
 int32_t StableHash(Interp::Instance const& instance);
 // The full name of the instance's class; empty for none.
 std::string HotTypeName(Interp::Instance const& instance);
-
-// A set of managed objects by identity (the collector moves objects, so they are keyed by their
-// stable hash and compared by reference). Main thread.
-class InstanceSet {
-public:
-    void Add(Interp::Instance const& instance, int32_t hash);
-    bool Contains(Interp::Instance const& instance, int32_t hash) const;
-    void Remove(Interp::Instance const& instance, int32_t hash);
-    bool empty() const { return _items.empty(); }
-    size_t size() const { return _items.size(); }
-    void clear() { _items.clear(); }
-
-private:
-    std::unordered_multimap<int32_t, Interp::Instance> _items;
-};
 
 }

@@ -348,27 +348,21 @@ std::unique_ptr<LifeCycleMgr::LifeCycleItem> LifeCycleMgr::MethodItem(Interp::In
 void LifeCycleMgr::AddAwakeItem(Interp::Instance const& instance, Interp::Method method)
 {
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
-    _awakeObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
-    if (item->pending)
-        item->pending->Bits() |= PendingBits::kAwake;
+    AddPending(*item, PendingBits::kAwake, _awakeObjs);
     _awakeItems.Append(std::move(item));
 }
 
 void LifeCycleMgr::AddOnEnableItem(Interp::Instance const& instance, Interp::Method method)
 {
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
-    _enableObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
-    if (item->pending)
-        item->pending->Bits() |= PendingBits::kEnable;
+    AddPending(*item, PendingBits::kEnable, _enableObjs);
     _enableItems.Append(std::move(item));
 }
 
 void LifeCycleMgr::AddStartItem(Interp::Instance const& instance, Interp::Method method)
 {
     auto item = MethodItem(instance, method, ConditionKind::Always, nullptr);
-    _startObjs.Add(item->ItemInstance.instance, item->ItemInstance.hash);
-    if (item->pending)
-        item->pending->Bits() |= PendingBits::kStart;
+    AddPending(*item, PendingBits::kStart, _startObjs);
     _startItems.Append(std::move(item));
 }
 
@@ -446,9 +440,9 @@ void LifeCycleMgr::Reset()
     _instances.clear();
     for (ItemList* list : { &_awakeItems, &_enableItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems })
         list->Clear();
-    _awakeObjs.clear();
-    _enableObjs.clear();
-    _startObjs.clear();
+    _awakeObjs = 0;
+    _enableObjs = 0;
+    _startObjs = 0;
     for (auto& [hash, bits] : _bitsByHash)
         bits->Bits() = 0;
 }
@@ -561,13 +555,21 @@ void LifeCycleMgr::ExecuteItems(ItemList& list, bool removeAfterInvoke, IgnorePr
     }
 }
 
-void LifeCycleMgr::ClearPending(InstanceSet& set, uint32_t bit, std::recursive_mutex& monitor)
+void LifeCycleMgr::AddPending(LifeCycleItem const& item, uint32_t bit, size_t& members)
+{
+    if (item.pending && (item.pending->Bits() & bit) == 0) {
+        item.pending->Bits() |= bit;
+        members++;
+    }
+}
+
+void LifeCycleMgr::ClearPending(size_t& members, uint32_t bit, std::recursive_mutex& monitor)
 {
     std::lock_guard<std::recursive_mutex> lock(monitor);
     for (auto const& bits : _instances) {
-        if (bits) {
-            set.Remove(bits->instance, bits->hash);
+        if (bits && (bits->Bits() & bit) != 0) {
             bits->Bits() &= ~bit;
+            members--;
         }
     }
 }

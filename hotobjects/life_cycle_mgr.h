@@ -196,7 +196,7 @@ public:
     size_t UpdateItemCount() const { return _updateItems.size(); }
     size_t LateUpdateItemCount() const { return _lateUpdateItems.size(); }
     size_t FixedUpdateItemCount() const { return _fixedUpdateItems.size(); }
-    size_t PendingCount() const { return _awakeObjs.size() + _enableObjs.size() + _startObjs.size(); }
+    size_t PendingCount() const { return _awakeObjs + _enableObjs + _startObjs; }
 
     LifeCycleMgr();
     ~LifeCycleMgr() override;
@@ -214,7 +214,9 @@ private:
     static uint32_t IgnoreMask(IgnorePredicate ignoreCondition);
     IgnorePredicate CurrentIgnore() const;
     void AddInstance(LifeCycleItem const& item, bool unique);
-    void ClearPending(InstanceSet& set, uint32_t bit, std::recursive_mutex& monitor);
+    // Puts the item's instance in a pending set, and takes every instance of `_instances` out of one.
+    void AddPending(LifeCycleItem const& item, uint32_t bit, size_t& members);
+    void ClearPending(size_t& members, uint32_t bit, std::recursive_mutex& monitor);
     void ClearInstances();
 
     // A second scheduler, waiting for its destruction.
@@ -233,9 +235,11 @@ private:
     ItemList _fixedUpdateItems;
     ItemList _updateItems;
     ItemList _lateUpdateItems;
-    InstanceSet _awakeObjs;
-    InstanceSet _enableObjs;
-    InstanceSet _startObjs;
+    // The pending sets: an instance is in one while its word holds the set's bit; these count the
+    // members.
+    size_t _awakeObjs = 0;
+    size_t _enableObjs = 0;
+    size_t _startObjs = 0;
     std::recursive_mutex _awakeObjsMonitor;
     std::recursive_mutex _enableObjsMonitor;
     std::recursive_mutex _startObjsMonitor;
