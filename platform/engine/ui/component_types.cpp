@@ -106,6 +106,10 @@ void TriggersField(IO& io, EventTrigger& trigger)
         [&](json const& v, FieldReader& reader) {
             std::vector<EventTrigger::Entry> entries;
             FieldCodec<std::vector<EventTrigger::Entry>>::Read(v, entries, reader);
+            // The record's default kind would stand in for a missing one.
+            for (auto const& entry : v)
+                if (!entry.contains("eventID") || entry["eventID"].is_null())
+                    throw FieldError("a trigger entry needs an \"eventID\" 0..16");
             trigger.triggers.clear();
             for (auto& entry : entries) {
                 if (int32_t(entry.eventID) < 0 || int32_t(entry.eventID) >= kEventTriggerTypeCount)

@@ -89,6 +89,7 @@ TEST_F(Fixture, BadFieldsFailTheLoadNamingThePlace)
         { "Engine.UI.Button", R"({"onClick": [{"target": null}]})", "field \"onClick[0]\": needs a \"method\"" },
         { "Engine.UI.Button", R"({"onClick": [{"method": "Go", "argument": [1]}]})", "field \"onClick[0].argument\": must be null, true, false, a number or a string" },
         { "Engine.UI.EventTrigger", R"({"triggers": [{"eventID": 17}]})", "field \"triggers\": a trigger entry needs an \"eventID\" 0..16" },
+        { "Engine.UI.EventTrigger", R"({"triggers": [{"callback": []}]})", "field \"triggers\": a trigger entry needs an \"eventID\" 0..16" },
     };
     for (auto const& c : cases) {
         auto text = std::string(R"({"objects": [{"id": 1, "name": "C", "transform": {"kind": "rect"}, "components": [{"id": 2, "type": ")") + c.component
