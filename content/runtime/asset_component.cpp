@@ -116,7 +116,7 @@ namespace {
 struct ManifestFile {
     std::string_view fileName;
     char const* missingMessage;
-    void (*read)(std::string_view, BundleRuntimeInfo&);
+    Velmor::Result<void> (*read)(std::string_view, BundleRuntimeInfo&);
 };
 
 constexpr ManifestFile kManifests[] = {
@@ -153,7 +153,9 @@ Tasks::Task<bool> AssetComponent::InitializeRegistered(std::shared_ptr<BundleRun
         }
         auto body = request->TakeBody();
         request->Release();
-        manifest.read(std::string_view(reinterpret_cast<char const*>(body.data()), body.size()), *info);
+        // A malformed manifest fails the initialisation's awaitable with the format error.
+        if (auto read = manifest.read(std::string_view(reinterpret_cast<char const*>(body.data()), body.size()), *info); !read)
+            throw ManifestFormatError(read.GetError().message);
     }
     co_await LoadShaderBundle(name);
     co_return stillRegistered();

@@ -7,8 +7,8 @@
 #include "content/runtime/handler_id_helper.h"
 #include "content/runtime/load_base.h"
 #include "content/runtime/load_handler_factory.h"
+#include "platform/core/verify.h"
 
-#include <cassert>
 
 namespace Tolva {
 
@@ -31,7 +31,7 @@ void LoadHandler::Init(std::string assetPath, std::string bundlePackageName, boo
         return;
     auto& registry = ContentState().bundleNameToRuntimeInfo;
     auto info = registry.find(BundlePackageName);
-    assert(info != registry.end() && "a handle is made only for an initialised package");
+    VERIFY(info != registry.end(), "a handle is made only for an initialised package");
     if (info != registry.end())
         Resolve(*info->second, "依赖的资源没有找到对应的类: ");
 }

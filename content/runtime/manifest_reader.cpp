@@ -72,26 +72,32 @@ std::string Quote(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+Velmor::Error FormatError(std::string message)
+{
+    return Velmor::Error { std::move(message) };
+}
+
 // Checks one record and returns its fields.
-std::vector<std::string_view> RecordFields(std::string_view manifest, std::string_view record, size_t index)
+Velmor::Result<std::vector<std::string_view>> RecordFields(std::string_view manifest, std::string_view record, size_t index)
 {
     if (record.size() > kMaxLogLineBytes)
-        throw ManifestFormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " has " + std::to_string(record.size())
+        return FormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " has " + std::to_string(record.size())
             + " bytes, more than the limit of " + std::to_string(kMaxLogLineBytes));
     auto fields = ManifestReader::SplitFields(record);
     std::string where = std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + ">";
     if (fields.size() < 2)
-        throw ManifestFormatError(where + " has fewer than two fields");
+        return FormatError(where + " has fewer than two fields");
     if (auto why = ManifestReader::UnsafeBundleFileName(fields[1]))
-        throw ManifestFormatError(where + " is refused: its bundle file name " + Quote(fields[1]) + " " + *why);
+        return FormatError(where + " is refused: its bundle file name " + Quote(fields[1]) + " " + *why);
     return fields;
 }
 
 template<typename Loader, typename Map>
-std::shared_ptr<Loader> AddLoader(std::string_view manifest, std::string_view record, size_t index, std::vector<std::string_view> const& fields, Map& map)
+Velmor::Result<std::shared_ptr<Loader>> AddLoader(std::string_view manifest, std::string_view record, size_t index, Map& map)
 {
+    auto fields = TRY(RecordFields(manifest, record, index));
     if (map.find(fields[0]) != map.end())
-        throw ManifestFormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + "> repeats the name " + Quote(fields[0]));
+        return FormatError(std::string(manifest) + ": record " + std::to_string(index + 1) + " <" + std::string(record) + "> repeats the name " + Quote(fields[0]));
     auto loader = std::make_shared<Loader>();
     loader->FilePath = std::string(fields[0]);
     loader->AssetBundleName = std::string(fields[1]);
@@ -104,40 +110,43 @@ std::shared_ptr<Loader> AddLoader(std::string_view manifest, std::string_view re
 }
 
 // The records of a manifest within the limits on its size and record count.
-std::vector<std::string_view> BoundedRecords(std::string_view manifest, std::string_view text)
+Velmor::Result<std::vector<std::string_view>> BoundedRecords(std::string_view manifest, std::string_view text)
 {
     if (text.size() > kMaxLogTextBytes)
-        throw ManifestFormatError(std::string(manifest) + " has " + std::to_string(text.size()) + " bytes, more than the limit of "
+        return FormatError(std::string(manifest) + " has " + std::to_string(text.size()) + " bytes, more than the limit of "
             + std::to_string(kMaxLogTextBytes));
     auto records = ManifestReader::FindRecords(text, kMaxLogRecords + 1);
     if (records.size() > kMaxLogRecords)
-        throw ManifestFormatError(std::string(manifest) + " has more than " + std::to_string(kMaxLogRecords) + " records");
+        return FormatError(std::string(manifest) + " has more than " + std::to_string(kMaxLogRecords) + " records");
     return records;
 }
 
 }
 
-void ManifestReader::ReadFileLogs(std::string_view text, BundleRuntimeInfo& info)
+Velmor::Result<void> ManifestReader::ReadFileLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords(Tolva::kFileLogsFileName, text);
+    auto records = TRY(BoundedRecords(Tolva::kFileLogsFileName, text));
     for (size_t i = 0; i < records.size(); ++i)
-        AddLoader<LoadFile>(Tolva::kFileLogsFileName, records[i], i, RecordFields(Tolva::kFileLogsFileName, records[i], i), info.LoadFileDic);
+        TRY(AddLoader<LoadFile>(Tolva::kFileLogsFileName, records[i], i, info.LoadFileDic));
+    return {};
 }
 
-void ManifestReader::ReadDependLogs(std::string_view text, BundleRuntimeInfo& info)
+Velmor::Result<void> ManifestReader::ReadDependLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords(Tolva::kDependLogsFileName, text);
+    auto records = TRY(BoundedRecords(Tolva::kDependLogsFileName, text));
     for (size_t i = 0; i < records.size(); ++i)
-        AddLoader<LoadDepend>(Tolva::kDependLogsFileName, records[i], i, RecordFields(Tolva::kDependLogsFileName, records[i], i), info.LoadDependDic);
+        TRY(AddLoader<LoadDepend>(Tolva::kDependLogsFileName, records[i], i, info.LoadDependDic));
+    return {};
 }
 
-void ManifestReader::ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info)
+Velmor::Result<void> ManifestReader::ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info)
 {
-    auto records = BoundedRecords(Tolva::kGroupLogsFileName, text);
+    auto records = TRY(BoundedRecords(Tolva::kGroupLogsFileName, text));
     for (size_t i = 0; i < records.size(); ++i) {
-        auto loader = AddLoader<LoadGroup>(Tolva::kGroupLogsFileName, records[i], i, RecordFields(Tolva::kGroupLogsFileName, records[i], i), info.LoadGroupDic);
+        auto loader = TRY(AddLoader<LoadGroup>(Tolva::kGroupLogsFileName, records[i], i, info.LoadGroupDic));
         info.LoadGroupDicKey.push_back(loader->FilePath);
     }
+    return {};
 }
 
 }

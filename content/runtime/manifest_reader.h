@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/fwd.h"
+#include "platform/core/result.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +12,9 @@
 
 namespace Tolva {
 
-// A manifest that breaks the grammar: a record with fewer than two fields, a name given twice as
-// field 0, or a bundle file name that would leave the package directory.
+// The error a package's initialisation fails with when a manifest breaks the grammar (the reader's
+// error text): a record with fewer than two fields, a name given twice as field 0, or a bundle file
+// name that would leave the package directory.
 class ManifestFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -36,10 +38,11 @@ public:
     // "GroupLogs.txt" into LoadGroupDic and LoadGroupDicKey. Each record is stored before the next
     // is read, so the records before a format error stay. A text over kMaxLogTextBytes or with more
     // than kMaxLogRecords records is refused before any record is stored; a record over
-    // kMaxLogLineBytes is a format error. Throws ManifestFormatError.
-    static void ReadFileLogs(std::string_view text, BundleRuntimeInfo& info);
-    static void ReadDependLogs(std::string_view text, BundleRuntimeInfo& info);
-    static void ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info);
+    // kMaxLogLineBytes is a format error. A format error names the manifest, the record and what
+    // is wrong with it.
+    static Velmor::Result<void> ReadFileLogs(std::string_view text, BundleRuntimeInfo& info);
+    static Velmor::Result<void> ReadDependLogs(std::string_view text, BundleRuntimeInfo& info);
+    static Velmor::Result<void> ReadGroupLogs(std::string_view text, BundleRuntimeInfo& info);
 };
 
 }

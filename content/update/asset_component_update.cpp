@@ -252,19 +252,11 @@ Tasks::Task<Velmor::Result<PackageLogs>> FetchPackageLogs(UpdateBundleDataInfo c
                 if (hash == hashes->end() || hash->second != Crypto::Sha256Of(AsBytes(text)))
                     co_return Velmor::Error { "the server's " + std::string(name) + " of package " + package + " is not the signed one (its SHA-256 differs)" };
             }
-            std::string unreadable;
-            try {
-                if (name == kManifests[0])
-                    ManifestReader::ReadFileLogs(text, scratch);
-                else if (name == kManifests[1])
-                    ManifestReader::ReadDependLogs(text, scratch);
-                else
-                    ManifestReader::ReadGroupLogs(text, scratch);
-            } catch (ManifestFormatError const& error) {
-                unreadable = error.what();
-            }
-            if (!unreadable.empty())
-                co_return Velmor::Error { "the server's " + std::string(name) + " of package " + package + " does not read as a manifest: " + unreadable };
+            auto read = name == kManifests[0] ? ManifestReader::ReadFileLogs(text, scratch)
+                : name == kManifests[1]       ? ManifestReader::ReadDependLogs(text, scratch)
+                                              : ManifestReader::ReadGroupLogs(text, scratch);
+            if (!read)
+                co_return Velmor::Error { "the server's " + std::string(name) + " of package " + package + " does not read as a manifest: " + read.GetError().message };
             texts.emplace_back(name, std::move(text));
         }
     }

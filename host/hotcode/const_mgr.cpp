@@ -1,8 +1,8 @@
 #include "host/hotcode/const_mgr.h"
 
+#include "platform/core/verify.h"
 #include "platform/interp/domain.h"
 
-#include <cassert>
 #include <optional>
 
 namespace Velmor::Core {
@@ -22,7 +22,7 @@ std::vector<Interp::Type> Resolved(Interp::Domain const& domain, std::array<std:
     std::vector<Interp::Type> types;
     for (auto name : names) {
         Interp::Type type = domain.FindType(name);
-        assert(type && "a type of ConstMgr's tables is missing from the libraries");
+        VERIFY(type, "a type of ConstMgr's tables is missing from the libraries");
         types.push_back(type);
     }
     return types;

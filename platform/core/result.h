@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cassert>
+#include "platform/core/verify.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,17 +36,17 @@ public:
 
     T& Value() &
     {
-        assert(IsOk());
+        VERIFY(IsOk(), "Value() of a failed result");
         return std::get<0>(_value);
     }
     T const& Value() const&
     {
-        assert(IsOk());
+        VERIFY(IsOk(), "Value() of a failed result");
         return std::get<0>(_value);
     }
     T&& Value() &&
     {
-        assert(IsOk());
+        VERIFY(IsOk(), "Value() of a failed result");
         return std::get<0>(std::move(_value));
     }
     // The value moved out; for TRY.
@@ -55,12 +56,12 @@ public:
 
     E const& GetError() const
     {
-        assert(!IsOk());
+        VERIFY(!IsOk(), "GetError() of a successful result");
         return std::get<1>(_value);
     }
     E&& TakeError() &&
     {
-        assert(!IsOk());
+        VERIFY(!IsOk(), "TakeError() of a successful result");
         return std::get<1>(std::move(_value));
     }
 
@@ -99,12 +100,12 @@ public:
 
     E const& GetError() const
     {
-        assert(_error);
+        VERIFY(_error, "GetError() of a successful result");
         return *_error;
     }
     E&& TakeError() &&
     {
-        assert(_error);
+        VERIFY(_error, "TakeError() of a successful result");
         return std::move(*_error);
     }
 

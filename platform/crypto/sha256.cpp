@@ -1,6 +1,7 @@
 #include "platform/crypto/sha256.h"
 
-#include <cassert>
+#include "platform/core/verify.h"
+
 #include <openssl/evp.h>
 
 namespace Crypto {
@@ -24,7 +25,7 @@ void Sha256::Reset()
 {
     // SHA-256 is in every OpenSSL configuration, FIPS included.
     [[maybe_unused]] bool ready = _state->context && EVP_DigestInit_ex(_state->context, EVP_sha256(), nullptr) == 1;
-    assert(ready && "SHA-256 unavailable");
+    VERIFY(ready, "SHA-256 unavailable");
 }
 
 void Sha256::Update(std::span<uint8_t const> bytes)

@@ -1,10 +1,10 @@
 #include "platform/engine/engine_context.h"
 
-#include "platform/engine/log_handler.h"
 #include "platform/core/process_state.h"
+#include "platform/core/verify.h"
+#include "platform/engine/log_handler.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 
 namespace Engine::Detail {
@@ -121,7 +121,7 @@ SceneData* EngineContext::NewScene(std::string name, std::string path, int build
 
 void EngineContext::FreeScene(SceneData* scene)
 {
-    assert(scene && scene->roots.empty());
+    VERIFY(scene && scene->roots.empty(), "a scene is removed only once it holds no objects");
     std::erase(loadOrder, scene->index);
     if (activeScene == scene->index)
         activeScene = loadOrder.empty() ? 0 : loadOrder.front();

@@ -1,6 +1,7 @@
 #include "platform/engine/object.h"
 
-#include <cassert>
+#include "platform/core/verify.h"
+
 #include <vector>
 
 namespace Engine {
@@ -48,7 +49,7 @@ Object::~Object()
 {
     auto& registry = Objects();
     auto& slot = registry.slots[_id.index];
-    assert(slot.object == this);
+    VERIFY(slot.object == this, "an object's slot holds the object");
     slot.object = nullptr;
     ++slot.generation;
     if (slot.generation == 0)

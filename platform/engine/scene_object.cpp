@@ -1,10 +1,10 @@
 #include "platform/engine/scene_object.h"
 
+#include "platform/core/verify.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine_context.h"
 
-#include <cassert>
 #include <tuple>
 
 namespace Engine {
@@ -199,7 +199,7 @@ Scene SceneObject::scene() const
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component)
 {
-    assert(component && !component->_gameObject);
+    VERIFY(component && !component->_gameObject, "a component is attached to one scene object once");
     auto* raw = component.get();
     raw->_gameObject = this;
     if (auto* rect = dynamic_cast<RectTransform*>(raw)) {

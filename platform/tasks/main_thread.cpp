@@ -2,9 +2,9 @@
 #include "platform/tasks/unobserved_errors.h"
 
 #include "platform/core/process_state.h"
+#include "platform/core/verify.h"
 
 #include <atomic>
-#include <cassert>
 #include <concurrentqueue.h>
 #include <condition_variable>
 #include <mutex>
@@ -88,7 +88,7 @@ static void RunReported(std::function<void()>& work)
 size_t MainThread::Drain()
 {
     auto& ctx = Ctx();
-    assert(IsMainThread() && "MainThread::Drain off the main thread");
+    VERIFY(IsMainThread(), "MainThread::Drain off the main thread");
     size_t ran = 0;
 
     uint64_t limit = ctx.posted.load();
@@ -141,7 +141,7 @@ void MainThread::SetClock(std::function<Clock::time_point()> now)
 void MainThread::AddTimer(Clock::time_point deadline, std::function<void()> work)
 {
     auto& ctx = Ctx();
-    assert(IsMainThread() && "timers are added on the main thread");
+    VERIFY(IsMainThread(), "timers are added on the main thread");
     ctx.timers.push(Timer { deadline, ctx.timerSequence++, std::move(work) });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/core/verify.h"
 #include "platform/tasks/fwd.h"
 #include "platform/tasks/unobserved_errors.h"
 
-#include <cassert>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -135,7 +135,7 @@ public:
     // Result of a completed task; rethrows its error. Marks the error observed.
     T Result()
     {
-        assert(IsCompleted() && "Result() of a task that has not completed");
+        VERIFY(IsCompleted(), "Result() of a task that has not completed");
         _state->observed = true;
         if (_state->error)
             std::rethrow_exception(_state->error);
@@ -157,7 +157,7 @@ public:
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> awaiting) noexcept
         {
-            assert(!state->continuation && "a task is awaited once");
+            VERIFY(!state->continuation, "a task is awaited once");
             state->continuation = awaiting;
         }
         T await_resume()
@@ -172,12 +172,12 @@ public:
 
     Awaiter operator co_await() &&
     {
-        assert(_state && "awaiting an empty task");
+        VERIFY(_state, "awaiting an empty task");
         return Awaiter { std::move(_state) };
     }
     Awaiter operator co_await() &
     {
-        assert(_state && "awaiting an empty task");
+        VERIFY(_state, "awaiting an empty task");
         return Awaiter { _state };
     }
 
@@ -211,14 +211,14 @@ public:
     template<typename... U>
     void SetResult(U&&... value)
     {
-        assert(!_state->done && "task completed twice");
+        VERIFY(!_state->done, "task completed twice");
         if constexpr (!std::is_void_v<T>)
             _state->value.emplace(std::forward<U>(value)...);
         Finish();
     }
     void SetError(std::exception_ptr error)
     {
-        assert(!_state->done && "task completed twice");
+        VERIFY(!_state->done, "task completed twice");
         _state->error = std::move(error);
         Finish();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/core/verify.h"
 #include "platform/tasks/task.h"
 
-#include <cassert>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -52,7 +52,7 @@ public:
     void SetResult(U&&... value)
     {
         bool first = TrySetResult(std::forward<U>(value)...);
-        assert(first && "completion signal completed twice");
+        VERIFY(first, "completion signal completed twice");
         (void)first;
     }
     bool TrySetError(std::exception_ptr error)
@@ -77,7 +77,7 @@ public:
     // Result of a completed signal (a copy for each waiter); rethrows its error.
     Value const& Result() const
     {
-        assert(_state->done && "result of a signal that has not completed");
+        VERIFY(_state->done, "result of a signal that has not completed");
         if (_state->error)
             std::rethrow_exception(_state->error);
         return *_state->value;

@@ -1,11 +1,11 @@
 #include "platform/web/curl_loop.h"
 
+#include "platform/core/verify.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/thread_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cctype>
@@ -359,7 +359,7 @@ CurlLoop::CurlLoop()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _state->multi = curl_multi_init();
-    assert(_state->multi && "curl_multi_init failed");
+    VERIFY(_state->multi, "curl_multi_init failed");
     // Keep enough idle connections for many parallel downloads from one server.
     curl_multi_setopt(_state->multi, CURLMOPT_MAXCONNECTS, 64L);
     curl_multi_setopt(_state->multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
@@ -502,7 +502,7 @@ CURLSH* CurlLoop::State::NewPool()
 {
     // Only this thread touches the pools, so they need no locks.
     CURLSH* share = curl_share_init();
-    assert(share && "curl_share_init failed");
+    VERIFY(share, "curl_share_init failed");
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     poolUsers.emplace(share, 0);
     return share;

@@ -1,5 +1,6 @@
 #include "platform/web/web_request.h"
 
+#include "platform/core/verify.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task_completion_source.h"
 #include "platform/tasks/thread_pool.h"
@@ -63,7 +64,7 @@ WebRequest::~WebRequest()
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, RequestOptions options)
 {
-    assert(Tasks::MainThread::IsMainThread() && "WebRequest::Get off the main thread");
+    VERIFY(Tasks::MainThread::IsMainThread(), "WebRequest::Get off the main thread");
     auto location = Detail::Classify(url);
     auto impl = std::make_unique<Impl>();
     impl->url = url;
@@ -140,13 +141,13 @@ Tasks::Task<> WebRequest::Completion()
 
 Response const& WebRequest::GetResponse() const
 {
-    assert(_impl->state->done && "GetResponse before the request is done");
+    VERIFY(_impl->state->done, "GetResponse before the request is done");
     return _impl->state->response;
 }
 
 std::vector<uint8_t> WebRequest::TakeBody()
 {
-    assert(_impl->state->done && "TakeBody before the request is done");
+    VERIFY(_impl->state->done, "TakeBody before the request is done");
     return std::move(_impl->state->response.body);
 }
 

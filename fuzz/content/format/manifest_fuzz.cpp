@@ -16,15 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     for (int kind = 0; kind < 3; kind++) {
         Tolva::BundleRuntimeInfo info("Fuzz", std::nullopt);
-        try {
-            if (kind == 0)
-                Tolva::ManifestReader::ReadFileLogs(text, info);
-            else if (kind == 1)
-                Tolva::ManifestReader::ReadDependLogs(text, info);
-            else
-                Tolva::ManifestReader::ReadGroupLogs(text, info);
-        } catch (Tolva::ManifestFormatError const&) {
-        }
+        // A format error is an answer like any other; only a crash, a leak or a hang is a finding.
+        auto read = kind == 0 ? Tolva::ManifestReader::ReadFileLogs(text, info)
+            : kind == 1       ? Tolva::ManifestReader::ReadDependLogs(text, info)
+                              : Tolva::ManifestReader::ReadGroupLogs(text, info);
+        (void)read;
     }
     return 0;
 }

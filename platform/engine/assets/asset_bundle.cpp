@@ -1,5 +1,6 @@
 #include "platform/engine/assets/asset_bundle.h"
 
+#include "platform/core/verify.h"
 #include "platform/engine/assets/asset_bundle_decoder.h"
 #include "platform/engine/scene_source.h"
 #include "platform/tasks/main_thread.h"
@@ -7,7 +8,6 @@
 #include "platform/tasks/thread_pool.h"
 
 #include <algorithm>
-#include <cassert>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -378,7 +378,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects)
 {
     auto& registry = Bundles();
     auto found = std::find_if(registry.bundles.begin(), registry.bundles.end(), [this](auto const& bundle) { return bundle.get() == this; });
-    assert(found != registry.bundles.end() && "unloading a bundle that is not loaded");
+    VERIFY(found != registry.bundles.end(), "unloading a bundle that is not loaded");
     std::unique_ptr<AssetBundle> self = std::move(*found);
     registry.bundles.erase(found);
     registry.names.erase(_impl->registeredName);

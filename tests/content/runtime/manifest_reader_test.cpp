@@ -102,9 +102,9 @@ TEST(ManifestReader, RefusesBundleNamesThatLeaveThePackageDirectory)
 TEST(ManifestReader, BuildsTheRecordsOfEachManifest)
 {
     Tolva::BundleRuntimeInfo info("Main", std::nullopt);
-    ManifestReader::ReadFileLogs("<Assets/a.png|bundle_a|dep1|dep2>\n<Assets/b.txt|bundle_b>\n<Assets/c.txt|bundle_c|>", info);
-    ManifestReader::ReadDependLogs("<dep1|bundle_d1|ignored|fields>", info);
-    ManifestReader::ReadGroupLogs("<UI/|bundle_ui|dep1>\n<UI/Icons|bundle_icons>", info);
+    ASSERT_TRUE(ManifestReader::ReadFileLogs("<Assets/a.png|bundle_a|dep1|dep2>\n<Assets/b.txt|bundle_b>\n<Assets/c.txt|bundle_c|>", info));
+    ASSERT_TRUE(ManifestReader::ReadDependLogs("<dep1|bundle_d1|ignored|fields>", info));
+    ASSERT_TRUE(ManifestReader::ReadGroupLogs("<UI/|bundle_ui|dep1>\n<UI/Icons|bundle_icons>", info));
 
     ASSERT_EQ(info.LoadFileDic.size(), 3u);
     auto const& a = *info.LoadFileDic.at("Assets/a.png");
@@ -140,18 +140,15 @@ TEST(ManifestReader, FormatErrorsKeepTheRecordsReadBefore)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Tolva::BundleRuntimeInfo info("Main", std::nullopt);
-        try {
-            ManifestReader::ReadFileLogs(c.text, info);
-            ADD_FAILURE() << "no format error";
-        } catch (Tolva::ManifestFormatError const& error) {
-            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("FileLogs.txt"), std::string::npos);
-        }
+        auto read = ManifestReader::ReadFileLogs(c.text, info);
+        ASSERT_FALSE(read) << "no format error";
+        EXPECT_NE(read.GetError().message.find(c.mentions), std::string::npos) << read.GetError().message;
+        EXPECT_NE(read.GetError().message.find("FileLogs.txt"), std::string::npos);
         EXPECT_EQ(info.LoadFileDic.size(), c.kept);
     }
     // A group with a repeated key keeps the first key once.
     Tolva::BundleRuntimeInfo info("Main", std::nullopt);
-    EXPECT_THROW(ManifestReader::ReadGroupLogs("<k|b1>\n<k|b2>", info), Tolva::ManifestFormatError);
+    EXPECT_FALSE(ManifestReader::ReadGroupLogs("<k|b1>\n<k|b2>", info));
     EXPECT_EQ(info.LoadGroupDicKey, (std::vector<std::string> { "k" }));
 }
 

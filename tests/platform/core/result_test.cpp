@@ -63,4 +63,24 @@ TEST(Result, TryYieldsTheValueOrReturnsTheFirstError)
     }
 }
 
+// Reading the side a result does not hold is a programmer's mistake that would read freed or
+// foreign memory: it stops the process with its message in every build, release included.
+TEST(ResultDeathTest, ReadingTheSideItDoesNotHoldStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        char const* name;
+        void (*misuse)();
+        char const* message;
+    };
+    Case const cases[] = {
+        { "error of a void success", [] { (void)Result<void>().GetError(); }, "GetError\\(\\) of a successful result" },
+        { "error of a value", [] { (void)Result<int>(1).GetError(); }, "GetError\\(\\) of a successful result" },
+        { "value of an error", [] { (void)Result<int>(Error { "no" }).Value(); }, "Value\\(\\) of a failed result" },
+        { "taken error of a void success", [] { (void)Result<void>().TakeError(); }, "TakeError\\(\\) of a successful result" },
+    };
+    for (auto const& c : cases)
+        EXPECT_DEATH(c.misuse(), c.message) << c.name;
+}
+
 }
