@@ -183,6 +183,9 @@ int RunExec(ExecOptions const& options)
     }
     if (options.scene)
         RunScene(options);
+    // The game's routines and delayed calls end before the process does, not in its exit handlers.
+    InitVelmor::Shutdown();
+    Engine::Runtime::Shutdown();
     return exit;
 }
 
