@@ -168,8 +168,11 @@ Outcome RunCase(fs::path const& dir, milliseconds killAfter)
     if (killed.hung)
         return { true, "the start to be killed did not end" };
     Run rerun = Demo(data, false, dir / "rerun.txt");
-    if (rerun.hung || rerun.exit != 0)
-        return { true, "the rerun " + (rerun.hung ? std::string("did not end") : "exited " + std::to_string(rerun.exit)) };
+    if (rerun.hung || rerun.exit != 0) {
+        // The last lines it printed say where it stood.
+        auto tail = rerun.output.substr(rerun.output.size() - std::min<size_t>(rerun.output.size(), 600));
+        return { true, "the rerun " + (rerun.hung ? std::string("did not end") : "exited " + std::to_string(rerun.exit)) + "; it printed last:\n" + tail };
+    }
     if (rerun.output.find("成功进入热更场景") == std::string::npos)
         return { true, "the rerun did not reach the game" };
     if (auto wrong = CheckDataDirectory(data))
