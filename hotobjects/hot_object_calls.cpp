@@ -324,7 +324,7 @@ void RegisterHotObjectCalls()
     InternalCalls::Add<&LifeCycleInstance>("Velmor.Core.LifeCycleMgr::GetInstanceNative");
     InternalCalls::Add<&LifeCycleAddTask>("Velmor.Core.LifeCycleMgr::AddUpdateTaskNative");
     InternalCalls::Add<&LifeCycleRemoveTask>("Velmor.Core.LifeCycleMgr::RemoveUpdateTaskNative");
-    InternalCalls::Add<&LoomQueue>("Velmor.Core.Loom::QueueNative");
+    InternalCalls::AddAnyThread<&LoomQueue>("Velmor.Core.Loom::QueueNative");
     InternalCalls::Add<&TimeMgrDelay>("Velmor.Core.TimeMgr::DelayNative");
     InternalCalls::Add<&TimeAwaitHelperAwaitTime>("Tolva.TimeAwaitHelper::AwaitTimeNative");
     InternalCalls::Add<&ValueHelperGetMinValue>("Tolva.ValueHelper::GetMinValueNative");

@@ -4,6 +4,8 @@
 // game time and prints what happened. velmor run: an application folder in real time.
 
 #include "tools/commands.h"
+#include "tools/frame_watchdog.h"
+#include "tools/printable_log_handler.h"
 
 #include "tools/app_host.h"
 #include "tools/click_script.h"
@@ -56,6 +58,7 @@ struct DemoOptions {
     std::string screenshots;
     float play = 3;
     float timeout = 120;
+    float frameLimit = 5;
     std::vector<std::string> damage;
     bool figures = false;
     bool headless = false;
@@ -89,27 +92,31 @@ std::string Bytes(double bytes)
 // demo waits for.
 class DemoLog final : public Engine::ILogHandler {
 public:
-    explicit DemoLog(Clock::time_point start)
+    // `watched`: the parts of lines whose first time When answers; no other line is kept.
+    DemoLog(Clock::time_point start, std::vector<std::string> watched)
         : _start(start)
     {
+        for (auto& part : watched)
+            _watched.push_back({ std::move(part), std::nullopt });
     }
     void LogFormat(Engine::LogType type, Engine::Object*, std::string_view format, std::span<std::string const> args) override
     {
         auto text = Engine::FormatLogMessage(format, args);
         char const* level = type == Engine::LogType::Log ? "log" : type == Engine::LogType::Warning ? "warning" : "error";
         Line("[" + std::string(level) + "] " + text);
-        _lines.push_back({ Seconds(), std::move(text) });
+        Watch(text);
     }
     void LogException(Engine::ExceptionInfo const& exception, Engine::Object*) override
     {
-        Line("[exception] " + exception.ToString());
-        _lines.push_back({ Seconds(), exception.ToString() });
+        auto text = exception.ToString();
+        Line("[exception] " + text);
+        Watch(text);
     }
-    // When a line containing `part` was first written, in seconds since the start.
+    // When a line containing the watched `part` was first written, in seconds since the start.
     std::optional<double> When(std::string_view part) const
     {
-        for (auto const& [at, text] : _lines) {
-            if (text.find(part) != std::string::npos)
+        for (auto const& [watched, at] : _watched) {
+            if (watched == part)
                 return at;
         }
         return std::nullopt;
@@ -129,7 +136,15 @@ public:
 
 private:
     Clock::time_point _start;
-    std::vector<std::pair<double, std::string>> _lines;
+    void Watch(std::string_view text)
+    {
+        for (auto& [part, at] : _watched) {
+            if (!at && text.find(part) != std::string_view::npos)
+                at = Seconds();
+        }
+    }
+
+    std::vector<std::pair<std::string, std::optional<double>>> _watched;
 };
 
 // The update screen's progress as a terminal bar (in place on a terminal, a line per tenth
@@ -227,7 +242,7 @@ int RunDemo(DemoOptions const& options)
     std::fflush(stdout);
 
     auto start = Clock::now();
-    auto log = std::make_shared<DemoLog>(start);
+    auto log = std::make_shared<DemoLog>(start, std::vector<std::string> { std::string(UpdateScreen::kEnteredLine) });
     auto secrets = AppSecrets::ReadFrom(stage / "keys");
     if (!secrets.publicKey.empty())
         std::printf("velmor demo: the content is signed; the game accepts only what %s verifies\n", (stage / "keys/release.pub").c_str());
@@ -240,7 +255,8 @@ int RunDemo(DemoOptions const& options)
     std::printf("velmor demo: %s\n", host.Value()->windowed() ? "in a window" : "offscreen");
     std::fflush(stdout);
     auto previousHandler = Engine::Debug::logger().logHandler;
-    Engine::Debug::logger().logHandler = log;
+    // Hot code's text reaches the terminal with its control characters escaped.
+    Engine::Debug::logger().logHandler = std::make_shared<PrintableLogHandler>(log);
 
     std::map<std::string, double> marks;
     auto mark = [&](std::string const& name) {
@@ -267,8 +283,12 @@ int RunDemo(DemoOptions const& options)
     std::optional<double> playUntil;
     constexpr float kFrame = 1.f / 60;
     int exitCode = 0;
+    bool hotRefused = false;
+    FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)),
+        std::chrono::milliseconds(int64_t((options.timeout - log->Seconds()) * 1000)), "[demo] timed out inside a frame", 2);
     while (true) {
         Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+        watchdog.FrameStarted();
         host.Value()->Step(kFrame);
 
         script.Value().Tick(
@@ -322,10 +342,12 @@ int RunDemo(DemoOptions const& options)
         if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil) {
             // The boot runs inside the frame that opened the scene, right after that line.
             marks["scene open"] = *at;
-            if (InitVelmor::Success())
+            if (InitVelmor::Success()) {
                 mark("booted");
-            else
+            } else {
                 DemoLog::Line("[demo] the hot code did not start (see the log above); the game scene runs without its scripts");
+                hotRefused = true;
+            }
             playUntil = Engine::Time::time() + options.play;
         }
         if (playUntil && Engine::Time::time() >= *playUntil) {
@@ -384,7 +406,10 @@ int RunDemo(DemoOptions const& options)
     span("boot", "scene open", "booted");
     if (marks.contains("booted"))
         std::printf("  %-12s %7.3f s\n", "to RunGame", marks["booted"]);
-    std::printf("  result: %s\n", std::string(exitCode == 0 ? "the game scene is running" : !errorDialog ? "stopped early" : unreachable ? "the content server could not be reached" : "the update failed: " + errorText).c_str());
+    // A refused hot assembly is a failed start, though the scene runs.
+    if (exitCode == 0 && hotRefused)
+        exitCode = 3;
+    std::printf("  result: %s\n", std::string(exitCode == 0 ? "the game scene is running" : hotRefused ? "the hot code did not start" : !errorDialog ? "stopped early" : unreachable ? "the content server could not be reached" : "the update failed: " + errorText).c_str());
     if (options.figures && exitCode == 0 && marks.contains("start pressed") && marks.contains("booted")) {
         bool cold = marks.contains("download dialog pressed");
         double total = marks["booted"] - marks["start pressed"];
@@ -418,7 +443,8 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
     command->add_option("--input", options->input, "Click script answering the start-up screens (default: the sample's demo-input.json)");
     command->add_option("--screenshots", options->screenshots, "Write one PNG per phase into this directory");
     command->add_option("--play", options->play, "Seconds of game time to play once the game scene is open")->check(CLI::Range(0.f, 600.f));
-    command->add_option("--timeout", options->timeout, "Give up after this many real seconds")->check(CLI::Range(1.f, 3600.f));
+    command->add_option("--timeout", options->timeout, "Give up after this many real seconds, also inside a stuck frame")->check(CLI::Range(1.f, 3600.f));
+    command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
     command->add_option("--throttle", options->throttle, "Serve at most this many KiB a second per connection, so the download can be watched (0: unthrottled)")
         ->check(CLI::Range(0, 1 << 20));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");

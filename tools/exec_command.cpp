@@ -5,6 +5,8 @@
 // ClassBind records are bound through the three passes and frames stepped, so a scene and its
 // scripts can be checked without the game.
 #include "tools/commands.h"
+#include "tools/frame_watchdog.h"
+#include "tools/printable_log_handler.h"
 #include "tools/secret_option.h"
 
 #include "hotobjects/class_bind_mgr.h"
@@ -47,6 +49,8 @@ struct ExecOptions {
     int frames = 1;
     float delta = 0.02f;
     bool digest = false;
+    float frameLimit = 5;
+    std::optional<float> timeout;
 };
 
 // Scene files are read whole; a bigger one is refused rather than read without bound.
@@ -57,6 +61,7 @@ enum ExecExit {
     kExecNotLoaded = 1,
     kExecEntryFailed = 2,
     kExecSceneFailed = 3,
+    kExecTimedOut = 4,
 };
 
 // Opens the scene; false when it does not open.
@@ -83,7 +88,7 @@ std::string StateDigest()
 
 // Binds the open scene's records and steps the frames. The timers' clock moves by the frames'
 // time, so delayed calls land on the same frames on every run.
-void RunScene(ExecOptions const& options)
+void RunScene(ExecOptions const& options, FrameWatchdog& watchdog)
 {
     auto now = Tasks::MainThread::Now();
     Tasks::MainThread::SetClock([&now] { return now; });
@@ -91,6 +96,7 @@ void RunScene(ExecOptions const& options)
     Velmor::Core::ClassBindMgr::Instantiate();
     for (int frame = 0; frame < options.frames; frame++) {
         now += step;
+        watchdog.FrameStarted();
         Engine::Runtime::Step(options.delta);
     }
     Tasks::MainThread::SetClock({});
@@ -124,7 +130,8 @@ Interp::Domain* LoadChecked(ExecOptions const& options, std::vector<uint8_t> con
 int RunExec(ExecOptions const& options)
 {
     auto& engineLogger = Engine::Debug::logger();
-    engineLogger.logHandler = std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler);
+    // Hot code's text reaches the terminal with its control characters escaped.
+    engineLogger.logHandler = std::make_shared<PrintableLogHandler>(std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler));
     Velmor::Core::Log::RouteFrameworkLog();
 
     if (auto installed = Velmor::Startup::InstallHost(); !installed) {
@@ -164,8 +171,13 @@ int RunExec(ExecOptions const& options)
         return kExecSceneFailed;
     InitVelmor::StartHotServices();
 
+    std::optional<std::chrono::milliseconds> endAfter;
+    if (options.timeout)
+        endAfter = std::chrono::milliseconds(int64_t(*options.timeout * 1000));
+    FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)), endAfter, "velmor exec: timed out", kExecTimedOut);
     int exit = kExecOk;
     for (auto const& entry : options.entries) {
+        watchdog.FrameStarted();
         auto dot = entry.rfind('.');
         std::string typeName = dot == std::string::npos ? std::string() : entry.substr(0, dot);
         std::string methodName = dot == std::string::npos ? entry : entry.substr(dot + 1);
@@ -182,7 +194,7 @@ int RunExec(ExecOptions const& options)
         }
     }
     if (options.scene)
-        RunScene(options);
+        RunScene(options, watchdog);
     // The game's routines and delayed calls end before the process does, not in its exit handlers.
     InitVelmor::Shutdown();
     Engine::Runtime::Shutdown();
@@ -203,6 +215,8 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
     command->add_option("--frames", options->frames, "Frames to step with --scene (default 1)")->check(CLI::Range(0, 100000));
     command->add_option("--delta", options->delta, "Seconds per frame with --scene (default 0.02)")->check(CLI::Range(0.0001f, 1.0f));
     command->add_flag("--digest", options->digest, "With --scene, print the MD5 of every open scene's state (objects, transforms, stored fields) after the frames");
+    command->add_option("--frame-limit", options->frameLimit, "Report an entry or frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
+    command->add_option("--timeout", options->timeout, "End with exit code 4 after this many real seconds, even inside a stuck frame")->check(CLI::Range(0.1f, 86400.f));
     command->callback([options, key, &context] {
         auto secret = key->Read();
         if (!secret) {

@@ -2,6 +2,10 @@
 // settings, content server) in real time until it quits.
 
 #include "tools/commands.h"
+#include "tools/frame_watchdog.h"
+#include "tools/printable_log_handler.h"
+
+#include "platform/engine/debug.h"
 
 #include "tools/app_host.h"
 #include "tools/click_script.h"
@@ -11,6 +15,8 @@
 #include "platform/tasks/main_thread.h"
 
 #include <CLI/CLI.hpp>
+
+#include <optional>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +33,8 @@ struct RunOptions {
     std::string server;
     std::string input;
     std::string secrets = VELMOR_SAMPLE_STAGE_DIR "/keys";
+    std::optional<float> timeout;
+    float frameLimit = 5;
 };
 
 int RunApp(RunOptions const& options)
@@ -51,11 +59,25 @@ int RunApp(RunOptions const& options)
         std::fprintf(stderr, "velmor run: %s\n", host.GetError().message.c_str());
         return 2;
     }
+    // Hot code's text reaches the terminal with its control characters escaped.
+    auto& logger = Engine::Debug::logger();
+    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler);
     std::printf("velmor run: %s %s\n", options.app.c_str(), host.Value()->windowed() ? "in a window" : "offscreen (no display): headless, real time; quit from the game's quit buttons or Ctrl-C");
     std::fflush(stdout);
     auto frame = std::chrono::microseconds(16667);
     auto last = std::chrono::steady_clock::now();
+    std::optional<std::chrono::milliseconds> endAfter;
+    if (options.timeout)
+        endAfter = std::chrono::milliseconds(int64_t(*options.timeout * 1000));
+    FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)), endAfter, "velmor run: timed out inside a frame", 3);
+    auto started = last;
     while (!Engine::Application::quitRequested()) {
+        if (options.timeout && std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count() > *options.timeout) {
+            std::printf("velmor run: timed out\n");
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        watchdog.FrameStarted();
         auto next = last + frame;
         Tasks::MainThread::WaitForWork(next - std::chrono::steady_clock::now());
         auto now = std::chrono::steady_clock::now();
@@ -85,6 +107,8 @@ void AddRunCommand(CLI::App& app, CommandContext& context)
     command->add_option("--server", options->server, "Content server URL instead of the one in app.json");
     command->add_option("--input", options->input, "Click script pressing the buttons");
     command->add_option("--secrets", options->secrets, "Directory of aes.txt, release.pub and taptap_token.txt");
+    command->add_option("--timeout", options->timeout, "End with exit code 3 after this many real seconds, also inside a stuck frame")->check(CLI::Range(0.1f, 86400.f));
+    command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
     command->callback([options, &context] { context.exitCode = RunApp(*options); });
 }
 

@@ -102,6 +102,8 @@ struct PrefsState {
     std::map<std::string, Value, std::less<>> values;
     bool loaded = false;
     bool dirty = false;
+    // The frame's save failed and nothing changed since: the next frames do not try (and report) again.
+    bool saveFailed = false;
     std::string loadedFrom;
 };
 
@@ -173,6 +175,12 @@ struct Lifecycle {
     static void RefreshHierarchy(SceneObject& object);
     static void DestroyObject(SceneObject& object);
     static void DestroyComponent(Component& component);
+    // True when `object` is a scene object whose hierarchy holds an object being destroyed, or with
+    // `running`, when `object` is or holds a script whose callback runs now: its memory is in use
+    // further up the stack.
+    static bool MustDefer(Object& object, bool running);
+    // Whether `object` with its children may go under `parent` within SceneObject::kMaxDepth.
+    static bool FitsUnder(SceneObject const& object, SceneObject const* parent);
     // Calls one notification, logging a C++ exception that escapes it.
     static void Call(ScriptComponent& script, void (ScriptComponent::*method)());
     static void Notify(ScriptComponent& script, std::string_view name, NotificationArgs const& args);

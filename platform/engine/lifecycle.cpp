@@ -49,20 +49,51 @@ void Lifecycle::Unregister(ScriptComponent& script)
 
 void Lifecycle::Call(ScriptComponent& script, void (ScriptComponent::*method)())
 {
+    ++script._running;
     try {
         (script.*method)();
     } catch (...) {
         Debug::LogException(std::current_exception(), &script);
     }
+    --script._running;
 }
 
 void Lifecycle::Notify(ScriptComponent& script, std::string_view name, NotificationArgs const& args)
 {
+    ++script._running;
     try {
         script.OnNotification(name, args);
     } catch (...) {
         Debug::LogException(std::current_exception(), &script);
     }
+    --script._running;
+}
+
+bool Lifecycle::MustDefer(Object& object, bool running)
+{
+    if (auto* component = dynamic_cast<Component*>(&object)) {
+        auto* script = component->AsScript();
+        return running && script && script->_running > 0 && !script->_destroying;
+    }
+    auto* root = dynamic_cast<SceneObject*>(&object);
+    if (!root || root->_destroying)
+        return false;
+    bool busy = false;
+    root->ForEachInHierarchy([&](SceneObject* each) {
+        if (busy || each->_destroying) {
+            busy = true;
+            return;
+        }
+        if (!running)
+            return;
+        for (auto const& component : each->_components) {
+            if (auto* script = component->AsScript(); script && (script->_running > 0 || script->_destroying)) {
+                busy = true;
+                return;
+            }
+        }
+    });
+    return busy;
 }
 
 void Lifecycle::Refresh(ScriptComponent& script)
@@ -136,6 +167,7 @@ void Lifecycle::DestroyObject(SceneObject& object)
     ++HierarchyCounter();
     if (object._destroying)
         return;
+    Ref<SceneObject> alive(&object);
     std::vector<Ref<SceneObject>> order;
     MarkDestroying(object, order);
     for (auto& ref : order)
@@ -170,7 +202,6 @@ void Lifecycle::DestroyObject(SceneObject& object)
                 Call(*script, &ScriptComponent::OnDestroy);
         }
     }
-    Ref<SceneObject> alive(&object);
     if (!alive)
         return;
     auto owned = Detach(object);
@@ -249,11 +280,13 @@ void Lifecycle::RunPass()
     // The call is made here, not through Call: a member pointer known at compile time keeps the
     // pass free of an indirect call per script.
     ForEachScriptIn(EngineContext::kRunnable, [](ScriptComponent& script) {
+        ++script._running;
         try {
             (script.*Method)();
         } catch (...) {
             Debug::LogException(std::current_exception(), &script);
         }
+        --script._running;
     });
 }
 

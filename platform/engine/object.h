@@ -44,7 +44,12 @@ public:
     static void Destroy(Object* object, float delaySeconds = 0);
     // Destroys at once, inside the call: disable and destroy notifications, children first
     // disabled with their parent, then the memory. The caller must not touch the object afterwards.
+    // An object that holds one whose destruction is under way goes at the end of the frame.
     static void DestroyImmediate(Object* object);
+    // DestroyImmediate for callers inside a script's callback (scripts of the hot assembly): an
+    // object whose hierarchy holds a script with a callback on the stack also goes at the end of
+    // the frame, since the code that called that callback still uses it.
+    static void DestroyImmediateWhenIdle(Object* object);
     // Moves the root of the object's hierarchy to the scene that survives scene changes.
     static void DontDestroyOnLoad(Object* object);
 

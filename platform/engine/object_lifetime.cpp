@@ -19,16 +19,35 @@ void Object::Destroy(Object* object, float delaySeconds)
     ctx.pendingDestroys.push_back({ object->GetId(), ctx.clock.time + std::max(0.0, double(delaySeconds)) });
 }
 
-void Object::DestroyImmediate(Object* object)
+namespace {
+
+void DestroyNowOrAtFrameEnd(Object* object, bool deferRunning)
 {
     if (!object)
         return;
+    // Freeing now would pull the memory from under the code further up the stack.
+    if (Lifecycle::MustDefer(*object, deferRunning)) {
+        Ctx().pendingDestroys.push_back({ object->GetId(), Ctx().clock.time });
+        return;
+    }
     if (auto* sceneObject = dynamic_cast<SceneObject*>(object))
         Lifecycle::DestroyObject(*sceneObject);
     else if (auto* component = dynamic_cast<Component*>(object))
         Lifecycle::DestroyComponent(*component);
     else
         Debug::LogError("DestroyImmediate: only scene objects and components can be destroyed; '" + object->name + "' is owned elsewhere");
+}
+
+}
+
+void Object::DestroyImmediate(Object* object)
+{
+    DestroyNowOrAtFrameEnd(object, false);
+}
+
+void Object::DestroyImmediateWhenIdle(Object* object)
+{
+    DestroyNowOrAtFrameEnd(object, true);
 }
 
 void Object::DontDestroyOnLoad(Object* object)

@@ -93,6 +93,7 @@ PrefsState& Loaded()
 void Changed(PrefsState& prefs)
 {
     prefs.dirty = true;
+    prefs.saveFailed = false;
 }
 
 bool WriteAtomically(std::string const& path, std::string const& content)
@@ -109,8 +110,9 @@ bool WriteAtomically(std::string const& path, std::string const& content)
 namespace Detail {
 void SaveSettingsIfChanged()
 {
-    if (Ctx().prefs.dirty)
-        PlayerPrefs::Save();
+    auto& prefs = Ctx().prefs;
+    if (prefs.dirty && !prefs.saveFailed && !PlayerPrefs::Save())
+        prefs.saveFailed = true;
 }
 }
 

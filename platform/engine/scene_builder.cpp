@@ -14,6 +14,27 @@ using nlohmann::json;
 
 namespace {
 
+// A value for an error message: short, and never printed deeper than a few levels (printing
+// recurses once per level, and a file can nest far deeper than the stack allows).
+std::string Excerpt(json const& value)
+{
+    constexpr size_t kMaxLevels = 16, kMaxLength = 120;
+    std::vector<std::pair<json const*, size_t>> open { { &value, 1 } };
+    while (!open.empty()) {
+        auto [at, level] = open.back();
+        open.pop_back();
+        if (level > kMaxLevels)
+            return "a value nested deeper than " + std::to_string(kMaxLevels) + " levels";
+        if (at->is_structured())
+            for (auto const& child : *at)
+                open.emplace_back(&child, level + 1);
+    }
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > kMaxLength)
+        text = text.substr(0, kMaxLength) + "...";
+    return text;
+}
+
 // nlohmann's messages start with "[json.exception.type_error.302] "; the place says enough.
 std::string CleanMessage(std::string_view what)
 {
@@ -73,7 +94,7 @@ public:
             if (auto it = reference.find("$handle"); _mode == ReferenceMode::Copy && it != reference.end() && it->is_number_unsigned())
                 return Object::Find(ObjectId::FromPacked(it->get<uint64_t>()));
         }
-        Fail("a reference must be {\"$ref\": id} or null, not " + reference.dump());
+        Fail("a reference must be {\"$ref\": id} or null, not " + Excerpt(reference));
         return nullptr;
     }
     void Fail(std::string message) override
@@ -259,6 +280,10 @@ Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(json const& docume
                 if (at == i || ++steps > objects.size()) {
                     place = ObjectPlace(i, objects[i]);
                     throw BuildError { "the parent chain loops" };
+                }
+                if (steps >= SceneObject::kMaxDepth) {
+                    place = ObjectPlace(i, objects[i]);
+                    throw BuildError { "lies deeper than " + std::to_string(SceneObject::kMaxDepth) + " parents" };
                 }
             }
         }

@@ -42,8 +42,35 @@ SceneData* ActiveSceneOrNew()
     return scene;
 }
 
+bool Lifecycle::FitsUnder(SceneObject const& object, SceneObject const* parent)
+{
+    size_t depth = 0;
+    for (auto const* at = parent; at; at = at->_parent)
+        if (++depth >= SceneObject::kMaxDepth)
+            return false;
+    if (depth == 0)
+        return true;
+    // The deepest child of `object`, walked without recursion.
+    std::vector<std::pair<SceneObject const*, size_t>> open { { &object, depth + 1 } };
+    while (!open.empty()) {
+        auto [at, level] = open.back();
+        open.pop_back();
+        if (level > SceneObject::kMaxDepth)
+            return false;
+        for (auto const& child : at->_children)
+            open.emplace_back(child.get(), level + 1);
+    }
+    return true;
+}
+
 void Lifecycle::Place(std::unique_ptr<SceneObject> object, Transform* parent)
 {
+    if (parent && !FitsUnder(*object, parent->gameObject())) {
+        Debug::LogError("'" + object->name + "' would lie deeper than " + std::to_string(SceneObject::kMaxDepth)
+                + " parents under '" + parent->gameObject()->name + "'; it becomes a root instead",
+            object.get());
+        parent = nullptr;
+    }
     if (parent) {
         object->_parent = parent->gameObject();
         parent->gameObject()->_children.push_back(std::move(object));

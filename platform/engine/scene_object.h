@@ -32,6 +32,9 @@ class SceneObject final : public Object {
 public:
     std::string_view TypeName() const override { return "Engine.GameObject"; }
 
+    // Parent chains are at most this long: hierarchy walks recurse once per level.
+    static constexpr size_t kMaxDepth = 1000;
+
     // A new active object under `parent`, or a root of the active scene. Valid until destroyed.
     static SceneObject* Create(std::string name, Transform* parent = nullptr, TransformKind kind = TransformKind::Plain);
     // The first active object of the loaded scenes with this name (depth-first), or null.

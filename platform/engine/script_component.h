@@ -78,6 +78,7 @@ private:
     bool _enabledNow = false; // OnEnable delivered and not yet matched by OnDisable
     bool _started = false;
     bool _destroying = false;
+    uint32_t _running = 0; // callbacks of this script on the stack; it is not freed under them
     size_t _slot = size_t(-1); // index in the frame's script list
 };
 

@@ -112,6 +112,12 @@ void Transform::SetParent(Transform* newParent, WorldPositionStays stays)
         Debug::LogError("SetParent: '" + object->name + "' cannot become a child of its own descendant '" + newParent->gameObject()->name + "'", object);
         return;
     }
+    if (newParent && !Lifecycle::FitsUnder(*object, newParent->gameObject())) {
+        Debug::LogError("SetParent: '" + object->name + "' would lie deeper than " + std::to_string(SceneObject::kMaxDepth) + " parents under '"
+                + newParent->gameObject()->name + "'",
+            object);
+        return;
+    }
     Vector3 worldPosition = position();
     Quaternion worldRotation = rotation();
     Vector3 worldScale = lossyScale();

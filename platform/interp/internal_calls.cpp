@@ -4,6 +4,7 @@
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/runtime.h"
 #include "platform/interp/type.h"
+#include "platform/tasks/main_thread.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -81,13 +82,43 @@ void RaiseCurrentException() noexcept
     }
 }
 
-void Register(std::string_view name, void const* function)
+std::string_view Register(std::string_view name, void const* function)
 {
     Table& table = Calls();
     std::lock_guard lock(table.mutex);
     auto [it, added] = table.bodies.insert_or_assign(std::string(name), function);
     if (Runtime::IsStarted())
         AddToMono(it->first, function);
+    return it->first;
+}
+
+namespace {
+int s_depth = 0; // main thread only
+}
+
+bool Enter(std::string_view name) noexcept
+{
+    try {
+        if (!Tasks::MainThread::IsMainThread()) {
+            Internal::RaisePending(Error::Managed("System.InvalidOperationException", std::string(name) + " may be called on the main thread only"));
+            return false;
+        }
+        if (s_depth >= InternalCalls::kMaxDepth) {
+            Internal::RaisePending(Error::Managed("System.InvalidOperationException",
+                "host calls nested deeper than " + std::to_string(InternalCalls::kMaxDepth) + " at " + std::string(name)
+                    + ": a script calls back into itself without end"));
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    ++s_depth;
+    return true;
+}
+
+void Leave() noexcept
+{
+    --s_depth;
 }
 
 }

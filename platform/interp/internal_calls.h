@@ -11,6 +11,12 @@
 // string reads as empty, and a returned std::optional<std::string> without a value is null) and
 // managed booleans as bool; every other parameter keeps its managed layout (a MonoObject* for a
 // reference, an int32_t for an int, a pointer for a ref or a struct pointer).
+//
+// The engine runs on one thread: a call added with Add made from another thread raises
+// System.InvalidOperationException naming the call, instead of racing the main thread. And calls
+// that call back into scripts which call again (a message sent to itself, a routine starting
+// itself, OnDisable activating its object) nest at most kMaxDepth deep on the main thread; deeper,
+// the call raises instead of overflowing the native stack.
 
 #include "platform/interp/fwd.h"
 #include "platform/interp/result.h"
@@ -30,7 +36,11 @@ std::string FromManaged(MonoString* text);
 MonoString* ToManaged(std::string_view text);
 void Raise(Error const& error);
 void RaiseCurrentException() noexcept;
-void Register(std::string_view name, void const* function);
+// The table's copy of `name`, which lives as long as the process.
+std::string_view Register(std::string_view name, void const* function);
+// False, with the managed exception raised, when the call `name` may not run now.
+bool Enter(std::string_view name) noexcept;
+void Leave() noexcept;
 
 template<typename T>
 struct Parameter {
@@ -88,16 +98,33 @@ struct Unwrapped<Result<T>> {
     static constexpr bool kIsResult = true;
 };
 
-template<auto F, typename Signature = decltype(F)>
+template<auto F, bool kAnyThread, typename Signature = decltype(F)>
 struct Guard;
 
-template<auto F, typename R, typename... A>
-struct Guard<F, R (*)(A...)> {
+template<auto F, bool kAnyThread, typename R, typename... A>
+struct Guard<F, kAnyThread, R (*)(A...)> {
     using Value = typename Unwrapped<R>::Type;
     using Out = typename Return<Value>::Managed;
 
+    static inline std::string_view name;
+
     static Out Call(typename Parameter<std::remove_cvref_t<A>>::Managed... arguments) noexcept
     {
+        if constexpr (!kAnyThread) {
+            if (!Enter(name)) {
+                if constexpr (std::is_void_v<Out>)
+                    return;
+                else
+                    return Out {};
+            }
+        }
+        struct Exit {
+            ~Exit()
+            {
+                if constexpr (!kAnyThread)
+                    Leave();
+            }
+        } exit;
         try {
             if constexpr (Unwrapped<R>::kIsResult) {
                 auto result = F(Parameter<std::remove_cvref_t<A>>::From(arguments)...);
@@ -132,8 +159,18 @@ public:
     template<auto F>
     static void Add(std::string_view name)
     {
-        InternalCallDetail::Register(name, reinterpret_cast<void const*>(&InternalCallDetail::Guard<F>::Call));
+        using Guard = InternalCallDetail::Guard<F, false>;
+        Guard::name = InternalCallDetail::Register(name, reinterpret_cast<void const*>(&Guard::Call));
     }
+    // Add for the few calls any thread may make: they touch no engine state and call no script.
+    template<auto F>
+    static void AddAnyThread(std::string_view name)
+    {
+        InternalCallDetail::Register(name, reinterpret_cast<void const*>(&InternalCallDetail::Guard<F, true>::Call));
+    }
+
+    // Calls added with Add nest at most this deep on the main thread.
+    static constexpr int kMaxDepth = 100;
 
     // Whether a body was added under that name.
     static bool Contains(std::string_view name);

@@ -215,8 +215,8 @@ namespace Internal {
 
 void RegisterRedirectionCalls()
 {
-    InternalCalls::Add<&DeclareCall>("Velmor.Interop.Redirection::Declare");
-    InternalCalls::Add<&IsRedirectedCall>("Velmor.Interop.Redirection::IsRedirected");
+    InternalCalls::AddAnyThread<&DeclareCall>("Velmor.Interop.Redirection::Declare");
+    InternalCalls::AddAnyThread<&IsRedirectedCall>("Velmor.Interop.Redirection::IsRedirected");
     InternalCalls::Add<&RedirectedCall>("Velmor.Interop.Redirection::Call");
 }
 

@@ -138,6 +138,10 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     if (!methods.describe || !methods.inner || !methods.stackText || !methods.initType || !methods.genericArguments
         || !methods.genericArity || !methods.makeGeneric || !methods.typeText || !methods.text)
         return Error::Bridge(interopPath + " lacks the bridge helpers");
+    if (MonoMethod* listen = BridgeMethod(bridge, "ListenForUnhandled", 0)) {
+        MonoObject* failure = nullptr;
+        mono_runtime_invoke(listen, nullptr, nullptr, &failure);
+    }
 
     // The other binding assemblies load into the root domain too, so that their images (shared by
     // every domain) are known from the start.
@@ -163,6 +167,12 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
 
     state.started = true;
     return {};
+}
+
+void Runtime::RequestThreadDump()
+{
+    if (State().started)
+        mono_threads_request_thread_dump();
 }
 
 bool Runtime::IsStarted()

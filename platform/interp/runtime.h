@@ -45,6 +45,9 @@ public:
     static bool Inlining();
     // Collects garbage now (tests: objects move and weak references clear).
     static void CollectGarbage();
+    // Any thread: asks the runtime to print the managed stack of every thread to standard output
+    // (a stuck frame's report); the runtime's own thread does the printing, shortly after.
+    static void RequestThreadDump();
 
     // Whether the calling thread is known to the runtime (its main thread, a managed or an attached
     // thread).

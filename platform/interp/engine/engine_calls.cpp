@@ -15,13 +15,17 @@
 #include "platform/interp/engine/engine_exception_info.h"
 #include "platform/interp/framework_log.h"
 #include "platform/interp/marshal.h"
+#include "platform/tasks/main_thread.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace Interp {
@@ -35,6 +39,22 @@ std::function<void(FrameworkLogLevel, std::string_view)>& LogHandler()
 }
 
 using namespace EngineCalls;
+
+// An exception nobody caught on a thread of the scripts' own: Mono would end the process here. The
+// exception goes to the engine's log with its stack, on the main thread, and only this thread ends.
+[[noreturn]] void EndThreadOnUnhandledException(MonoObject* exception, void*)
+{
+    auto info = ToExceptionInfo(Internal::ErrorFromException(exception));
+    if (Tasks::MainThread::IsMainThread()) {
+        // Outside every guarded call: the runtime cannot go on.
+        Engine::Debug::LogException(info);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    Tasks::MainThread::Post([info] { Engine::Debug::LogException(info); });
+    mono_thread_exit();
+    std::abort();
+}
 
 Engine::NotificationValue ToNotification(MonoObject* object)
 {
@@ -94,7 +114,7 @@ void ObjectDestroyImmediate(int64_t packed)
 {
     Guarded([&] {
         if (Engine::Object* object = Find(packed))
-            Engine::Object::DestroyImmediate(object);
+            Engine::Object::DestroyImmediateWhenIdle(object);
     });
 }
 
@@ -384,10 +404,23 @@ MonoObject* TransformFind(int64_t packed, MonoString* path)
 
 // Engine.Debug
 
+// Scripts log from threads of their own too; the engine's log is the main thread's, so their lines
+// are handed over to it.
+template<typename F>
+void OnMainThread(F&& write)
+{
+    if (Tasks::MainThread::IsMainThread())
+        write();
+    else
+        Tasks::MainThread::Post(std::forward<F>(write));
+}
+
 void DebugWrite(int32_t level, MonoString* message, int64_t context)
 {
     Guarded([&] {
-        Engine::Debug::logger().Log(Engine::LogType(level), Internal::ToUtf8(message), context ? Find(context) : nullptr);
+        OnMainThread([level, text = Internal::ToUtf8(message), context] {
+            Engine::Debug::logger().Log(Engine::LogType(level), text, context ? Find(context) : nullptr);
+        });
     });
 }
 
@@ -395,10 +428,12 @@ void DebugWriteException(MonoObject* exception, int64_t context)
 {
     Guarded([&] {
         if (!exception) {
-            Engine::Debug::LogError("Null", context ? Find(context) : nullptr);
+            OnMainThread([context] { Engine::Debug::LogError("Null", context ? Find(context) : nullptr); });
             return;
         }
-        Engine::Debug::LogException(ToExceptionInfo(Internal::ErrorFromException(exception)), context ? Find(context) : nullptr);
+        OnMainThread([info = ToExceptionInfo(Internal::ErrorFromException(exception)), context] {
+            Engine::Debug::LogException(info, context ? Find(context) : nullptr);
+        });
     });
 }
 
@@ -449,7 +484,7 @@ int64_t TimeFrameCount()
 
 void LogWrite(int32_t level, MonoString* message)
 {
-    Guarded([&] { FrameworkLog::Write(FrameworkLogLevel(level), Internal::ToUtf8(message)); });
+    Guarded([&] { OnMainThread([level, text = Internal::ToUtf8(message)] { FrameworkLog::Write(FrameworkLogLevel(level), text); }); });
 }
 
 }
@@ -484,6 +519,7 @@ namespace Internal {
 
 void RegisterEngineCalls()
 {
+    mono_install_unhandled_exception_hook(&EndThreadOnUnhandledException, nullptr);
     InternalCalls::Add<&ObjectIsAlive>("Engine.Object::IsAlive");
     InternalCalls::Add<&ObjectGetName>("Engine.Object::GetName");
     InternalCalls::Add<&ObjectSetName>("Engine.Object::SetName");
@@ -520,14 +556,14 @@ void RegisterEngineCalls()
     InternalCalls::Add<&TransformChild>("Engine.Transform::GetChildNative");
     InternalCalls::Add<&TransformFind>("Engine.Transform::FindNative");
 
-    InternalCalls::Add<&DebugWrite>("Engine.Debug::Write");
-    InternalCalls::Add<&DebugWriteException>("Engine.Debug::WriteException");
+    InternalCalls::AddAnyThread<&DebugWrite>("Engine.Debug::Write");
+    InternalCalls::AddAnyThread<&DebugWriteException>("Engine.Debug::WriteException");
 
     InternalCalls::Add<&TimeGet>("Engine.Time::Get");
     InternalCalls::Add<&TimeSet>("Engine.Time::Set");
     InternalCalls::Add<&TimeFrameCount>("Engine.Time::GetFrameCount");
 
-    InternalCalls::Add<&LogWrite>("Velmor.Core.Log::Write");
+    InternalCalls::AddAnyThread<&LogWrite>("Velmor.Core.Log::Write");
 }
 
 }

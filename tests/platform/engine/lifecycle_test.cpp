@@ -290,3 +290,32 @@ TEST_F(LifecycleTest, QuitSequence)
 }
 
 }
+
+// Hierarchy walks recurse once per level: a chain cannot grow past SceneObject::kMaxDepth, neither
+// by creating children nor by re-parenting, and the refusal names the object.
+TEST_F(LifecycleTest, ParentChainsStopAtTheDepthCap)
+{
+    LogCapture log;
+    std::vector<SceneObject*> chain { SceneObject::Create("o1") };
+    for (size_t i = 2; i <= SceneObject::kMaxDepth + 1; i++)
+        chain.push_back(SceneObject::Create("o" + std::to_string(i), chain.back()->transform()));
+    EXPECT_EQ(chain[SceneObject::kMaxDepth - 1]->transform()->parent(), chain[SceneObject::kMaxDepth - 2]->transform());
+    EXPECT_EQ(chain[SceneObject::kMaxDepth]->transform()->parent(), nullptr);
+    auto errors = log.Lines(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'o1001' would lie deeper than 1000 parents under 'o1000'; it becomes a root instead");
+
+    // A root with a child of its own fits under the 998th object, not under the 999th.
+    auto* top = SceneObject::Create("top");
+    SceneObject::Create("below", top->transform());
+    top->transform()->SetParent(chain[997]->transform());
+    EXPECT_EQ(top->transform()->parent(), chain[997]->transform());
+    top->transform()->SetParent(chain[998]->transform());
+    EXPECT_EQ(top->transform()->parent(), chain[997]->transform());
+    errors = log.Lines(LogType::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "SetParent: 'top' would lie deeper than 1000 parents under 'o999'");
+
+    Runtime::Step(0.02f);
+    Object::DestroyImmediate(chain[0]);
+}

@@ -113,3 +113,27 @@ TEST_F(PlayerPrefsTest, NonFiniteFloatsAndInvalidUtf8SurviveASave)
 }
 
 }
+
+// A save that fails (here the settings file's place is taken by a directory) is reported once per
+// change, not at every frame's end.
+TEST_F(PlayerPrefsTest, AFailedSaveIsReportedOncePerChange)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "PlayerPrefs.json" / "taken");
+    Application::SetPersistentDataPath(dir.Path().string());
+    LogCapture log;
+    PlayerPrefs::SetInt("a", 1);
+    auto failures = [&] {
+        size_t n = 0;
+        for (auto const& line : log.Lines(LogType::Error))
+            n += line.find("PlayerPrefs: cannot replace") != std::string::npos;
+        return n;
+    };
+    for (int frame = 0; frame < 5; frame++)
+        Runtime::Step(0.02f);
+    EXPECT_EQ(failures(), 1u);
+    PlayerPrefs::SetInt("a", 2);
+    for (int frame = 0; frame < 5; frame++)
+        Runtime::Step(0.02f);
+    EXPECT_EQ(failures(), 2u);
+}

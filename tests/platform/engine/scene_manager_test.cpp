@@ -222,6 +222,15 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
         { "field reader throws", R"({"objects":[{"id":1,"name":"x"},{"id":2,"name":"y","components":[{"type":"Test.Throwing"}]}]})",
             "Bad.scene: objects[1] (id 2 \"y\").components[0] (\"Test.Throwing\").fields: no such colour" },
     };
+    // Hostile depths: a 200 KB reference nested 100,000 deep that the error message shows, and a
+    // parent chain of 50,000 objects.
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    cases.push_back({ "a reference nested 100,000 deep", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"target":)" + deep + "}}]}]}",
+        "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: a reference must be {\"$ref\": id} or null, not a value nested deeper than 16 levels" });
+    std::string chain = R"({"objects":[{"id":1,"name":"o1"})";
+    for (int id = 2; id <= 50000; id++)
+        chain += R"(,{"id":)" + std::to_string(id) + R"(,"name":"o)" + std::to_string(id) + R"(","parent":)" + std::to_string(id - 1) + "}";
+    cases.push_back({ "a parent chain 50,000 deep", chain + "]}", "Bad.scene: objects[1000] (id 1001 \"o1001\"): lies deeper than 1000 parents" });
     size_t liveBefore = Object::LiveCount();
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

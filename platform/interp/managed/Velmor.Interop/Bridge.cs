@@ -8,6 +8,13 @@ namespace Velmor.Interop {
 // What the native bridge calls in managed code. Each call is made with an exception slot, so nothing
 // here may rely on its caller catching.
 internal static class Bridge {
+    // A listener in the root domain keeps the runtime from printing an unhandled exception of a
+    // thread itself: the host's hook logs it.
+    internal static void ListenForUnhandled()
+    {
+        AppDomain.CurrentDomain.UnhandledException += (sender, args) => { };
+    }
+
     // The exception's type, message and stack text, then its Data entries as key and value texts.
     internal static string[] Describe(Exception e)
     {
