@@ -23,6 +23,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,6 +103,11 @@ int Run(RenderOptions const& options)
     }
     if (auto installed = Velmor::Startup::InstallHost(); !installed) {
         std::fprintf(stderr, "velmor render: %s\n", installed.GetError().message.c_str());
+        return 1;
+    }
+    // Without a display the window would be one nobody can see or close: the run would never end.
+    if (options.window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "velmor render: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); without it, draw offscreen with --out\n");
         return 1;
     }
     Engine::UI::Toolkit::SetSpriteResolver(PackageSprites(options.package));

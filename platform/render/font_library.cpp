@@ -1,5 +1,6 @@
 #include "platform/render/font_library.h"
 
+#include <filesystem>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -33,13 +34,22 @@ std::vector<std::string> FontLibrary::DefaultFontPaths()
     return paths;
 }
 
+namespace {
+// Only regular files are opened: reading a FIFO named as a font would block the frame for good.
+bool IsFontFile(std::string const& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+}
+
 Velmor::Result<std::unique_ptr<FontLibrary>> FontLibrary::Create(std::vector<std::string> candidates)
 {
     if (!TTF_WasInit() && TTF_Init() != 0)
         return Velmor::Error { std::string("fonts: SDL2_ttf does not start: ") + TTF_GetError() };
     std::string looked;
     for (auto& path : candidates) {
-        if (TTF_Font* probe = TTF_OpenFont(path.c_str(), 12)) {
+        if (TTF_Font* probe = IsFontFile(path) ? TTF_OpenFont(path.c_str(), 12) : nullptr) {
             TTF_CloseFont(probe);
             return std::unique_ptr<FontLibrary>(new FontLibrary(path));
         }
@@ -75,7 +85,7 @@ FontLibrary::OpenFont* FontLibrary::Find(UI::FontKey const& key, std::string* er
     auto open = std::make_unique<OpenFont>();
     open->key = key;
     std::string const& path = key.font.empty() ? _defaultPath : key.font;
-    open->font = TTF_OpenFont(path.c_str(), std::clamp(key.pixelSize, 1, 1000));
+    open->font = IsFontFile(path) ? TTF_OpenFont(path.c_str(), std::clamp(key.pixelSize, 1, 1000)) : nullptr;
     if (open->font) {
         int style = TTF_STYLE_NORMAL;
         if (key.style == UI::FontStyle::Bold || key.style == UI::FontStyle::BoldAndItalic)
@@ -86,7 +96,7 @@ FontLibrary::OpenFont* FontLibrary::Find(UI::FontKey const& key, std::string* er
         TTF_SetFontHinting(open->font, TTF_HINTING_NORMAL);
         open->line = { float(TTF_FontAscent(open->font)), float(-TTF_FontDescent(open->font)), float(TTF_FontLineSkip(open->font)) };
     } else {
-        open->error = "cannot open the font \"" + path + "\": " + TTF_GetError();
+        open->error = "cannot open the font \"" + path + "\": " + (IsFontFile(path) ? std::string(TTF_GetError()) : std::string("not a regular file"));
         float size = float(key.pixelSize);
         open->line = { size * 0.8f, size * 0.2f, size * 1.2f };
         if (error)

@@ -1,5 +1,6 @@
 #include "platform/engine/ui/scripted_input.h"
 
+#include "platform/core/regular_file.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
@@ -228,14 +229,11 @@ Velmor::Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Parse(std::string_
 
 Velmor::Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Load(std::string const& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Velmor::Error { path + ": cannot open the scripted input" };
-    std::string text;
-    text.resize(kMaxFileBytes + 1);
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(file.gcount()));
-    return Parse(text, path);
+    // A regular file only: a FIFO or a device would block the read or never end it.
+    auto bytes = Velmor::ReadRegularFile(path, kMaxFileBytes);
+    if (!bytes)
+        return Velmor::Error { "the scripted input: " + bytes.GetError().message };
+    return Parse(std::string(bytes.Value().begin(), bytes.Value().end()), path);
 }
 
 void ScriptedInput::Add(Step step)

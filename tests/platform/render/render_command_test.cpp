@@ -98,4 +98,41 @@ TEST(RenderCommandOutput, NeitherFollowsAPlantedLinkNorReplacesADevice)
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
 }
 
+
+// Inputs that would leave the command waiting for good end it with an error instead: a FIFO as the
+// scripted input or as a text's font, and a window with no display to show it on.
+TEST(RenderCommandInput, NothingThatCanBlockIsWaitedFor)
+{
+    TestSupport::TempDir dir;
+    auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto plain = dir.Write("empty.scene", R"({"objects": []})").string();
+    auto text = dir.Write("text.scene", R"({"objects": [
+      {"id": 1, "name": "Canvas", "transform": {"kind": "rect"}, "components": [{"id": 2, "type": "Engine.UI.Canvas"}]},
+      {"id": 3, "name": "Label", "parent": 1, "transform": {"kind": "rect", "sizeDelta": [60, 20]},
+       "components": [{"id": 4, "type": "Engine.UI.Text", "fields": {"text": "x", "font": ")" + fifo.string() + R"("}}]}]})").string();
+    auto out = (dir / "shot.png").string();
+    struct Row {
+        char const* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string printed;
+    };
+    Row const rows[] = {
+        { "a FIFO as the input", { "render", plain, "--out", out, "--size", "8x8", "--input", fifo.string() }, 1, "not a regular file" },
+        { "a FIFO as a font", { "render", text, "--out", out, "--size", "80x40" }, 0, "not a regular file" },
+        { "a window without a display", { "render", plain, "--window" }, 1, "--window needs a display" },
+    };
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tools::Testing::ChildProcess velmor(row.arguments, (dir / "log.txt").string());
+        ASSERT_TRUE(Tools::Testing::WaitFor([&] { return !velmor.IsRunning(); }, std::chrono::seconds(60)));
+        auto log = TestSupport::ReadFile(dir / "log.txt");
+        EXPECT_EQ(velmor.ExitCode(), row.exitCode) << log;
+        EXPECT_NE(log.find(row.printed), std::string::npos) << log;
+    }
+}
+
 }
