@@ -1,9 +1,13 @@
 #include "tools/commands.h"
 
+#include "platform/tasks/main_thread.h"
+
 #include <CLI/CLI.hpp>
 
 int main(int argc, char** argv)
 {
+    // The engine's thread, which the calls of scripts are checked against.
+    Tasks::MainThread::BindToCurrentThread();
     CLI::App app { "velmor: native host of a hot-updatable 2D game" };
     app.require_subcommand(0, 1);
     Tools::CommandContext context;
