@@ -49,24 +49,30 @@ void Lifecycle::Unregister(ScriptComponent& script)
 
 void Lifecycle::Call(ScriptComponent& script, void (ScriptComponent::*method)())
 {
+    // A native script may destroy itself at once inside its own callback; only a live one is
+    // counted down.
+    Ref<ScriptComponent> alive(&script);
     ++script._running;
     try {
         (script.*method)();
     } catch (...) {
-        Debug::LogException(std::current_exception(), &script);
+        Debug::LogException(std::current_exception(), alive.Get());
     }
-    --script._running;
+    if (auto* still = alive.Get())
+        --still->_running;
 }
 
 void Lifecycle::Notify(ScriptComponent& script, std::string_view name, NotificationArgs const& args)
 {
+    Ref<ScriptComponent> alive(&script);
     ++script._running;
     try {
         script.OnNotification(name, args);
     } catch (...) {
-        Debug::LogException(std::current_exception(), &script);
+        Debug::LogException(std::current_exception(), alive.Get());
     }
-    --script._running;
+    if (auto* still = alive.Get())
+        --still->_running;
 }
 
 bool Lifecycle::MustDefer(Object& object, bool running)
@@ -280,13 +286,15 @@ void Lifecycle::RunPass()
     // The call is made here, not through Call: a member pointer known at compile time keeps the
     // pass free of an indirect call per script.
     ForEachScriptIn(EngineContext::kRunnable, [](ScriptComponent& script) {
+        Ref<ScriptComponent> alive(&script);
         ++script._running;
         try {
             (script.*Method)();
         } catch (...) {
-            Debug::LogException(std::current_exception(), &script);
+            Debug::LogException(std::current_exception(), alive.Get());
         }
-        --script._running;
+        if (auto* still = alive.Get())
+            --still->_running;
     });
 }
 

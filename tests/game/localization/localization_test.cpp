@@ -135,6 +135,11 @@ TEST_F(LocalizationTest, LanguageChangesRefreshEveryLiveText)
     EXPECT_EQ(labels[0]->text, "Start");
     ASSERT_TRUE(shown({ "开始", "", "开始" }));
     EXPECT_EQ(Errors(), std::vector<std::string> {});
+    // Let every refresh still waiting on its timer run, so that no routine is left suspended when the
+    // test resets the main thread (its timers, and the routines they would resume, are dropped).
+    auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    EXPECT_TRUE(RunUntil([&] { return std::chrono::steady_clock::now() >= settled; }));
+    EXPECT_EQ(labels[0]->text, "开始");
 }
 
 }
