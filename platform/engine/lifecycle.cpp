@@ -286,15 +286,13 @@ void Lifecycle::RunPass()
     // The call is made here, not through Call: a member pointer known at compile time keeps the
     // pass free of an indirect call per script.
     ForEachScriptIn(EngineContext::kRunnable, [](ScriptComponent& script) {
-        Ref<ScriptComponent> alive(&script);
         ++script._running;
         try {
             (script.*Method)();
         } catch (...) {
-            Debug::LogException(std::current_exception(), alive.Get());
+            Debug::LogException(std::current_exception(), &script);
         }
-        if (auto* still = alive.Get())
-            --still->_running;
+        --script._running;
     });
 }
 
