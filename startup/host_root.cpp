@@ -4,6 +4,7 @@
 #include "boot/host_installation.h"
 #include "boot/init_velmor_calls.h"
 #include "boot/load_ostrel.h"
+#include "game/game_calls.h"
 #include "game/game_component_types.h"
 #include "game/localization/localization_calls.h"
 #include "hotobjects/component_adapter.h"
@@ -43,6 +44,7 @@ Velmor::Result<void> InstallHost()
     RegisterDispatchCalls();
     RegisterInitVelmorCalls();
     RegisterLocalizationCalls();
+    Game::RegisterGameCalls();
 
     Tools::SetRegistrations(&LoadOstrel::InitializeOstrel);
     HostInstallation::MarkComplete();

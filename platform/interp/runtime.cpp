@@ -36,7 +36,7 @@ struct RuntimeState {
     bool started = false;
     SuspendMode suspendMode = SuspendMode::Preemptive;
     std::filesystem::path bindingDirectory;
-    std::vector<std::string> bindingAssemblies { "Velmor.Interop.dll", "Engine.dll", "Velmor.Core.dll" };
+    std::vector<std::string> bindingAssemblies { "Velmor.Interop.dll", "Engine.dll", "Velmor.Core.dll", "Game.dll" };
     MonoDomain* root = nullptr;
     Internal::BridgeMethods bridge;
     std::mutex hotImagesMutex;

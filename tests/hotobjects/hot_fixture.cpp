@@ -13,6 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
+// The fixture assembly of the suite that compiles this file.
+#ifndef VELMOR_HOT_FIXTURE_NAME
+#define VELMOR_HOT_FIXTURE_NAME "HotObjects"
+#endif
+
 namespace HotTest {
 
 Interp::Domain& FixtureDomain()
@@ -22,9 +27,9 @@ Interp::Domain& FixtureDomain()
         auto created = Interp::Domain::Create();
         EXPECT_TRUE(created);
         std::filesystem::path dir = VELMOR_HOTOBJECTS_FIXTURES;
-        std::ifstream file(dir / "HotObjects.dll", std::ios::binary);
+        std::ifstream file(dir / VELMOR_HOT_FIXTURE_NAME ".dll", std::ios::binary);
         std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), {} };
-        std::ifstream symbolFile(dir / "HotObjects.dll.mdb", std::ios::binary);
+        std::ifstream symbolFile(dir / VELMOR_HOT_FIXTURE_NAME ".dll.mdb", std::ios::binary);
         std::vector<uint8_t> symbols { std::istreambuf_iterator<char>(symbolFile), {} };
         auto code = Interp::MemoryStream::FromBytes(bytes);
         auto pdb = Interp::MemoryStream::FromBytes(symbols);

@@ -1,0 +1,12 @@
+#include "game/game_calls.h"
+
+#include "game/global/global_calls.h"
+
+namespace Game {
+
+void RegisterGameCalls()
+{
+    Global::RegisterGlobalCalls();
+}
+
+}
