@@ -2,7 +2,7 @@
 
 #include "host/log/game_stats.h"
 #include "boot/init_velmor.h"
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 
 // InitVelmor is a global type, so its list is global too.
 // Older scenes store some settings capitalised; the current name is read last and wins.

@@ -11,7 +11,7 @@
 #include "host/hotcode/v_stream.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_mgr.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 #include "boot/project/hot_update_loaded_helper.h"
@@ -25,10 +25,10 @@
 #include "hotobjects/tools.h"
 #include "boot/registration/redirections.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/log_handler.h"
-#include "platform/engine/logger.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/log/log_handler.h"
+#include "platform/engine/log/logger.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/tasks/unobserved_errors.h"
 
 using namespace Velmor::Core;

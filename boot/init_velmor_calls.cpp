@@ -1,7 +1,7 @@
 #include "boot/init_velmor_calls.h"
 
 #include "boot/init_velmor.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/interp/internal_calls.h"
 
 #include <exception>

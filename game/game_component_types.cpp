@@ -8,7 +8,7 @@
 #include "game/logic/trigger_distributor.h"
 #include "game/localization/localized_text.h"
 #include "game/ui/hot_method_call.h"
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 
 namespace Velmor::Core {
 

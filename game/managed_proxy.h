@@ -3,7 +3,7 @@
 // Between the engine objects of the game components and their managed proxies, for the internal
 // calls of the Game binding assembly. Main thread, inside an internal call.
 
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/fwd.h"
 
 namespace Game {

@@ -4,9 +4,9 @@
 #include "host/hotcode/const_mgr.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/application.h"
-#include "platform/engine/component.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/component.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Core {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/fwd.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/fwd.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"

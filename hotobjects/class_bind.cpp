@@ -11,9 +11,9 @@
 #include "host/log/managed_error.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/component_registry.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/fields/component_registry.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 
 #include <nlohmann/json.hpp>

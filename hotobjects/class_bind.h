@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"
 

@@ -1,7 +1,7 @@
 // The stored form of ClassBind in scene files and copies.
 #include "hotobjects/class_bind.h"
 
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 
 namespace Velmor::Core {
 

@@ -4,8 +4,8 @@
 #include "hotobjects/tools.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/application.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/scenes/scene_manager.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/event.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/scenes/scene.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "hotobjects/carrier_activation.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "platform/engine/application.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Core::DO_NOT_USE {

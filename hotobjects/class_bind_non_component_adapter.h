@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hotobjects/hot_carrier.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/interp/cross_binding_adaptor.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"

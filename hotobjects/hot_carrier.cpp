@@ -1,7 +1,7 @@
 #include "hotobjects/hot_carrier.h"
 
-#include "platform/engine/component.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/component.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/cross_binding_adaptor.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/runtime.h"

@@ -4,9 +4,9 @@
 #include "hotobjects/tools.h"
 #include "host/log/managed_error.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/log_handler.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/log/log_handler.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/runtime.h"
 

@@ -3,8 +3,8 @@
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/interp/runtime.h"
 #include "platform/tasks/main_thread.h"
 

@@ -1,8 +1,8 @@
 #include "hotobjects/managed_dispatch.h"
 
 #include "host/log/managed_error.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"
 

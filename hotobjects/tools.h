@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/object.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/scenes/scene.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/fwd.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/result.h"

@@ -12,7 +12,7 @@
 #include "hotobjects/managed_dispatch.h"
 #include "hotobjects/tools.h"
 #include "platform/audio/audio_source.h"
-#include "platform/engine/component_registry.h"
+#include "platform/engine/fields/component_registry.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/interp/runtime.h"
 #include "platform/physics/physics_2d.h"

@@ -2,8 +2,8 @@
 
 #include "startup/taptap_notice.h"
 
-#include "platform/engine/object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/tasks/task.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 #include "startup/widgets.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/transform.h"
 
 namespace {
 

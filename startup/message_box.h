@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 
 #include <cstdint>
 #include <functional>

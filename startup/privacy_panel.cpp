@@ -2,9 +2,9 @@
 
 #include "game/global/develop_state_config.h"
 #include "platform/engine/application.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/player_prefs.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/settings/player_prefs.h"
+#include "platform/engine/objects/scene_object.h"
 
 namespace UI {
 

@@ -2,7 +2,7 @@
 
 #include "startup/widgets.h"
 
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "startup/updater.h"
 #include "startup/widgets.h"
 
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 #include "platform/engine/ui/ui_event_fields.h"
 
 namespace Game::TapTapSDK {

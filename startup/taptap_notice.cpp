@@ -2,7 +2,7 @@
 
 #include "startup/widgets.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 namespace Game::TapTapSDK {
 

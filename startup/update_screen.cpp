@@ -4,7 +4,7 @@
 
 #include "boot/init_velmor.h"
 #include "platform/engine/application.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 void UpdateScreen::Start()
 {

@@ -2,8 +2,8 @@
 
 #include "startup/i_updater.h"
 
-#include "platform/engine/object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <string>
 

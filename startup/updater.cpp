@@ -14,9 +14,9 @@
 #include "hotobjects/tools.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/application.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <charconv>
 #include <cmath>

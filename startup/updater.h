@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/runtime/asset_load_mode.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/tasks/task.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "startup/widgets.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/slider.h"
 #include "platform/engine/ui/text.h"

@@ -19,8 +19,8 @@
 #include "content/runtime/load_handler.h"
 #include "content/runtime/load_handler_factory.h"
 #include "content/runtime/manifest_reader.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/log_handler.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/log/log_handler.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/unobserved_errors.h"
 

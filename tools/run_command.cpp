@@ -5,7 +5,7 @@
 #include "tools/frame_watchdog.h"
 #include "tools/printable_log_handler.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 #include "tools/app_host.h"
 #include "tools/click_script.h"

@@ -9,9 +9,9 @@
 #include "content/format/bundle_file_name.h"
 #include "content/update/content_signature.h"
 #include "content/update/update_bundle_data_info.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 

@@ -24,7 +24,7 @@
 #include "content/update/file_committer.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/support/nginx_server.h"

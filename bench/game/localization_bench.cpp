@@ -9,7 +9,7 @@
 #include "game/localization/localization.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings/player_prefs.h"
 #include "platform/tasks/main_thread.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "boot/project/hot_update_loaded_helper.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 namespace Velmor::Helper {
 

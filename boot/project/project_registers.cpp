@@ -1,7 +1,7 @@
 #include "boot/project/project_registers.h"
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Helper {

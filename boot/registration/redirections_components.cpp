@@ -4,8 +4,8 @@
 #include "host/log/log.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_carrier.h"
-#include "platform/engine/component_registry.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/fields/component_registry.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Core::Redirections {

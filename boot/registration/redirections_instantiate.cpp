@@ -7,10 +7,10 @@
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_carrier.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/engine/math_types.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/interp/domain.h"
 
 namespace Velmor::Core::Redirections {

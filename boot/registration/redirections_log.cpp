@@ -1,7 +1,7 @@
 #include "boot/registration/redirections.h"
 
 #include "host/log/log.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/interp/domain.h"
 
 #include <span>

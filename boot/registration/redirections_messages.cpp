@@ -1,9 +1,9 @@
 #include "boot/registration/redirections.h"
 
 #include "hotobjects/hot_carrier.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/notification_args.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/notification_args.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/engine/engine_exception_info.h"
 

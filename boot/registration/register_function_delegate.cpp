@@ -1,6 +1,6 @@
 #include "boot/registration/registrations.h"
 
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/domain.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "boot/registration/registrations.h"
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/domain.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "content/runtime/insertion_ordered_map.h"
 #include "platform/core/event.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/core/result.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"

@@ -8,7 +8,7 @@
 #include "content/runtime/load_handler.h"
 #include "content/runtime/timer_await.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <vector>
 

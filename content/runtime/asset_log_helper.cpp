@@ -1,6 +1,6 @@
 #include "content/runtime/asset_log_helper.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 #include <cxxabi.h>
 

@@ -3,8 +3,8 @@
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/load_handler.h"
 #include "content/runtime/time_mgr.h"
-#include "platform/engine/async_operation.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scenes/async_operation.h"
+#include "platform/engine/scenes/scene_manager.h"
 
 namespace Velmor::Core {
 

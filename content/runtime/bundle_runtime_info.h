@@ -3,7 +3,7 @@
 #include "content/runtime/asset_component.h"
 #include "content/fwd.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "content/fwd.h"
 #include "content/runtime/load_state.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
 

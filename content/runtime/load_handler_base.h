@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/fwd.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
 

@@ -8,7 +8,7 @@
 #include "content/update/server_urls.h"
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <algorithm>
 #include <filesystem>

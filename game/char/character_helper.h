@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/audio/audio_source.h"
-#include "platform/engine/object.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/lifecycle/routine.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/render/sprite_renderer.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "platform/core/process_state.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings/player_prefs.h"
 
 #include <cctype>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "content/runtime/time_mgr.h"
 #include "game/localization/localization.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/tasks/task.h"
 
 namespace Velmor::Core {

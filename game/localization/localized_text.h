@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/engine/ui/text.h"
 
 #include <string>

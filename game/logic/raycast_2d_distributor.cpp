@@ -1,7 +1,7 @@
 #include "game/logic/raycast_2d_distributor.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/input.h"
 #include "platform/physics/physics_2d.h"

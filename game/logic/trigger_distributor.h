@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/engine/ui/ui_event.h"
 #include "platform/physics/collider_2d.h"
 

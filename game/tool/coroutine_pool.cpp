@@ -3,7 +3,7 @@
 #include "content/format/atomic_file.h"
 #include "host/log/log.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 
 namespace Game::Tool {
 

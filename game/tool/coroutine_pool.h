@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/result.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/lifecycle/routine.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <cstdint>
 #include <deque>

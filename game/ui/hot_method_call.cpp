@@ -1,7 +1,7 @@
 #include "game/ui/hot_method_call.h"
 
 #include "hotobjects/tools.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 namespace Game::UI {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "host/log/engine_log.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 namespace Velmor::Core {
 

@@ -1,8 +1,8 @@
 #include "host/log/game_stats.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 
 namespace Velmor::Core {
 

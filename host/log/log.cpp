@@ -1,6 +1,6 @@
 #include "host/log/log.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/interp/framework_log.h"
 
 namespace Velmor::Core {

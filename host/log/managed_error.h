@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/log_handler.h"
+#include "platform/engine/log/log_handler.h"
 #include "platform/interp/result.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "platform/audio/audio_source.h"
 
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 
 namespace Audio {
 

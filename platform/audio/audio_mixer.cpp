@@ -1,7 +1,7 @@
 #include "platform/audio/audio_mixer.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_source.h"
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "platform/engine/application.h"
 
-#include "platform/engine/debug.h"
+#include "platform/engine/log/debug.h"
 #include "platform/engine/engine_context.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings/player_prefs.h"
 
 namespace Engine {
 

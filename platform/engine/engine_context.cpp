@@ -2,7 +2,7 @@
 
 #include "platform/core/process_state.h"
 #include "platform/core/verify.h"
-#include "platform/engine/log_handler.h"
+#include "platform/engine/log/log_handler.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 // SceneManager, Debug, PlayerPrefs, Application, Runtime). Not for use outside platform/engine.
 
 #include "platform/core/event.h"
-#include "platform/engine/logger.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/logger.h"
+#include "platform/engine/lifecycle/routine.h"
+#include "platform/engine/scenes/scene.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/tasks/main_thread.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <chrono>
 #include <cstdint>

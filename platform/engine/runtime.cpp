@@ -2,9 +2,9 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/engine_context.h"
-#include "platform/engine/fixed_step_systems.h"
-#include "platform/engine/player_prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/lifecycle/fixed_step_systems.h"
+#include "platform/engine/settings/player_prefs.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/tasks/main_thread.h"
 
 #include <algorithm>

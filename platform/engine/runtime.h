@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/notification_args.h"
+#include "platform/engine/objects/notification_args.h"
 
 #include <functional>
 #include <string_view>

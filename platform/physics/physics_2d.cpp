@@ -1,7 +1,7 @@
 #include "platform/physics/physics_2d.h"
 
-#include "platform/engine/scene_object.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/transform.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_world.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/physics/rigidbody_2d.h"

@@ -3,7 +3,7 @@
 // Internal to platform/physics: the one Box2D world behind Physics2D, Rigidbody2D and Collider2D.
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 
 #include <box2d/box2d.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/objects/component.h"
 #include "platform/engine/math_types.h"
 
 class b2Body;

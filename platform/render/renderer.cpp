@@ -1,8 +1,8 @@
 #include "platform/render/renderer.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/text_layout.h"
 #include "platform/engine/ui/ui_context.h"

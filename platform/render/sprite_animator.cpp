@@ -1,9 +1,9 @@
 #include "platform/render/sprite_animator.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/notification_args.h"
-#include "platform/engine/object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/notification_args.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/render/sprite_renderer.h"
 
 #include <string>

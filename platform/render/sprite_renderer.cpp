@@ -1,9 +1,9 @@
 #include "platform/render/sprite_renderer.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/component_fields.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/fields/component_fields.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/toolkit.h"
 
 #include <nlohmann/json.hpp>

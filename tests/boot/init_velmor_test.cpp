@@ -10,10 +10,10 @@
 
 #include "content/runtime/asset_component_config.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/component_registry.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/fields/component_registry.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/binding_initializer.h"
 #include "platform/interp/domain.h"
 #include "tests/support/temp_dir.h"

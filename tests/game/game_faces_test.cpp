@@ -2,8 +2,8 @@
 
 #include "game/global/color_prefab.h"
 #include "game/global/develop_state_config.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/scenes/scene.h"
+#include "platform/engine/objects/scene_object.h"
 #include "tests/hotobjects/hot_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,12 +7,12 @@
 #include "hotobjects/class_bind_non_component_adapter.h"
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/tools.h"
-#include "platform/engine/component_registry.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/fields/component_registry.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/interp/cross_binding_adaptor.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/scenes/scene_manager.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <chrono>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "boot/init_velmor.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
 

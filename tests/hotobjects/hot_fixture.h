@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hotobjects/component_adapter.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "tests/hotobjects/hot_fixture.h"
 
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <chrono>
 #include <stdexcept>

@@ -4,9 +4,9 @@
 #include "tests/hotobjects/hot_fixture.h"
 
 #include "hotobjects/life_cycle_mgr.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -5,9 +5,9 @@
 #include "host/hotcode/const_mgr.h"
 #include "host/hotcode/dll_mgr.h"
 #include "platform/engine/application.h"
-#include "platform/engine/log_capture.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/transform.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

@@ -327,9 +327,9 @@ TEST(Layering, TheRuleSeparatesLayersAndSubfolders)
         { "platform/engine/a.h", "platform/engine/ui/b.h", false },
         { "platform/engine/ui/a.h", "platform/engine/b.h", true },
         { "platform/render/a.h", "platform/core/b.h", true },
-        { "platform/interp/domain.cpp", "platform/engine/object.h", false },
+        { "platform/interp/domain.cpp", "platform/engine/objects/object.h", false },
         { "platform/interp/domain.cpp", "platform/interp/verify/image_check.h", true },
-        { "platform/interp/engine/engine_calls.cpp", "platform/engine/object.h", true },
+        { "platform/interp/engine/engine_calls.cpp", "platform/engine/objects/object.h", true },
         { "platform/interp/engine/engine_calls.cpp", "platform/interp/domain.h", true },
         { "platform/interp/domain.cpp", "platform/interp/engine/engine_call_support.h", false },
         { "platform/engine/a.h", "platform/interp/engine/engine_binding.h", false },
@@ -368,7 +368,7 @@ TEST(Layering, PlantedBackEdgesInAScratchCopyAreFound)
     Plant const plants[] = {
         { "host/hotcode/v_stream.cpp", "boot/init_velmor.h", "layer host uses boot, which is not below it" },
         { "content/pack/pack_file.cpp", "content/runtime/asset_mgr.h", "content/pack uses content/runtime, which is not below it" },
-        { "platform/engine/object.cpp", "platform/engine/ui/toolkit.h", "platform/engine uses platform/engine/ui, which is not below it" },
+        { "platform/engine/objects/object.cpp", "platform/engine/ui/toolkit.h", "platform/engine uses platform/engine/ui, which is not below it" },
     };
     std::vector<std::string> expected;
     for (auto const& plant : plants) {

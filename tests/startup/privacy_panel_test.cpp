@@ -3,7 +3,7 @@
 
 #include "startup/privacy_panel.h"
 
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings/player_prefs.h"
 
 namespace StartupTest {
 namespace {

@@ -5,8 +5,8 @@
 #include "content/pack/pack_run.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/update/data_directory_lock.h"
-#include "platform/engine/player_prefs.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/settings/player_prefs.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/support/test_server.h"
 

@@ -4,9 +4,9 @@
 #include "host/hotcode/dll_mgr.h"
 #include "host/hotcode/file_mgr.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "startup/host_root.h"
 
 #include "tests/support/temp_dir.h"

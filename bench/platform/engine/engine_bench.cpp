@@ -7,8 +7,8 @@
 //   bench_platform_engine [gbench flags]   the same work as Google Benchmark cases
 #include "bench/figures.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 //   bench_platform_render --figures [NAME...]   prints one line per figure, ours beside the peer
 #include "bench/figures.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_system.h"

@@ -2,10 +2,10 @@
 // leaves nothing behind; a scene that opens is written back and that text opens again.
 
 #include "fuzz/fuzz_check.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_file.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scenes/scene_file.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/tasks/main_thread.h"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "platform/core/verify.h"
 #include "platform/engine/assets/asset_bundle_decoder.h"
-#include "platform/engine/scene_source.h"
+#include "platform/engine/scenes/scene_source.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task_completion_source.h"
 #include "platform/tasks/thread_pool.h"

@@ -1,6 +1,6 @@
 #include "platform/engine/ui/canvas.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <algorithm>
 #include <cmath>

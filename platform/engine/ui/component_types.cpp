@@ -1,6 +1,6 @@
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/component_fields.h"
-#include "platform/engine/debug.h"
+#include "platform/engine/fields/component_fields.h"
+#include "platform/engine/log/debug.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/content_size_fitter.h"

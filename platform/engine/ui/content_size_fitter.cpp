@@ -1,6 +1,6 @@
 #include "platform/engine/ui/content_size_fitter.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/layout.h"
 #include "platform/engine/ui/text.h"

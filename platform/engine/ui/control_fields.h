@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/dropdown.h"
 #include "platform/engine/ui/event_trigger.h"

@@ -1,7 +1,7 @@
 #include "platform/engine/ui/draw_list.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/layout.h"
 #include "platform/engine/ui/text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/engine/math_types.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "platform/engine/ui/event_system.h"
 
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/layout.h"

@@ -1,6 +1,6 @@
 #include "platform/engine/ui/input.h"
 
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/engine/ui/ui_context.h"
 
 #include <algorithm>

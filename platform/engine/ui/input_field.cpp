@@ -1,8 +1,8 @@
 #include "platform/engine/ui/input_field.h"
 
 #include "platform/core/utf8.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/input.h"

@@ -1,9 +1,9 @@
 #include "platform/engine/ui/scripted_input.h"
 
 #include "platform/core/regular_file.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/engine/ui/layout.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "platform/engine/ui/scroll_rect.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/layout.h"
 

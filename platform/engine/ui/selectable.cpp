@@ -1,6 +1,6 @@
 #include "platform/engine/ui/selectable.h"
 
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/input.h"
 #include "platform/engine/ui/layout.h"

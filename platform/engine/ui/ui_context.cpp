@@ -1,8 +1,8 @@
 #include "platform/engine/ui/ui_context.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/toolkit.h"
 
 namespace Engine::UI::Detail {

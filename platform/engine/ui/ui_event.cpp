@@ -1,8 +1,8 @@
 #include "platform/engine/ui/ui_event.h"
 
-#include "platform/engine/debug.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/notification_args.h"
-#include "platform/engine/object.h"
+#include "platform/engine/objects/notification_args.h"
+#include "platform/engine/objects/object.h"
 
 #include <cstdint>
 #include <functional>

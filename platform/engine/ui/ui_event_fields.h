@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/component_fields.h"
+#include "platform/engine/fields/component_fields.h"
 #include "platform/engine/ui/ui_event.h"
 
 // The stored form of a UI event's calls, the one rule for every component that keeps them:

@@ -4,7 +4,7 @@
 // exception into the managed exception raised on return, and the lookups of engine objects and their
 // proxies for the calling domain. Main thread; internal to the bridge.
 
-#include "platform/engine/object.h"
+#include "platform/engine/objects/object.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/marshal.h"

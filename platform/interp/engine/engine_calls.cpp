@@ -2,12 +2,12 @@
 // C++ engine. Each is guarded: a C++ exception becomes the managed exception raised on return, never
 // an unwind through managed frames.
 
-#include "platform/engine/debug.h"
-#include "platform/engine/object.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
-#include "platform/engine/time.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/script_component.h"
+#include "platform/engine/lifecycle/time.h"
+#include "platform/engine/objects/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"

@@ -1,8 +1,8 @@
 // Internal calls behind Engine.Object's cloning and finding when no domain redirects them: the
 // engine's own clone and search over the engine objects' managed views.
 
-#include "platform/engine/object.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/domain.h"

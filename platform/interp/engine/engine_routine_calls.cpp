@@ -2,10 +2,10 @@
 // runs as an engine routine owned by the native script component that carries the managed object.
 // Each resume calls MoveNext once; what Current yields picks the wait.
 
-#include "platform/engine/debug.h"
-#include "platform/engine/object.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/lifecycle/routine.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"

@@ -6,7 +6,7 @@
 #include "content/pack/pack_run.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/tasks/block_on.h"
 #include "tests/content/pack/pack_test_support.h"
 

@@ -7,7 +7,7 @@
 #include "content/runtime/load_file.h"
 #include "content/runtime/load_handler.h"
 #include "content/runtime/load_scene_handler.h"
-#include "platform/engine/time.h"
+#include "platform/engine/lifecycle/time.h"
 #include "tests/content/support/content_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/bundle_runtime_info.h"
 #include "content/runtime/load_file.h"
-#include "platform/engine/async_operation.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scenes/async_operation.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "tests/content/support/content_fixture.h"
 
 #include <gtest/gtest.h>

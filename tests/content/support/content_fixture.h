@@ -2,7 +2,7 @@
 
 #include "content/runtime/asset_component.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"
 #include "tests/support/temp_dir.h"

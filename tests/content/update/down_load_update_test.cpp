@@ -1,9 +1,9 @@
 #include "tests/content/update/update_fixture.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/log_capture.h"
-#include "platform/engine/log_handler.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/log/log_handler.h"
 #include "platform/tasks/delay.h"
 #include "platform/tasks/main_thread.h"
 

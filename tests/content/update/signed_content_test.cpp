@@ -4,7 +4,7 @@
 #include "content/update/content_signature.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/ed25519.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 
 namespace Tolva::Testing {
 namespace {

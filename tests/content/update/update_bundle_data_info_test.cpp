@@ -2,7 +2,7 @@
 #include "content/runtime/asset_component_config.h"
 #include "content/update/update_bundle_data_info.h"
 #include "platform/core/process_state.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

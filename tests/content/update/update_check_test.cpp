@@ -1,6 +1,6 @@
 #include "tests/content/update/update_fixture.h"
 
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 
 #include "content/update/data_directory_lock.h"
 

@@ -6,7 +6,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/global/color_prefab.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <gtest/gtest.h>
 

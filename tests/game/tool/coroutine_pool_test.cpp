@@ -1,9 +1,9 @@
 #include "game/tool/coroutine_pool.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "host/hotcode/file_mgr.h"
 
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "platform/core/process_state.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/lifecycle/time.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "host/log/logger.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/debug.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/audio/audio_source.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

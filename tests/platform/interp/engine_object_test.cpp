@@ -1,11 +1,11 @@
 #include "interp_test_support.h"
 
 #include "platform/core/process_state.h"
-#include "platform/engine/log_capture.h"
-#include "platform/engine/object.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/objects/object.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/script_component.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/ui/scripted_input.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/render/png_file.h"

@@ -1,8 +1,8 @@
 #include "tests/platform/render/render_fixture.h"
 
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/log_capture.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/dropdown.h"

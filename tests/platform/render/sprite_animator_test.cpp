@@ -2,9 +2,9 @@
 
 #include "platform/core/process_state.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/log_capture.h"
+#include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 
 #include <gtest/gtest.h>
 

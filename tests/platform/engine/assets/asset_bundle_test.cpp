@@ -1,5 +1,5 @@
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/scene_source.h"
+#include "platform/engine/scenes/scene_source.h"
 #include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/unobserved_errors.h"

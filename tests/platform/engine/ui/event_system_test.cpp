@@ -1,6 +1,6 @@
 #include "tests/platform/engine/ui/ui_fixture.h"
 
-#include "platform/engine/script_component.h"
+#include "platform/engine/objects/script_component.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/event_trigger.h"
 #include "platform/engine/ui/input_field.h"

@@ -1,7 +1,7 @@
 #include "tests/platform/engine/ui/ui_fixture.h"
 
-#include "platform/engine/log_capture.h"
-#include "platform/engine/time.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/scripted_input.h"
 

@@ -1,7 +1,7 @@
 #include "platform/engine/ui/text_layout.h"
 
 #include "platform/engine/runtime.h"
-#include "platform/engine/scene_object.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/content_size_fitter.h"
 #include "platform/engine/ui/input.h"

@@ -1,8 +1,8 @@
 #include "tests/platform/engine/ui/ui_fixture.h"
 
-#include "platform/engine/component_registry.h"
-#include "platform/engine/scene_file.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/fields/component_registry.h"
+#include "platform/engine/scenes/scene_file.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/dropdown.h"
 #include "platform/engine/ui/scripted_input.h"
