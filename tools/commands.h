@@ -13,6 +13,8 @@ struct CommandContext {
 };
 
 void AddPackCommand(CLI::App& app, CommandContext& context);
+// velmor build SOURCE [PACKFILE]: the content source's C# scripts compiled into its hot assembly.
+void AddBuildCommand(CLI::App& app, CommandContext& context);
 void AddKeygenCommand(CLI::App& app, CommandContext& context);
 void AddServeCommand(CLI::App& app, CommandContext& context);
 void AddUpdateCommand(CLI::App& app, CommandContext& context);

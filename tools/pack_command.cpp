@@ -2,6 +2,9 @@
 #include "content/format/verify_helper.h"
 #include "tools/commands.h"
 #include "tools/printable_text.h"
+#include "tools/script_compiler.h"
+
+#include "platform/core/regular_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -44,6 +47,20 @@ int RunPackCommand(PackArguments const& arguments, CLI::App const& command)
     request.overrides.aesKey = KeyFrom(arguments.aesKeyFile, arguments.aesKeyEnv);
     request.overrides.signingKey = KeyFrom(arguments.signingKeyFile, arguments.signingKeyEnv);
 
+    // A pack file that names the scripts builds the assembly from them first, so the package never
+    // holds code older than its source.
+    if (auto text = Velmor::ReadRegularFile(arguments.packFile, uint64_t(64) << 20)) {
+        auto pack = Tolva::Pack::PackFile::Parse(std::string_view(reinterpret_cast<char const*>(text->data()), text->size()), request.overrides);
+        if (pack && pack->hotAssembly && !pack->hotAssembly->scripts.empty()) {
+            auto built = ScriptCompiler::BuildContentSource(arguments.sourceDir, arguments.packFile, request.overrides);
+            if (!built) {
+                std::fprintf(stderr, "velmor pack: %s\n", Printable(built.GetError().message, LineBreaks::Keep).c_str());
+                return 1;
+            }
+            if (PrintCompileOutcome("velmor pack", built.Value()) != 0)
+                return 1;
+        }
+    }
     auto outcome = Tolva::Pack::RunPack(request);
     if (!outcome) {
         // Errors quote the pack file, whose text may hold control characters.

@@ -358,7 +358,7 @@ PackBundle ParseBundle(Json const& json, std::string const& where)
 
 HotAssembly ParseHotAssembly(Json const& json, std::string const& where)
 {
-    CheckKeys(json, where, { "bundle", "dll", "symbols", "aesKey", "signingKey" });
+    CheckKeys(json, where, { "bundle", "dll", "symbols", "scripts", "aesKey", "signingKey" });
     HotAssembly assembly;
     assembly.bundle = String(json, where, "bundle", false);
     if (assembly.bundle.empty())
@@ -366,10 +366,11 @@ HotAssembly ParseHotAssembly(Json const& json, std::string const& where)
     CheckFileName(assembly.bundle, where + ".bundle");
     assembly.dll = String(json, where, "dll", true);
     assembly.symbols = String(json, where, "symbols", false);
-    for (auto const* path : { &assembly.dll, &assembly.symbols }) {
+    assembly.scripts = String(json, where, "scripts", false);
+    for (auto const* path : { &assembly.dll, &assembly.symbols, &assembly.scripts }) {
         if (path->empty())
             continue;
-        auto checked = ResolveSourcePath(".", *path, where + (path == &assembly.dll ? ".dll" : ".symbols"));
+        auto checked = ResolveSourcePath(".", *path, where + (path == &assembly.dll ? ".dll" : path == &assembly.symbols ? ".symbols" : ".scripts"));
         if (!checked)
             throw ParseError { checked.GetError().message };
     }

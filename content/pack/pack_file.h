@@ -71,6 +71,9 @@ struct HotAssembly {
     std::string bundle; // new file bundle of the assembly; its symbols and signature have their own beside
     std::string dll;
     std::string symbols; // optional .pdb or .mdb
+    // Optional folder of the C# scripts that `velmor build` compiles into `dll` (the content tool
+    // itself only packs what is there).
+    std::string scripts;
     KeySource aesKey;
     KeySource signingKey;
 };

@@ -51,10 +51,10 @@ RuntimeState& State()
 }
 
 
-std::filesystem::path FindBindingDirectory(RuntimeOptions const& options)
+}
+
+std::filesystem::path Runtime::LocateBindingDirectory()
 {
-    if (!options.bindingDirectory.empty())
-        return options.bindingDirectory;
     if (char const* env = std::getenv("VELMOR_MANAGED_DIR"); env && *env)
         return env;
     std::filesystem::path built = VELMOR_MANAGED_BUILD_DIR;
@@ -63,6 +63,13 @@ std::filesystem::path FindBindingDirectory(RuntimeOptions const& options)
         return built;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return exe.parent_path() / "managed";
+}
+
+namespace {
+
+std::filesystem::path FindBindingDirectory(RuntimeOptions const& options)
+{
+    return options.bindingDirectory.empty() ? Runtime::LocateBindingDirectory() : options.bindingDirectory;
 }
 
 MonoMethod* BridgeMethod(MonoClass* bridge, char const* name, int parameters)

@@ -35,6 +35,9 @@ public:
     static SuspendMode GetSuspendMode();
     // Folder of the binding assemblies. Valid after Start.
     static std::filesystem::path const& BindingDirectory();
+    // The folder Start would take them from with default options, without starting (a compiler
+    // referencing them). Any thread.
+    static std::filesystem::path LocateBindingDirectory();
     // Binding assembly file names, in load order.
     static std::vector<std::string> const& BindingAssemblies();
     // Whether the JIT inlines small methods into their callers (on by default). Off keeps every
