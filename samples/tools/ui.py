@@ -24,8 +24,8 @@ def canvas(b,name,order,parent=None):
     b.comp(c,"Engine.UI.Canvas",{"referenceResolution":[1280,720],"matchWidthOrHeight":0.5,"sortingOrder":order,"overrideSorting":parent is not None})
     return c
 def image(b,o,color): return b.comp(o,"Engine.UI.Image",{"color":color})
-def text(b,parent,name,s,size=28,color=(1,1,1,1),rect=None,align=4):
-    o=b.obj(name,parent,rect or full())
+def text(b,parent,name,s,size=28,color=(1,1,1,1),rect=None,align=4,active=True):
+    o=b.obj(name,parent,rect or full(),active=active)
     return o,b.comp(o,"Engine.UI.Text",{"text":s,"fontSize":size,"color":list(color),"alignment":align,"horizontalOverflow":0})
 def button(b,parent,name,label,rect,color=(0.16,0.55,0.95,1),calls=None,size=28,textColor=(1,1,1,1)):
     o=b.obj(name,parent,rect)

@@ -90,31 +90,32 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "下载中...",
         "下载完成",
         "[log] 成功进入热更场景",
-        "[log] [Game] SetupGame: 载入游戏规则",
+        "[log] [Game] SetupGame: 载入游戏规则 v1",
         "[log] [Game] RunGame: 游戏开始, 场景根节点 GameRoot",
         "[log] [Game] Loom: 主线程任务已执行",
-        "[log] [Game] 得分: 10",
-        "[demo] press GameCanvas/AddScore (game button)",
-        "[log] [Game] 按钮: 加分",
+        "[log] [Game] 规则 v1: 金币与炸弹",
+        "[demo] press GameCanvas/StartPanel/Start (title)",
+        "[log] [Game] 开始一局",
         // The signature of the version log and the signed hashes come with the files.
-        "downloaded: 15 file(s)",
+        "downloaded: 16 file(s)",
         "Main/VersionLogs.txt.sig",
         "Main/FileHashes.txt",
         "result: the game scene is running",
     }));
-    EXPECT_TRUE(InOrder(cold.output, { "[log] [Game] Mover: 开始移动", "[log] [Game] 金币闪烁 1" }));
     EXPECT_EQ(cold.output.find("taptap_token"), std::string::npos);
 
     // Each phase's screenshot has its text drawn where that phase shows it, and a quiet corner.
     struct Shot {
         char const* file;
         int x0, y0, x1, y1; // the phase's text
+        int q0, r0, q1, r1; // a plain area
     } const phases[] = {
-        { "consent.png", 480, 180, 800, 225 },         // 用户协议与隐私政策
-        { "sign-in.png", 540, 380, 740, 420 },         // TapTap 登录
-        { "download-dialog.png", 390, 325, 890, 360 }, // 发现…个资源有更新
-        { "progress.png", 380, 485, 900, 515 },        // 下载中…
-        { "game.png", 25, 30, 160, 70 },               // 得分
+        { "consent.png", 480, 180, 800, 225, 300, 600, 400, 640 },         // 用户协议与隐私政策
+        { "sign-in.png", 540, 380, 740, 420, 300, 600, 400, 640 },         // TapTap 登录
+        { "download-dialog.png", 390, 325, 890, 360, 300, 600, 400, 640 }, // 发现…个资源有更新
+        { "progress.png", 380, 485, 900, 515, 300, 600, 400, 640 },        // 下载中…
+        { "title.png", 460, 195, 820, 265, 350, 500, 450, 540 },           // 金币雨, and the title panel
+        { "game.png", 25, 12, 140, 58, 30, 590, 60, 620 },                 // 得分 (or Score), and the left button
     };
     for (auto const& phase : phases) {
         SCOPED_TRACE(phase.file);
@@ -123,7 +124,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         ASSERT_EQ(image.Value().width, 1280);
         ASSERT_EQ(image.Value().height, 720);
         EXPECT_GT(StrokePixels(image.Value(), phase.x0, phase.y0, phase.x1, phase.y1), 150);
-        EXPECT_LT(StrokePixels(image.Value(), 300, 600, 400, 640), 5);
+        EXPECT_LT(StrokePixels(image.Value(), phase.q0, phase.r0, phase.q1, phase.r1), 5);
     }
 
     auto warm = Demo({});
@@ -145,7 +146,7 @@ TEST_F(DemoCommand, ADamagedFileIsFetchedAgainAndTheStartEndsCorrect)
 {
     auto run = Demo({ "--fresh", "--damage-once", "Main/sprites.ab" });
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(InOrder(run.output, { "下载Bundle失败 重试", "URL：", "Main/sprites.ab", "下载完成", "[log] 成功进入热更场景", "downloaded: 16 file(s)" }));
+    EXPECT_TRUE(InOrder(run.output, { "下载Bundle失败 重试", "URL：", "Main/sprites.ab", "下载完成", "[log] 成功进入热更场景", "downloaded: 17 file(s)" }));
     // The next start finds every file current.
     auto warm = Demo({});
     EXPECT_TRUE(InOrder(warm.output, { "downloaded: nothing" })) << warm.output;

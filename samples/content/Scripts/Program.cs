@@ -7,7 +7,7 @@ namespace HotUpdateScripts {
 public static class Program {
     public static void SetupGame()
     {
-        Debug.Log("[Game] SetupGame: 载入游戏规则");
+        Debug.Log("[Game] SetupGame: 载入游戏规则 v" + Rules.Version);
         // Work queued for the main thread runs at the next drain of the queue.
         Loom.QueueOnMainThread(() => Debug.Log("[Game] Loom: 主线程任务已执行"));
     }

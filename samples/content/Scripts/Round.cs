@@ -1,0 +1,223 @@
+using System;
+using System.Collections.Generic;
+using Engine;
+
+namespace HotUpdateScripts {
+
+// One round: things fall in lanes at the table's pace, the player catches them, the rules score
+// them; the round ends when its time is up or the lives are gone. The spawn order comes from the
+// table's seed, so the same inputs on the same frames give the same round.
+public class Round : ScriptComponent {
+    public static Round Instance;
+
+    // The rules table's text (JSON).
+    public string rulesTable;
+    public SceneObject player;
+    public SceneObject[] templates;
+    public SceneObject[] hearts;
+    public Digits score, best, clock, finalScore, finalBest;
+    public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud;
+
+    public RulesTable table;
+    public int points, lives, streak, bestPoints;
+    public bool running;
+
+    sealed class Falling {
+        public SceneObject obj;
+        public Rigidbody2D body;
+        public Kind kind;
+        public float age;
+        public bool done;
+    }
+
+    readonly List<Falling> _falling = new List<Falling>();
+    float _elapsed, _nextSpawn;
+    uint _random;
+
+    void Awake()
+    {
+        Instance = this;
+    }
+
+    void Start()
+    {
+        table = RulesTable.Parse(rulesTable, Rules.Kinds);
+        Debug.Log("[Game] 规则 v" + Rules.Version + ": " + Rules.Change + "; 每局 " + table.seconds + " 秒, " + table.lives + " 条命");
+        foreach (var template in templates)
+            template.SetActive(false);
+        Show(startPanel);
+        ShowNumbers();
+    }
+
+    void Show(SceneObject panel)
+    {
+        foreach (var each in new[] { startPanel, pausePanel, settingsPanel, overPanel })
+            if (each != null)
+                each.SetActive(each == panel);
+    }
+
+    public void Begin()
+    {
+        foreach (var item in _falling)
+            if (item.obj != null)
+                Destroy(item.obj);
+        _falling.Clear();
+        points = 0;
+        streak = 0;
+        lives = table.lives;
+        _elapsed = 0;
+        _nextSpawn = 0.5f;
+        _random = (uint)table.seed;
+        running = true;
+        Time.timeScale = 1;
+        Show(null);
+        PlayerControl.Instance.Reset(table);
+        Debug.Log("[Game] 开始一局");
+        CancelInvoke();
+        InvokeRepeating("Remaining", 10f, 10f);
+        ShowNumbers();
+    }
+
+    public void Pause()
+    {
+        if (!running)
+            return;
+        Time.timeScale = 0;
+        Show(pausePanel);
+        Debug.Log("[Game] 暂停");
+    }
+
+    public void Resume()
+    {
+        Time.timeScale = 1;
+        Show(running ? null : overPanel);
+        Debug.Log("[Game] 继续");
+    }
+
+    public void OpenSettings()
+    {
+        Show(settingsPanel);
+    }
+
+    public void CloseSettings()
+    {
+        Show(running ? pausePanel : _elapsed > 0 ? overPanel : startPanel);
+    }
+
+    // A number from the round's own generator (xorshift), the same on every machine.
+    uint Next()
+    {
+        _random ^= _random << 13;
+        _random ^= _random >> 17;
+        _random ^= _random << 5;
+        return _random;
+    }
+
+    void Update()
+    {
+        if (!running)
+            return;
+        float dt = Time.deltaTime;
+        _elapsed += dt;
+        if (_elapsed >= _nextSpawn && _elapsed < table.seconds - 1)
+            Spawn();
+        for (int i = _falling.Count - 1; i >= 0; --i) {
+            var item = _falling[i];
+            if (item.obj == null || item.done) {
+                _falling.RemoveAt(i);
+                continue;
+            }
+            item.age += dt;
+            Rules.Fall(item.kind, item.body, item.age);
+            if (item.obj.transform.position.y < -5.8f) {
+                Rules.Miss(item.kind, this);
+                if (item.kind.points > 0)
+                    Debug.Log("[Game] 漏掉 " + item.kind.name);
+                Destroy(item.obj);
+                _falling.RemoveAt(i);
+            }
+        }
+        if (_elapsed >= table.seconds || lives <= 0)
+            End();
+        ShowNumbers();
+    }
+
+    void Spawn()
+    {
+        float progress = Math.Min(1f, _elapsed / table.seconds);
+        _nextSpawn = _elapsed + table.spawnFirst + (table.spawnLast - table.spawnFirst) * progress;
+        int total = 0;
+        foreach (var kind in table.kinds)
+            total += kind.weight;
+        int pick = (int)(Next() % (uint)total);
+        Kind chosen = table.kinds[0];
+        foreach (var kind in table.kinds) {
+            if (pick < kind.weight) { chosen = kind; break; }
+            pick -= kind.weight;
+        }
+        float lane = table.lanes[Next() % (uint)table.lanes.Length];
+        SceneObject template = Array.Find(templates, t => t.name == chosen.name);
+        if (template == null)
+            return;
+        var obj = (SceneObject)Instantiate(template, new Vector3(lane, 5.8f, 0), Quaternion.identity);
+        obj.SetActive(true);
+        var body = obj.GetComponent<Rigidbody2D>();
+        body.velocity = new Vector2(0, -chosen.speed);
+        _falling.Add(new Falling { obj = obj, body = body, kind = chosen });
+    }
+
+    // The player touched `obj`.
+    public void Caught(SceneObject obj)
+    {
+        if (!running)
+            return;
+        var item = _falling.Find(f => f.obj == obj && !f.done);
+        if (item == null)
+            return;
+        item.done = true;
+        int gained = Rules.Catch(item.kind, this);
+        points += gained;
+        if (item.kind.damage > 0) {
+            lives -= item.kind.damage;
+            PlayerControl.Instance.Hurt();
+            Debug.Log("[Game] 碰到 " + item.kind.name + ", 剩 " + lives + " 条命");
+        } else {
+            Debug.Log("[Game] 接住 " + item.kind.name + " +" + gained + ", 得分 " + points);
+        }
+        PlayerControl.Instance.Sound(item.kind.name);
+        Destroy(obj);
+    }
+
+    void Remaining()
+    {
+        Debug.Log("[Game] 剩余 " + Math.Round(table.seconds - _elapsed) + " 秒, 得分 " + points);
+    }
+
+    void End()
+    {
+        running = false;
+        CancelInvoke();
+        foreach (var item in _falling)
+            if (item.obj != null)
+                Destroy(item.obj);
+        _falling.Clear();
+        if (points > bestPoints)
+            bestPoints = points;
+        Debug.Log("[Game] 游戏结束: 得分 " + points + ", 最高 " + bestPoints + " (规则 v" + Rules.Version + ")");
+        Show(overPanel);
+    }
+
+    void ShowNumbers()
+    {
+        if (score != null) score.Show(points);
+        if (best != null) best.Show(bestPoints);
+        if (finalScore != null) finalScore.Show(points);
+        if (finalBest != null) finalBest.Show(bestPoints);
+        if (clock != null) clock.Show(table == null ? 0 : (int)Math.Ceiling(Math.Max(0, (running || _elapsed > 0 ? table.seconds - _elapsed : table.seconds))));
+        if (hearts != null)
+            for (int i = 0; i < hearts.Length; ++i)
+                hearts[i].SetActive(i < (running || _elapsed > 0 ? lives : table != null ? table.lives : 0));
+    }
+}
+
+}
