@@ -96,6 +96,8 @@ void RegisterQueryCalls();
 void RegisterPhysicsCalls();
 // The audio classes' calls (engine/audio_calls.cpp).
 void RegisterAudioCalls();
+// The UI classes' calls (engine/ui_calls.cpp).
+void RegisterUICalls();
 
 // The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
 // The binders of the engine's value types (Vector2, ...), registered in every new domain.

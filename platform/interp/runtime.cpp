@@ -123,6 +123,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterQueryCalls();
     Internal::RegisterPhysicsCalls();
     Internal::RegisterAudioCalls();
+    Internal::RegisterUICalls();
     Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();

@@ -49,6 +49,10 @@ T* Require(int64_t packed)
     return object;
 }
 
+// The managed name of the UI component class a native object is or derives from ("Engine.UI.Button"
+// for a class derived from Button); empty for anything else (ui_calls.cpp).
+std::string_view UIBaseTypeName(Engine::Object const& object);
+
 inline Domain* CallerDomain()
 {
     return Domain::FromRaw(mono_domain_get());

@@ -4,6 +4,7 @@
 #include "platform/engine/objects/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/type.h"
 
 #include <mono/metadata/class.h>
@@ -46,6 +47,11 @@ MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id)
     Type named = domain.FindType(object.TypeName());
     if (named && !named.IsHot() && mono_class_is_subclass_of(named.Raw(), bridge.engineObject, false) && !named.IsAbstract())
         return named.Raw();
+    // A native class derived from a UI component (a binder, a widget) shows as that component.
+    if (std::string_view base = EngineCalls::UIBaseTypeName(object); !base.empty()) {
+        if (Type ui = domain.FindType(base); ui && !ui.IsHot())
+            return ui.Raw();
+    }
     if (dynamic_cast<Engine::SceneObject*>(&object))
         return bridge.engineSceneObject;
     if (dynamic_cast<Engine::Transform*>(&object))

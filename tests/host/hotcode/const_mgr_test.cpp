@@ -55,12 +55,12 @@ TEST(ConstMgr, TypeTablesOverTheInterpreter)
 
     // The engine's own types, nothing of the framework, the bridge or the standard library.
     auto engine = ConstMgr::EngineTypes();
-    for (std::string_view name : { "Engine.Object", "Engine.SceneObject", "Engine.ScriptComponent", "Engine.Vector2", "Engine.LayerMask" })
+    for (std::string_view name : { "Engine.Object", "Engine.SceneObject", "Engine.ScriptComponent", "Engine.Vector2", "Engine.LayerMask", "Engine.UI.Text" })
         EXPECT_TRUE(Contains(engine, first.Value()->FindType(name))) << name;
     for (std::string_view name : { "Velmor.Core.Log", "System.Int32", "System.String" })
         EXPECT_FALSE(Contains(engine, first.Value()->FindType(name))) << name;
     for (auto type : engine)
-        EXPECT_EQ(type.Namespace(), "Engine") << type.FullName();
+        EXPECT_TRUE(type.Namespace() == "Engine" || type.Namespace().starts_with("Engine.")) << type.FullName();
 
     // Computed once, and right for every later domain: library and binding classes are shared.
     auto second = Interp::Domain::Create();

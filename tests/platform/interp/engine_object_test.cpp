@@ -103,7 +103,7 @@ TEST_F(InterpEngine, ProxiesHaveTheClassOfTheirEngineKind)
     Engine::SceneObject* object = Engine::SceneObject::Create("kinds", nullptr, Engine::TransformKind::Rect);
     object->AddComponent<Recorder>();
     EXPECT_EQ(Text(domain.InvokeStatic("Fixture.EngineUse", "Kinds", std::vector<Value> { Value(object->GetId()) })),
-        "SceneObject Transform Transform ScriptComponent True True");
+        "SceneObject RectTransform RectTransform ScriptComponent True True");
 }
 
 TEST_F(InterpEngine, ValueTypesCrossAsTheirCppStructs)
