@@ -3,6 +3,8 @@
 #include "startup/widgets.h"
 #include "tools/app_host.h"
 
+#include "platform/core/regular_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -12,13 +14,10 @@ namespace Tools {
 
 Velmor::Result<ClickScript> ClickScript::Read(std::filesystem::path const& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > 64 * 1024)
-        return Velmor::Error { path.string() + ": not a file of at most 64 KiB" };
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto script = Parse(text.str());
+    auto text = Velmor::ReadRegularFileText(path.string(), Velmor::kSmallDocumentMaxBytes);
+    if (!text)
+        return text.GetError();
+    auto script = Parse(text.Value());
     if (!script)
         return Velmor::Error { path.string() + ": " + script.GetError().message };
     return script;

@@ -1,6 +1,6 @@
 #include "tools/content_server.h"
 
-#include "platform/core/regular_file.h"
+#include "platform/core/path_inside_folder.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -160,29 +160,6 @@ private:
     std::string _head;
     size_t _at = 0;
 };
-
-// Whether `path` lies in `root` (both absolute and resolved), compared by whole components.
-bool IsInside(std::filesystem::path const& root, std::filesystem::path const& path)
-{
-    auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return rootEnd == root.end();
-}
-
-// The URL path below the mount as a relative file path: plain segments only.
-bool IsPlainRelativePath(std::string_view relative)
-{
-    if (relative.empty())
-        return false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        auto end = std::min(relative.find('/', start), relative.size());
-        auto segment = relative.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == ".." || segment.find('\0') != std::string_view::npos)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 }
 
@@ -478,14 +455,8 @@ void ContentServer::ServeFile(httplib::Request const& request, httplib::Response
     if (!path.starts_with(_mount))
         return;
     auto relative = path.substr(_mount.size());
-    if (!IsPlainRelativePath(relative))
-        return;
-    auto opened = Velmor::RegularFile::Open(_directory + "/" + std::string(relative), Velmor::kNoSizeCap);
+    auto opened = Velmor::OpenInsideFolder(_directory, relative, Velmor::kNoSizeCap);
     if (!opened)
-        return;
-    // Decided on the open file, so a link swapped in after the open cannot lead out.
-    auto resolved = opened->ResolvedPath();
-    if (resolved.empty() || !IsInside(_directory, resolved))
         return;
     auto file = std::make_shared<Velmor::RegularFile>(std::move(opened).Value());
     // httplib slices the body by the request's ranges as they were sent, unclamped, whatever the

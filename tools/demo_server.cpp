@@ -2,39 +2,15 @@
 
 #include "tools/content_server.h"
 
+#include "platform/core/path_inside_folder.h"
+
 #include <cstdlib>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 #include <optional>
 
 namespace Tools {
-
-namespace {
-
-// The file a request path names below the root, or none: no empty, "." or ".." segment, no
-// backslash or NUL.
-std::optional<std::filesystem::path> Resolve(std::filesystem::path const& root, std::string const& relative)
-{
-    if (relative.empty() || relative.find('\\') != std::string::npos || relative.find('\0') != std::string::npos)
-        return std::nullopt;
-    std::filesystem::path path = root;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        auto end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        auto segment = relative.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == "..")
-            return std::nullopt;
-        path /= segment;
-        start = end + 1;
-    }
-    return path;
-}
-
-}
 
 Velmor::Result<std::unique_ptr<DemoServer>> DemoServer::Start(std::filesystem::path const& root, uint16_t port)
 {
@@ -58,12 +34,11 @@ Velmor::Result<std::unique_ptr<DemoServer>> DemoServer::Start(std::filesystem::p
         uint64_t throttle = raw->_throttle;
         if (!damage && throttle == 0)
             return httplib::Server::HandlerResponse::Unhandled;
-        auto file = Resolve(raw->_root, relative);
-        std::error_code fileError;
-        if (!file || !std::filesystem::is_regular_file(*file, fileError) || std::filesystem::file_size(*file, fileError) > kMaxDamagedBytes)
+        auto file = Velmor::OpenInsideFolder(raw->_root, relative, kMaxDamagedBytes);
+        auto bytes = file ? file->ReadAll() : Velmor::Result<std::vector<uint8_t>>(file.GetError());
+        if (!bytes)
             return httplib::Server::HandlerResponse::Unhandled;
-        std::ifstream in(*file, std::ios::binary);
-        auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto body = std::make_shared<std::string>(bytes->begin(), bytes->end());
         if (damage && !body->empty())
             (*body)[body->size() / 2] = char(~(*body)[body->size() / 2]);
         if (throttle == 0) {

@@ -12,6 +12,7 @@
 #include "platform/engine/log/debug.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/lifecycle/time.h"
+#include "platform/core/regular_file.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/web/web_request.h"
 
@@ -192,10 +193,8 @@ int RunUpdate(UpdateOptions const& options)
         auto equals = entry.find('=');
         std::string text;
         if (equals != std::string::npos) {
-            std::ifstream in(entry.substr(equals + 1), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof())
-                text.clear();
+            if (auto key = Velmor::ReadRegularFileText(entry.substr(equals + 1), Velmor::kKeyFileMaxBytes))
+                text = std::move(key).Value();
         }
         if (equals == std::string::npos || text.empty()) {
             std::fprintf(stderr, "velmor update: --public-key %s: expected PACKAGE=FILE with a readable key file\n", Printable(entry).c_str());

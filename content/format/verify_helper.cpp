@@ -1,5 +1,6 @@
 #include "content/format/verify_helper.h"
 
+#include "platform/core/regular_file.h"
 #include "platform/core/utf8.h"
 #include "content/format/web_load_progress.h"
 #include "platform/crypto/md5.h"
@@ -169,14 +170,11 @@ Tasks::Task<std::optional<std::vector<uint8_t>>> VerifyHelper::GetDecryptDataAsy
 
 std::vector<uint8_t> VerifyHelper::CreateEncryptData(std::string const& filePath, std::string_view keyText)
 {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in)
-        throw std::filesystem::filesystem_error("cannot open file", filePath, std::make_error_code(std::errc::no_such_file_or_directory));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::filesystem::filesystem_error("cannot read file", filePath, std::make_error_code(std::errc::io_error));
-    XorTransform(bytes, Velmor::Utf8ToUtf16(keyText));
-    return bytes;
+    auto bytes = Velmor::ReadRegularFile(filePath, Velmor::kSourceAssetMaxBytes);
+    if (!bytes)
+        throw std::filesystem::filesystem_error(bytes.GetError().message, filePath, std::make_error_code(std::errc::io_error));
+    XorTransform(bytes.Value(), Velmor::Utf8ToUtf16(keyText));
+    return std::move(bytes).Value();
 }
 
 std::string VerifyHelper::GetMd5Hash(std::string_view text)

@@ -1,5 +1,7 @@
 #include "content/pack/source_path.h"
 
+#include "platform/core/path_inside_folder.h"
+
 #include <algorithm>
 #include <string>
 
@@ -60,14 +62,9 @@ Velmor::Result<std::vector<uint8_t>> ReadSourceFile(std::filesystem::path const&
     auto root = std::filesystem::canonical(sourceDir, error);
     if (error)
         return fail(error.message());
-    auto file = Velmor::RegularFile::Open(resolved.string(), maxBytes);
+    auto file = Velmor::OpenInsideFolder(root, relative, maxBytes, "the source folder");
     if (!file)
         return fail(file.GetError().message);
-    // Checked on the open file, so a link replaced between the check and the read changes nothing.
-    std::filesystem::path target = file->ResolvedPath();
-    auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (target.empty() || rootEnd != root.end())
-        return fail("a symbolic link leads outside the source folder");
     auto bytes = file->ReadAll();
     if (!bytes)
         return fail(bytes.GetError().message);

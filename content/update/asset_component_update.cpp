@@ -20,6 +20,7 @@
 #include "content/update/update_bundle_data_info.h"
 #include "content/format/verify_helper.h"
 #include "content/format/version_log.h"
+#include "platform/core/regular_file.h"
 #include "platform/tasks/thread_pool.h"
 #include "platform/web/web_request.h"
 #include "content/format/package_file_names.h"
@@ -73,12 +74,7 @@ Tasks::Task<std::optional<std::string>> ReadLocationText(std::string location)
 Tasks::Task<Velmor::Result<std::string>> ReadWholeFile(std::filesystem::path path)
 {
     return Tasks::RunInBackground([path = std::move(path)]() -> Velmor::Result<std::string> {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return Velmor::Error { "cannot read " + path.string() };
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return Velmor::ReadRegularFileText(path.string(), Velmor::kDocumentMaxBytes);
     });
 }
 

@@ -122,4 +122,17 @@ Result<std::vector<uint8_t>> ReadRegularFile(std::string const& path, uint64_t m
     return file.ReadAll();
 }
 
+Result<std::string> ReadRegularFileText(std::string const& path, uint64_t maxBytes)
+{
+    auto file = TRY(RegularFile::Open(path, maxBytes));
+    std::string text;
+    try {
+        text.resize(static_cast<size_t>(file.Size()));
+    } catch (std::bad_alloc const&) {
+        return Failure(path, "out of memory for " + std::to_string(file.Size()) + " bytes");
+    }
+    text.resize(TRY(file.ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()))));
+    return text;
+}
+
 }

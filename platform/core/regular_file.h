@@ -13,6 +13,8 @@ namespace Velmor {
 inline constexpr uint64_t kKeyFileMaxBytes = uint64_t(4) << 10; // a key or a PEM key pair
 inline constexpr uint64_t kAssemblyFileMaxBytes = uint64_t(256) << 20; // an assembly or its symbols
 inline constexpr uint64_t kSourceAssetMaxBytes = uint64_t(2) << 30; // one source file of a package
+inline constexpr uint64_t kDocumentMaxBytes = uint64_t(64) << 20; // a scene, settings or other JSON document
+inline constexpr uint64_t kSmallDocumentMaxBytes = uint64_t(64) << 10; // a session, a stand-in's settings, an input script
 inline constexpr uint64_t kNoSizeCap = UINT64_MAX;
 
 // A regular file opened for reading, with its size as fstat reported it at open. A pipe, a device,
@@ -57,5 +59,7 @@ private:
 
 // The whole regular file at `path`, at most `maxBytes` long (rules of RegularFile). Any thread.
 Result<std::vector<uint8_t>> ReadRegularFile(std::string const& path, uint64_t maxBytes);
+// The same, as text (the bytes as they are; no encoding is checked).
+Result<std::string> ReadRegularFileText(std::string const& path, uint64_t maxBytes);
 
 }

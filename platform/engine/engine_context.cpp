@@ -4,6 +4,7 @@
 #include "platform/core/verify.h"
 #include "platform/engine/log/log_handler.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,7 +28,9 @@ std::string DefaultDataPath()
         return std::string(xdg) + "/velmor";
     if (char const* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/velmor";
-    return "/tmp/velmor";
+    std::error_code error;
+    auto temp = std::filesystem::temp_directory_path(error);
+    return ((error ? std::filesystem::path("/tmp") : temp) / "velmor").string();
 }
 
 // "zh_CN.UTF-8" -> "zh-CN"; the C and POSIX locales say nothing.

@@ -1,6 +1,7 @@
 #include "platform/taptap/local_tap_client.h"
 
 #include "platform/core/atomic_file.h"
+#include "platform/core/regular_file.h"
 
 #include "platform/tasks/delay.h"
 
@@ -106,17 +107,10 @@ Velmor::Result<LocalTapClient::Settings> LocalTapClient::ParseSettings(std::stri
 
 Velmor::Result<LocalTapClient::Settings> LocalTapClient::ReadSettings(std::string const& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return Velmor::Error { "TapTap settings: " + path + " is not a file" };
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxSettingsBytes)
-        return Velmor::Error { "TapTap settings: " + path + " is larger than 64 KiB" };
-    std::ifstream in(path, std::ios::binary);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), std::streamsize(text.size())))
-        return Velmor::Error { "TapTap settings: cannot read " + path };
-    auto settings = ParseSettings(text);
+    auto text = Velmor::ReadRegularFileText(path, kMaxSettingsBytes);
+    if (!text)
+        return Velmor::Error { "TapTap settings: " + text.GetError().message };
+    auto settings = ParseSettings(text.Value());
     if (!settings)
         return Velmor::Error { settings.GetError().message + " (" + path + ")" };
     return settings;
@@ -147,13 +141,10 @@ std::optional<TapAccount> LocalTapClient::ReadSession() const
 {
     if (_sessionPath.empty())
         return std::nullopt;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(_sessionPath, error) || std::filesystem::file_size(_sessionPath, error) > kMaxSettingsBytes)
+    auto text = Velmor::ReadRegularFileText(_sessionPath, kMaxSettingsBytes);
+    if (!text)
         return std::nullopt;
-    std::ifstream in(_sessionPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    auto json = nlohmann::json::parse(text.Value(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     try {

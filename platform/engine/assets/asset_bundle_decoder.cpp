@@ -1,6 +1,7 @@
 #include "platform/engine/assets/asset_bundle_decoder.h"
 
 #include "platform/engine/assets/asset_bundle_format.h"
+#include "platform/core/utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -40,42 +41,6 @@ struct TableEntry {
 bool IsKnownType(uint32_t type)
 {
     return type >= uint32_t(AssetType::TextAsset) && type <= uint32_t(AssetType::Template);
-}
-
-bool IsValidUtf8(std::string_view text)
-{
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-    static constexpr uint32_t kMinimum[] = { 0, 0x80, 0x800, 0x10000 };
-    size_t i = 0;
-    while (i < text.size()) {
-        auto c = uint8_t(text[i]);
-        size_t extra;
-        uint32_t code;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < kMinimum[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 class Failure {
@@ -134,7 +99,7 @@ Velmor::Result<std::vector<TableEntry>> ReadTable(std::span<uint8_t const> file,
             return fail("entry table ends inside the name of entry " + std::to_string(i));
         std::string name(reinterpret_cast<char const*>(file.data() + at), nameLength);
         at += nameLength;
-        if (name.find('\0') != std::string::npos || !IsValidUtf8(name))
+        if (name.find('\0') != std::string::npos || !Velmor::IsValidUtf8(name))
             return fail("entry " + std::to_string(i) + " has a name that is not valid UTF-8 text");
         if (!IsKnownType(type))
             return fail("entry '" + name + "' has unknown asset type " + std::to_string(type));

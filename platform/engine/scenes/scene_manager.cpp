@@ -4,6 +4,7 @@
 #include "platform/engine/engine_context.h"
 #include "platform/engine/scenes/scene_builder.h"
 #include "platform/engine/scenes/scene_source.h"
+#include "platform/core/regular_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -110,12 +111,10 @@ Velmor::Result<std::string> ReadText(Located const& located)
 {
     if (!located.isFile)
         return located.text;
-    std::ifstream in(located.path, std::ios::binary);
-    if (!in)
-        return Velmor::Error { "cannot read scene file '" + located.path + "': " + std::strerror(errno) };
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    auto text = Velmor::ReadRegularFileText(located.path, Velmor::kDocumentMaxBytes);
+    if (!text)
+        return Velmor::Error { "scene file: " + text.GetError().message };
+    return text;
 }
 
 // Reads and builds a scene without notifications; nothing is left behind on failure.

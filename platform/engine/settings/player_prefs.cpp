@@ -1,6 +1,7 @@
 #include "platform/engine/settings/player_prefs.h"
 
 #include "platform/core/atomic_file.h"
+#include "platform/core/regular_file.h"
 
 #include "platform/engine/application.h"
 #include "platform/engine/log/debug.h"
@@ -63,13 +64,14 @@ PrefsState& Loaded()
     prefs.loadedFrom = path;
     // What a killed write left goes; the file itself is the old one or the new one.
     Velmor::RemoveLeftoverWrites(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
         return prefs; // no settings yet
-    std::ostringstream text;
-    text << in.rdbuf();
+    auto text = Velmor::ReadRegularFileText(path, Velmor::kDocumentMaxBytes);
     try {
-        auto document = json::parse(text.str());
+        if (!text)
+            throw std::runtime_error(text.GetError().message);
+        auto document = json::parse(text.Value());
         auto const& values = document.at("values");
         for (auto it = values.begin(); it != values.end(); ++it) {
             auto const& entry = it.value();
