@@ -23,6 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 
 namespace Tools {
 
@@ -60,6 +63,8 @@ Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
     try {
         config.version = json.value("version", config.version);
         config.contentServer = json.value("contentServer", config.contentServer);
+        if (auto secrets = json.value("secrets", std::string()); !secrets.empty())
+            config.secrets = (dir / secrets).lexically_normal();
         struct Field {
             char const* name;
             char const* fallback;
@@ -68,10 +73,12 @@ Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
             { "firstScene", "FirstScene.scene", &config.firstScene },
             { "messageBox", "Resources/MessageBox.json", &config.messageBox },
             { "taptap", "taptap.json", &config.taptap },
-            { "input", "demo-input.json", &config.input },
+            { "input", "", &config.input },
         };
         for (auto const& field : fields) {
             auto relative = json.value(field.name, std::string(field.fallback));
+            if (relative.empty() && !*field.fallback)
+                continue;
             if (auto path = Tolva::Pack::ResolveSourcePath(dir, relative, std::string("app.json: \"") + field.name + "\""); !path)
                 return Velmor::Error { path.GetError().message };
             *field.target = std::move(relative);
@@ -103,31 +110,71 @@ AppSecrets AppSecrets::ReadFrom(std::filesystem::path const& dir)
     return secrets;
 }
 
-Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& serverUrl, AppSecrets const& secrets)
+bool IsClientTokenForm(std::string_view token)
+{
+    return token.size() == 40 && std::all_of(token.begin(), token.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& commandLineServer, std::string const& appServer, AppSecrets const& secrets)
 {
     auto scene = nlohmann::json::parse(sceneText, nullptr, false);
     if (scene.is_discarded() || !scene.contains("objects") || !scene["objects"].is_array())
         return Velmor::Error { "the first scene is not a scene file" };
+    auto text = [](nlohmann::json const& fields, char const* name) {
+        auto it = fields.find(name);
+        return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    std::vector<std::string> downloadedPackages;
+    std::vector<nlohmann::json*> bootControllers;
     for (auto& object : scene["objects"]) {
-        if (!object.contains("components"))
+        if (!object.is_object() || !object.contains("components") || !object["components"].is_array())
             continue;
         for (auto& component : object["components"]) {
+            if (!component.is_object())
+                continue;
             auto type = component.value("type", std::string());
             auto& fields = component["fields"];
+            if (!fields.is_object())
+                fields = nlohmann::json::object();
             if (type == "Updater") {
-                if (!serverUrl.empty())
-                    fields["baseURL"] = serverUrl;
+                auto own = text(fields, "baseURL");
+                if (!commandLineServer.empty())
+                    fields["baseURL"] = commandLineServer;
+                else if (!appServer.empty()) {
+                    if (!own.empty() && own != appServer)
+                        return Velmor::Error { "app.json's contentServer (" + appServer + ") and the first scene's Updater.baseURL (" + own + ") disagree: the address is set in one place, app.json's contentServer; remove baseURL from the scene" };
+                    fields["baseURL"] = appServer;
+                }
                 // The build's key signs the content as well as the hot assembly.
                 if (!secrets.publicKey.empty())
                     fields["mainPackagePublicKey"] = secrets.publicKey;
+                auto mode = fields.find("mode");
+                if (mode != fields.end() && mode->is_number_integer() && mode->get<int>() == 2)
+                    downloadedPackages.push_back(fields.contains("mainPackageName") ? text(fields, "mainPackageName") : std::string("Main"));
             }
             if (type == "InitVelmor") {
                 if (!secrets.hotKey.empty())
                     fields["key"] = secrets.hotKey;
                 if (!secrets.publicKey.empty())
                     fields["publicKey"] = secrets.publicKey;
-            } else if (type == "Game.TapTapSDK.InitTapTapSDK" && !secrets.clientToken.empty())
-                fields["ClientToken"] = secrets.clientToken;
+                bootControllers.push_back(&fields);
+            } else if (type == "Game.TapTapSDK.InitTapTapSDK") {
+                if (!secrets.clientToken.empty())
+                    fields["ClientToken"] = secrets.clientToken;
+                auto token = text(fields, "ClientToken");
+                if (token.empty())
+                    return Velmor::Error { "no TapTap client token for the sign-in: pass --secrets (a folder with taptap_token.txt) or set ClientToken of Game.TapTapSDK.InitTapTapSDK" };
+                if (!IsClientTokenForm(token))
+                    return Velmor::Error { "the TapTap client token has " + std::to_string(token.size()) + " characters and is not a client token (40 letters and digits): check taptap_token.txt of --secrets or ClientToken" };
+            }
+        }
+    }
+    // Downloaded code runs only with the publisher's signature, so a Build start without the key to
+    // check it with could never run its game.
+    for (auto const& package : downloadedPackages) {
+        for (auto const* fields : bootControllers) {
+            if (text(*fields, "publicKey").empty())
+                return Velmor::Error { "no public key for package " + package + ": pass --secrets or set publicKey (release.pub of the secrets folder, or InitVelmor's publicKey)" };
         }
     }
     return scene.dump();
@@ -181,7 +228,7 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
     auto sceneText = config.ReadText(config.firstScene, "firstScene");
     if (!sceneText)
         return Velmor::Error { sceneText.GetError().message };
-    auto patched = PatchFirstScene(sceneText.Value(), serverUrl.empty() ? config.contentServer : serverUrl, secrets);
+    auto patched = PatchFirstScene(sceneText.Value(), serverUrl, config.contentServer, secrets);
     if (!patched)
         return Velmor::Error { patched.GetError().message };
     // The first scene is build index 0 with the run's settings, so a hot reload opens it as it was.

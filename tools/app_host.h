@@ -22,10 +22,13 @@ class ScriptedInput;
 namespace Tools {
 
 // An application folder: "app.json" names the first scene, the dialog template, the TapTap
-// stand-in's settings and the content server:
+// stand-in's settings, the content server, the click script of headless runs and the folder of the
+// build's secrets:
 //   {"version": "1.0.0", "firstScene": "FirstScene.scene", "messageBox": "Resources/MessageBox.json",
-//    "taptap": "taptap.json", "contentServer": "http://127.0.0.1:7888/DLC/", "input": "demo-input.json"}
-// Paths are inside the folder.
+//    "taptap": "taptap.json", "contentServer": "http://127.0.0.1:7888/DLC/", "input": "demo-input.json",
+//    "secrets": "../content/keys"}
+// Paths are inside the folder, but for "secrets" (relative to it, or absolute: the developer's
+// own keys, kept out of what ships).
 struct AppConfig {
     std::filesystem::path dir;
     std::string version = "1.0.0";
@@ -33,8 +36,11 @@ struct AppConfig {
     std::string firstScene;
     std::string messageBox;
     std::string taptap;
-    std::string contentServer = "http://127.0.0.1:7888/DLC/";
+    // Empty when app.json names none (the first scene's updater then decides).
+    std::string contentServer;
+    // Empty when app.json names none.
     std::string input;
+    std::filesystem::path secrets;
 
     static Velmor::Result<AppConfig> Read(std::filesystem::path const& dir);
 
@@ -60,7 +66,8 @@ struct AppSecrets {
 class AppHost {
 public:
     // `dataDir` holds the device's files ("device/": downloads and settings) and the TapTap
-    // stand-in's session; `serverUrl` replaces the content server of the first scene.
+    // stand-in's session; `serverUrl`, when not empty, replaces the content server of app.json and
+    // of the first scene.
     // A window when one is asked for and a display is there, else an offscreen frame.
     enum class Display { Offscreen, WindowWhenPossible };
     static Velmor::Result<std::unique_ptr<AppHost>> Start(AppConfig const& config, AppSecrets const& secrets, std::string const& serverUrl, std::filesystem::path const& dataDir,
@@ -85,7 +92,15 @@ private:
     std::vector<std::unique_ptr<Engine::UI::ScriptedInput>> _clicks;
 };
 
-// Writes the first scene's text with the run's settings in the components that hold them.
-Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& serverUrl, AppSecrets const& secrets);
+// Writes the first scene's text with the run's settings in the components that hold them. The
+// content server is set in one place: `commandLineServer` when given, else app.json's
+// `contentServer`, else the updater's own `baseURL`; a scene whose `baseURL` disagrees with
+// app.json's is refused rather than one of them silently winning. Also refused, saying what is
+// missing: downloaded content (updater mode Build) without a public key to check it with, and a
+// TapTap sign-in whose client token is missing or not of a client token's form.
+Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& commandLineServer, std::string const& appServer, AppSecrets const& secrets);
+
+// Whether `token` has the form of a TapTap client token: 40 ASCII letters and digits.
+bool IsClientTokenForm(std::string_view token);
 
 }

@@ -12,6 +12,8 @@ struct CommandContext {
     int exitCode = 0;
 };
 
+// velmor new DIR: a new game project.
+void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddPackCommand(CLI::App& app, CommandContext& context);
 // velmor build SOURCE [PACKFILE]: the content source's C# scripts compiled into its hot assembly.
 void AddBuildCommand(CLI::App& app, CommandContext& context);

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     CLI::App app { "velmor: native host of a hot-updatable 2D game" };
     app.require_subcommand(0, 1);
     Tools::CommandContext context;
+    Tools::AddNewCommand(app, context);
     Tools::AddBuildCommand(app, context);
     Tools::AddPackCommand(app, context);
     Tools::AddKeygenCommand(app, context);

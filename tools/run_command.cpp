@@ -1,5 +1,6 @@
 // velmor run APP_DIR: runs an application folder (first scene, dialog template, TapTap stand-in
-// settings, content server) in real time until it quits.
+// settings, content server) until it quits, in real time, or for a number of frames or seconds of
+// play as a check.
 
 #include "tools/commands.h"
 #include "tools/frame_watchdog.h"
@@ -10,18 +11,20 @@
 #include "tools/app_host.h"
 #include "tools/click_script.h"
 
+#include "boot/init_velmor.h"
 #include "platform/engine/application.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/lifecycle/time.h"
 #include "platform/tasks/main_thread.h"
 
 #include <CLI/CLI.hpp>
 
-#include <optional>
-
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <thread>
+#include <optional>
 
 namespace Tools {
 
@@ -32,10 +35,56 @@ struct RunOptions {
     std::string data;
     std::string server;
     std::string input;
-    std::string secrets = VELMOR_SAMPLE_STAGE_DIR "/keys";
+    std::string secrets;
+    std::string screenshots;
+    std::optional<int> frames;
+    std::optional<float> play;
     std::optional<float> timeout;
     float frameLimit = 5;
+    bool headless = false;
 };
+
+volatile std::sig_atomic_t s_stopSignal = 0;
+
+void OnStopSignal(int signal)
+{
+    s_stopSignal = signal;
+}
+
+// Ctrl-C and a polite kill end the run between frames, the engine shut down as on a quit.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        s_stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &_previousInt);
+        sigaction(SIGTERM, &action, &_previousTerm);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &_previousInt, nullptr);
+        sigaction(SIGTERM, &_previousTerm, nullptr);
+    }
+    StopSignals(StopSignals const&) = delete;
+    StopSignals& operator=(StopSignals const&) = delete;
+    int received() const { return s_stopSignal; }
+
+private:
+    struct sigaction _previousInt = {};
+    struct sigaction _previousTerm = {};
+};
+
+std::filesystem::path SecretsDir(RunOptions const& options, AppConfig const& app)
+{
+    if (!options.secrets.empty())
+        return options.secrets;
+    if (!app.secrets.empty())
+        return app.secrets;
+    return VELMOR_SAMPLE_STAGE_DIR "/keys";
+}
 
 int RunApp(RunOptions const& options)
 {
@@ -44,9 +93,15 @@ int RunApp(RunOptions const& options)
         std::fprintf(stderr, "velmor run: %s\n", app.GetError().message.c_str());
         return 2;
     }
+    // The click script: the command line's, else the one app.json names.
     std::optional<ClickScript> script;
-    if (!options.input.empty()) {
-        auto read = ClickScript::Read(options.input);
+    if (!options.input.empty() || !app->input.empty()) {
+        auto read = !options.input.empty() ? ClickScript::Read(options.input) : [&]() -> Velmor::Result<ClickScript> {
+            auto text = app->ReadText(app->input, "input");
+            if (!text)
+                return Velmor::Error { text.GetError().message };
+            return ClickScript::Parse(text.Value());
+        }();
         if (!read) {
             std::fprintf(stderr, "velmor run: %s\n", read.GetError().message.c_str());
             return 2;
@@ -54,7 +109,9 @@ int RunApp(RunOptions const& options)
         script = std::move(read.Value());
     }
     auto dataDir = options.data.empty() ? std::filesystem::path(options.app) / "data" : std::filesystem::path(options.data);
-    auto host = AppHost::Start(app.Value(), AppSecrets::ReadFrom(options.secrets), options.server, dataDir, AppHost::Display::WindowWhenPossible);
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    auto host = AppHost::Start(app.Value(), AppSecrets::ReadFrom(SecretsDir(options, app.Value())), options.server, dataDir,
+        display && !options.headless ? AppHost::Display::WindowWhenPossible : AppHost::Display::Offscreen);
     if (!host) {
         std::fprintf(stderr, "velmor run: %s\n", host.GetError().message.c_str());
         return 2;
@@ -62,38 +119,94 @@ int RunApp(RunOptions const& options)
     // Hot code's text reaches the terminal with its control characters escaped.
     auto& logger = Engine::Debug::logger();
     logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler);
-    std::printf("velmor run: %s %s\n", options.app.c_str(), host.Value()->windowed() ? "in a window" : "offscreen (no display): headless, real time; quit from the game's quit buttons or Ctrl-C");
+    // A check (frames or seconds of play) steps frames of 1/60 s as fast as the work allows; a plain
+    // run keeps real time.
+    bool stepped = options.frames || options.play;
+    std::printf("velmor run: %s %s\n", options.app.c_str(),
+        host.Value()->windowed()  ? "in a window"
+            : stepped             ? "offscreen, frames of 1/60 s as fast as they run"
+                                  : "offscreen (no display): headless, real time; quit from the game's quit buttons or Ctrl-C");
     std::fflush(stdout);
-    auto frame = std::chrono::microseconds(16667);
+
+    auto shoot = [&](std::string phase) {
+        if (options.screenshots.empty())
+            return;
+        for (auto& c : phase)
+            c = c == ' ' ? '-' : c;
+        auto path = std::filesystem::path(options.screenshots) / (phase + ".png");
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        if (auto saved = host.Value()->Screenshot(path); !saved)
+            std::printf("velmor run: screenshot %s failed: %s\n", path.c_str(), saved.GetError().message.c_str());
+        else
+            std::printf("velmor run: screenshot %s\n", path.c_str());
+        std::fflush(stdout);
+    };
+
+    constexpr auto kFrame = std::chrono::microseconds(16667);
     auto last = std::chrono::steady_clock::now();
     std::optional<std::chrono::milliseconds> endAfter;
     if (options.timeout)
         endAfter = std::chrono::milliseconds(int64_t(*options.timeout * 1000));
     FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)), endAfter, "velmor run: timed out inside a frame", 3);
+    StopSignals signals;
     auto started = last;
-    while (!Engine::Application::quitRequested()) {
+    int frames = 0;
+    bool gameRunning = false;
+    std::optional<double> playUntil;
+    int exitCode = 0;
+    while (true) {
+        if (Engine::Application::quitRequested())
+            break;
+        if (signals.received()) {
+            std::printf("velmor run: %s: stopping\n", signals.received() == SIGINT ? "interrupted" : "terminated");
+            break;
+        }
         if (options.timeout && std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count() > *options.timeout) {
             std::printf("velmor run: timed out\n");
-            Engine::Runtime::Shutdown();
-            return 3;
+            exitCode = 3;
+            break;
         }
         watchdog.FrameStarted();
-        auto next = last + frame;
-        Tasks::MainThread::WaitForWork(next - std::chrono::steady_clock::now());
-        auto now = std::chrono::steady_clock::now();
-        if (now < next)
-            continue;
-        float deltaTime = std::chrono::duration<float>(now - last).count();
-        last = now;
+        float deltaTime = 1.f / 60;
+        if (stepped) {
+            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+        } else {
+            auto next = last + kFrame;
+            Tasks::MainThread::WaitForWork(next - std::chrono::steady_clock::now());
+            auto now = std::chrono::steady_clock::now();
+            if (now < next)
+                continue;
+            deltaTime = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
         host.Value()->Step(deltaTime);
+        ++frames;
         if (script)
-            script->Tick(*host.Value(), deltaTime, [](ClickScript::Step const&) {}, [](ClickScript::Step const& step) {
+            script->Tick(*host.Value(), deltaTime, [&](ClickScript::Step const& step) { shoot(step.phase); }, [](ClickScript::Step const& step) {
                 std::printf("press %s\n", step.click.c_str());
                 std::fflush(stdout);
             });
+        if (!gameRunning && InitVelmor::Success()) {
+            gameRunning = true;
+            std::printf("velmor run: the game scene runs its hot code (frame %d)\n", frames);
+            std::fflush(stdout);
+            if (options.play)
+                playUntil = Engine::Time::time() + *options.play;
+        }
+        if ((playUntil && Engine::Time::time() >= *playUntil) || (options.frames && frames >= *options.frames)) {
+            shoot(gameRunning ? "game" : "last");
+            if (!gameRunning) {
+                std::printf("velmor run: the game scene did not start its hot code within %d frames\n", frames);
+                exitCode = 4;
+            }
+            break;
+        }
     }
+    std::fflush(stdout);
+    host.Value().reset();
     Engine::Runtime::Shutdown();
-    return 0;
+    return exitCode;
 }
 
 }
@@ -101,12 +214,16 @@ int RunApp(RunOptions const& options)
 void AddRunCommand(CLI::App& app, CommandContext& context)
 {
     auto options = std::make_shared<RunOptions>();
-    auto* command = app.add_subcommand("run", "Run an application folder (first scene, settings, content server) in real time");
+    auto* command = app.add_subcommand("run", "Run an application folder (first scene, settings, content server) in real time, or for N frames or S seconds of play");
     command->add_option("APP_DIR", options->app, "The application folder (app.json and what it names)")->required()->check(CLI::ExistingDirectory);
     command->add_option("--data", options->data, "Data directory (default APP_DIR/data)");
-    command->add_option("--server", options->server, "Content server URL instead of the one in app.json");
-    command->add_option("--input", options->input, "Click script pressing the buttons");
-    command->add_option("--secrets", options->secrets, "Directory of aes.txt, release.pub and taptap_token.txt");
+    command->add_option("--server", options->server, "Content server URL for this run, instead of app.json's contentServer");
+    command->add_option("--input", options->input, "Click script pressing the buttons (default: the one app.json's input names)");
+    command->add_option("--secrets", options->secrets, "Directory of aes.txt, release.pub and taptap_token.txt (default: app.json's secrets)");
+    command->add_option("--screenshots", options->screenshots, "Write a PNG into this directory each time a click script's button shows, and at the end");
+    command->add_option("--frames", options->frames, "Step this many frames of 1/60 s, as fast as they run, then end (exit 4 when the hot code did not start)")->check(CLI::Range(1, 10000000));
+    command->add_option("--play", options->play, "Once the game scene runs its hot code, play this many seconds of game time (frames of 1/60 s) and end")->check(CLI::Range(0.f, 86400.f));
+    command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
     command->add_option("--timeout", options->timeout, "End with exit code 3 after this many real seconds, also inside a stuck frame")->check(CLI::Range(0.1f, 86400.f));
     command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
     command->callback([options, &context] { context.exitCode = RunApp(*options); });

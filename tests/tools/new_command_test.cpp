@@ -1,0 +1,168 @@
+// velmor new, then the new project built, packed, served and run headless as a developer would;
+// velmor run's errors for what a start is missing, and its clean end on a signal.
+
+#include "platform/render/png_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace Tools::Testing {
+namespace {
+
+std::string Quoted(std::filesystem::path const& path)
+{
+    return "'" + path.string() + "'";
+}
+
+// `velmor serve` of a folder on a free port, for as long as it lives.
+class Server {
+public:
+    explicit Server(std::filesystem::path const& root, std::filesystem::path const& outputPath)
+        : _outputPath(outputPath.string())
+        , _child({ "serve", root.string(), "--port", "0", "--prefix", "DLC/" }, _outputPath)
+    {
+        std::smatch match;
+        WaitFor([&] {
+            auto text = TestSupport::ReadFile(_outputPath);
+            if (std::regex_search(text, match, std::regex("http://127\\.0\\.0\\.1:[0-9]+/DLC/")))
+                _url = match.str();
+            return !_url.empty();
+        });
+    }
+    std::string const& url() const { return _url; }
+
+private:
+    std::string _outputPath;
+    ChildProcess _child;
+    std::string _url;
+};
+
+class NewProject : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto made = RunVelmor("new " + Quoted(project));
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    // Builds, packs and serves the project's content.
+    std::unique_ptr<Server> Serve()
+    {
+        auto packed = RunVelmor("pack " + Quoted(project / "content") + " " + Quoted(project / "content/Game.pack.json") + " --out " + Quoted(project / "server"));
+        EXPECT_EQ(packed.exitCode, 0) << packed.output;
+        return std::make_unique<Server>(project / "server", dir / "serve.txt");
+    }
+    TestSupport::TempDir dir;
+    std::filesystem::path project = dir / "game";
+};
+
+TEST_F(NewProject, RunsAsItStandsAndReachesItsGameSceneHeadless)
+{
+    // The project's own secrets, readable by the owner only.
+    for (auto name : { "aes.txt", "release.key" }) {
+        struct stat info = {};
+        ASSERT_EQ(stat((project / "content/keys" / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(project / "README.md"));
+
+    auto server = Serve();
+    ASSERT_FALSE(server->url().empty());
+    // No --input: app.json's click script presses start and the download dialog.
+    auto shots = dir / "shots";
+    auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --frames 600 --screenshots " + Quoted(shots) + " --timeout 120");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (auto part : { "press Updater/UpdateCanvas/Start", "press MessageBox/Buttons/Ok", "the game scene runs its hot code", "[Game] RunGame",
+             "[Game] the hero sets out, walking 160 a second" })
+        EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+
+    // The last frame shows the game scene: the hero's orange sprite on the blue ground, the update
+    // screen hidden.
+    auto image = Engine::Render::ReadPng((shots / "game.png").string());
+    ASSERT_TRUE(image) << image.GetError().message;
+    int hero = 0, updateScreen = 0;
+    for (size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
+        auto r = image->rgba[i], g = image->rgba[i + 1], b = image->rgba[i + 2];
+        hero += r > 230 && g > 130 && g < 170 && b < 60;
+        updateScreen += r < 40 && g < 40 && b < 50;
+    }
+    EXPECT_GT(hero, 2000);
+    EXPECT_EQ(updateScreen, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / "start.png"));
+
+    // A folder that holds something is never written into.
+    auto again = RunVelmor("new " + Quoted(project));
+    EXPECT_EQ(again.exitCode, 2) << again.output;
+    EXPECT_NE(again.output.find("is not an empty folder"), std::string::npos) << again.output;
+}
+
+TEST_F(NewProject, RunSaysWhatAStartIsMissing)
+{
+    auto keys = project / "content/keys";
+    auto edit = [](std::filesystem::path const& path, std::string const& from, std::string const& to) {
+        auto text = TestSupport::ReadFile(path);
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::trunc) << text;
+    };
+    // The sample's first scene holds the TapTap sign-in.
+    auto sample = dir / "sample";
+    std::filesystem::copy(VELMOR_SAMPLE_APP_DIR, sample, std::filesystem::copy_options::recursive);
+    auto sampleKeys = dir / "sample-keys";
+    std::filesystem::create_directories(sampleKeys);
+    std::filesystem::copy_file(keys / "release.pub", sampleKeys / "release.pub");
+
+    struct Case {
+        char const* name;
+        std::function<void()> prepare;
+        std::string arguments;
+        char const* part;
+    } const cases[] = {
+        { "no public key for downloaded content", [] {}, Quoted(project / "app") + " --secrets " + Quoted(dir / "empty"),
+            "no public key for package Main: pass --secrets or set publicKey" },
+        { "two content server addresses", [&] { edit(project / "app/FirstScene.scene", "\"mode\": 2", "\"mode\": 2, \"baseURL\": \"http://127.0.0.1:1/DLC/\""); },
+            Quoted(project / "app"), "app.json's contentServer (http://127.0.0.1:7888/DLC/) and the first scene's Updater.baseURL (http://127.0.0.1:1/DLC/) disagree" },
+        { "no TapTap client token", [] {}, Quoted(sample) + " --secrets " + Quoted(sampleKeys), "no TapTap client token for the sign-in" },
+        { "a TapTap token of the wrong form", [&] { std::ofstream(sampleKeys / "taptap_token.txt") << "not-a-token"; }, Quoted(sample) + " --secrets " + Quoted(sampleKeys),
+            "the TapTap client token has 11 characters and is not a client token" },
+    };
+    std::filesystem::create_directories(dir / "empty");
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.prepare();
+        auto run = RunVelmor("run " + row.arguments + " --data " + Quoted(dir / "data") + " --frames 5 --timeout 60");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(row.part), std::string::npos) << run.output;
+    }
+    // The same address in both places is one address.
+    edit(project / "app/FirstScene.scene", "http://127.0.0.1:1/DLC/", "http://127.0.0.1:7888/DLC/");
+    auto agreed = RunVelmor("run " + Quoted(project / "app") + " --server http://127.0.0.1:9/DLC/ --data " + Quoted(dir / "data") + " --frames 5 --timeout 60");
+    EXPECT_EQ(agreed.exitCode, 4) << agreed.output;
+    EXPECT_NE(agreed.output.find("did not start its hot code within 5 frames"), std::string::npos) << agreed.output;
+}
+
+TEST_F(NewProject, RunEndsCleanlyOnASignalHeadless)
+{
+    for (int signal : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE(signal);
+        auto outputPath = (dir / "run.txt").string();
+        ChildProcess child({ "run", (project / "app").string(), "--headless", "--server", "http://127.0.0.1:9/DLC/", "--data", (dir / "data").string(), "--timeout", "60" },
+            outputPath);
+        ASSERT_TRUE(WaitFor([&] { return TestSupport::ReadFile(outputPath).find("press Updater/UpdateCanvas/Start") != std::string::npos; }))
+            << TestSupport::ReadFile(outputPath);
+        child.Signal(signal);
+        EXPECT_EQ(child.ExitCode(), 0) << TestSupport::ReadFile(outputPath);
+        EXPECT_NE(TestSupport::ReadFile(outputPath).find(signal == SIGINT ? "interrupted: stopping" : "terminated: stopping"), std::string::npos);
+    }
+}
+
+}
+}
