@@ -7,8 +7,15 @@
 #include "game/logic/raycast_2d_distributor.h"
 #include "game/logic/trigger_distributor.h"
 #include "game/localization/localized_text.h"
+#include "game/ui/click_close.h"
 #include "game/ui/hot_method_call.h"
+#include "game/ui/item_click.h"
+#include "game/ui/multi_btn_helper.h"
+#include "game/ui/notice_panel.h"
+#include "game/ui/scroll_text.h"
+#include "game/ui/scroll_with_page.h"
 #include "platform/engine/fields/component_fields.h"
+#include "platform/engine/ui/ui_event_fields.h"
 
 namespace Velmor::Core {
 
@@ -77,6 +84,84 @@ void Fields(IO& io, HotMethodCall& c)
     io("methodName", c.methodName);
 }
 
+template<typename IO>
+void Fields(IO& io, BtnMsg& c)
+{
+    io("btn", c.btn);
+    io("onSelectSprite", c.onSelectSprite);
+    io("onUnselectSrpite", c.onUnselectSrpite);
+    io("isSelect", c.isSelect);
+}
+
+template<typename IO>
+void Fields(IO& io, MultiBtnHelper& c)
+{
+    io("btnMsgs", c.btnMsgs);
+    io("isHasDefaultSelect", c.isHasDefaultSelect);
+    io("defaultSelectIndex", c.defaultSelectIndex);
+    io("maxCanvasOrder", c.maxCanvasOrder);
+    io("selectActionEvent", c.selectActionEvent);
+    io("isCustomSize", c.isCustomSize);
+    io("originSize", c.originSize);
+    io("clickSize", c.clickSize);
+}
+
+template<typename IO>
+void Fields(IO& io, ScrollWithPage& c)
+{
+    io("content", c.content);
+    io("perPageItemCount", c.perPageItemCount);
+    io("leftBtn", c.leftBtn);
+    io("rightBtn", c.rightBtn);
+    io("pagePrefab", c.pagePrefab);
+    io("pageParent", c.pageParent);
+    io("normalPageNumColor", c.normalPageNumColor);
+    io("activePageNumColor", c.activePageNumColor);
+    io("originSize", c.originSize);
+    io("activeSize", c.activeSize);
+    io("PageChangeEvent", c.PageChangeEvent);
+    io("currentPage", c.currentPage);
+    io("totalPage", c.totalPage);
+}
+
+template<typename IO>
+void Fields(IO& io, ClickClose& c)
+{
+    io("clickCloseEvent", c.clickCloseEvent);
+    io("closeBtn", c.closeBtn);
+}
+
+template<typename IO>
+void Fields(IO& io, ItemClick& c)
+{
+    io("clickEvent", c.clickEvent);
+}
+
+template<typename IO>
+void Fields(IO& io, NoticePanel& c)
+{
+    io("content", c.content);
+}
+
+}
+
+namespace UI {
+
+template<typename IO>
+void Fields(IO& io, ScrollText& c)
+{
+    io("text", c.text);
+    io("main", c.main);
+    io("temp", c.temp);
+    io("scrollRect", c.scrollRect);
+    io("mainRect", c.mainRect);
+    io("mask", c.mask);
+    io("tempRect", c.tempRect);
+    io("speed", c.speed);
+    io("isScrolled", c.isScrolled);
+    io("origin", c.origin);
+}
+
 }
 
 namespace Game {
@@ -91,6 +176,12 @@ void RegisterGameComponentTypes()
     Engine::RegisterComponent<Logic::TriggerDistributor>("Game.Logic.TriggerDistributor", Engine::StoredFields::None);
     Engine::RegisterComponent<Logic::AnimationEventDistributor>("Game.Logic.AnimationEventDistributor", Engine::StoredFields::None);
     Engine::RegisterComponent<Char::CharacterHelper>("Game.Char.CharacterHelper");
+    Engine::RegisterComponent<::UI::ScrollText>("UI.ScrollText");
+    Engine::RegisterComponent<UI::MultiBtnHelper>("Game.UI.MultiBtnHelper");
+    Engine::RegisterComponent<UI::ScrollWithPage>("Game.UI.ScrollWithPage");
+    Engine::RegisterComponent<UI::ClickClose>("Game.UI.ClickClose");
+    Engine::RegisterComponent<UI::ItemClick>("Game.UI.ItemClick");
+    Engine::RegisterComponent<UI::NoticePanel>("Game.UI.NoticePanel");
 }
 
 }

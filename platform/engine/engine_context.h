@@ -10,6 +10,7 @@
 #include "platform/engine/objects/scene_object.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/engine/objects/script_component.h"
+#include "platform/engine/lifecycle/tween.h"
 
 #include <chrono>
 #include <cstdint>
@@ -107,6 +108,16 @@ struct PrefsState {
     std::string loadedFrom;
 };
 
+// One running size tween (tween.cpp).
+struct SizeTweenState {
+    Ref<RectTransform> rect;
+    Vector2 from;
+    Vector2 to;
+    float duration = 0;
+    float elapsed = 0;
+    Ease ease = Ease::OutQuad;
+};
+
 struct EngineContext {
     EngineContext();
     // Frees what is left without notifications (process exit): objects first, while the lists
@@ -145,6 +156,7 @@ struct EngineContext {
     uint64_t nextRoutineId = 1;
     std::vector<InvokeState> invokes;
     std::vector<PendingDestroy> pendingDestroys;
+    std::vector<SizeTweenState> tweens;
 
     Logger logger;
     ApplicationState application;

@@ -5,6 +5,7 @@
 #include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/settings/player_prefs.h"
 #include "platform/engine/scenes/scene_manager.h"
+#include "platform/engine/lifecycle/tween.h"
 #include "platform/tasks/main_thread.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ void Runtime::Step(float deltaSeconds)
         clock.accumulator = 0;
 
     Lifecycle::RunPass<&ScriptComponent::Update>();
+    Tween::StepAll(float(scaled));
     Lifecycle::RunInvokes();
     Lifecycle::RunRoutines(Lifecycle::RoutinePhase::Frame);
     Lifecycle::RunPass<&ScriptComponent::LateUpdate>();

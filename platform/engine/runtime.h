@@ -15,7 +15,8 @@ namespace Engine {
 //  5. fixed steps: as many Time::fixedDeltaTime steps as the accumulated scaled time holds, each
 //     calling every started FixedUpdate, then the fixed-step systems (the 2D physics world with
 //     its trigger and collision notifications);
-//  6. Update; 7. delayed calls (Invoke) and routines waiting for a frame or for seconds;
+//  6. Update, then the size tweens (Tween); 7. delayed calls (Invoke) and routines waiting for a
+//     frame or for seconds;
 //  8. LateUpdate; 9. routines waiting for the end of the frame; 10. deferred destructions that are
 //  due; 11. settings changed this frame are saved.
 // Within a pass, components added during the pass wait for the next one; destroyed ones are skipped.

@@ -11,6 +11,7 @@
 #include "platform/engine/ui/input_field.h"
 #include "platform/engine/ui/scroll_rect.h"
 #include "platform/engine/ui/slider.h"
+#include "platform/engine/ui/sprite_source.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/ui/toggle.h"
 #include "platform/engine/ui/control_fields.h"
@@ -35,29 +36,18 @@ void SpriteField(IO& io, Image& image)
     io.Custom(
         "sprite",
         [&](json const& v, FieldReader& reader) {
-            if (!v.is_object())
-                throw FieldError("must be {\"bundle\": file, \"asset\": path}, a reference or null");
-            if (v.contains("$ref") || v.contains("$handle")) {
-                image.sprite = reader.ResolveAs<Sprite>(v);
-                return;
-            }
-            auto bundle = v.find("bundle");
-            auto asset = v.find("asset");
-            if (v.size() != 2 || bundle == v.end() || asset == v.end() || !bundle->is_string() || !asset->is_string())
-                throw FieldError("needs \"bundle\" and \"asset\" strings");
-            image.spriteBundle = bundle->template get<std::string>();
-            image.spritePath = asset->template get<std::string>();
-            if (auto found = Toolkit::ResolveSprite(image.spriteBundle, image.spritePath))
-                image.sprite = found.Value();
-            else
+            SpriteSource source;
+            FieldCodec<SpriteSource>::Read(v, source, reader);
+            image.sprite = source.sprite;
+            image.spriteBundle = source.bundle;
+            image.spritePath = source.path;
+            if (source.IsUnresolved())
                 Debug::LogError("UI: " + Detail::PathOf(image.gameObject()) + ": Engine.UI.Image: sprite \"" + image.spritePath + "\" of bundle \""
-                        + image.spriteBundle + "\" not found: " + found.GetError().message + "; the image is not drawn",
+                        + image.spriteBundle + "\" not found: " + source.error + "; the image is not drawn",
                     &image);
         },
         [&](FieldWriter& writer) -> json {
-            if (!image.spritePath.empty())
-                return { { "bundle", image.spriteBundle }, { "asset", image.spritePath } };
-            return writer.Reference(image.sprite.Get());
+            return FieldCodec<SpriteSource>::Write({ image.sprite, image.spriteBundle, image.spritePath, {} }, writer);
         });
 }
 
