@@ -6,6 +6,7 @@
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
 #include "hotobjects/tools.h"
+#include "hotobjects/ui/ui_component_types.h"
 #include "content/runtime/time_await_helper.h"
 #include "content/runtime/value_helper.h"
 #include "host/log/managed_error.h"
@@ -348,6 +349,7 @@ void RegisterHotObjectCalls()
 void RegisterHotObjectComponentTypes()
 {
     ClassBind::RegisterComponentType();
+    Pro::Runtime::UI::RegisterUIComponentTypes();
 }
 
 Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain)

@@ -11,7 +11,8 @@ namespace Velmor::Core {
 // first runs (LifeCycleMgr::Initialize does). Main thread.
 void RegisterHotObjectCalls();
 
-// Registers the component types stored in scene files ("Velmor.Core.ClassBind"). Main thread.
+// Registers the component types stored in scene files ("Velmor.Core.ClassBind" and the UI binders
+// of Velmor.Pro.Runtime.UI). Main thread.
 void RegisterHotObjectComponentTypes();
 
 // Registers the two cross-binding adaptors of this layer with a domain: ComponentAdapter (for

@@ -4,8 +4,10 @@
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/dropdown.h"
 #include "platform/engine/ui/event_trigger.h"
+#include "platform/engine/ui/image.h"
 #include "platform/engine/ui/input_field.h"
 #include "platform/engine/ui/slider.h"
+#include "platform/engine/ui/text.h"
 #include "platform/engine/ui/toggle.h"
 #include "platform/engine/ui/ui_event_fields.h"
 
