@@ -1,5 +1,7 @@
 #include "tools/app_host.h"
 
+#include "platform/core/strict_json.h"
+
 #include "content/pack/source_path.h"
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
@@ -57,9 +59,10 @@ Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
     auto text = config.ReadText("app.json", "app.json");
     if (!text)
         return Velmor::Error { text.GetError().message };
-    auto json = nlohmann::json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return Velmor::Error { (dir / "app.json").string() + " is not a JSON object" };
+    auto read = Velmor::ReadStrictJson(text.Value(), "app.json");
+    if (!read || !read->is_object())
+        return Velmor::Error { (dir / "app.json").string() + " is not a JSON object" + (read ? std::string() : " (" + read.GetError().message + ")") };
+    auto json = std::move(read).Value();
     try {
         config.version = json.value("version", config.version);
         config.contentServer = json.value("contentServer", config.contentServer);

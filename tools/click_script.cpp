@@ -4,6 +4,7 @@
 #include "tools/app_host.h"
 
 #include "platform/core/regular_file.h"
+#include "platform/core/strict_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +26,11 @@ Velmor::Result<ClickScript> ClickScript::Read(std::filesystem::path const& path)
 
 Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
 {
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("steps") || !json["steps"].is_array())
+    auto read = Velmor::ReadStrictJson(text, "click script");
+    if (!read)
+        return Velmor::Error { "not a click script ({\"steps\": [...]}): " + read.GetError().message };
+    auto json = std::move(read).Value();
+    if (!json.is_object() || !json.contains("steps") || !json["steps"].is_array())
         return Velmor::Error { "not a click script ({\"steps\": [...]})" };
     if (json["steps"].size() > 64)
         return Velmor::Error { "more than 64 steps" };

@@ -7,7 +7,7 @@
 #include "platform/engine/objects/script_component.h"
 #include "platform/engine/lifecycle/time.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/engine/engine_exception_info.h"
+#include "host/log/managed_error.h"
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_completion_source.h"
@@ -68,7 +68,7 @@ void Call(Interp::Domain* domain, Interp::Instance instance, Interp::Method meth
         if (!object)
             return;
         if (auto ran = domain->Invoke(method, Interp::Value(instance)); !ran)
-            Engine::Debug::LogException(Interp::ToExceptionInfo(ran.GetError()));
+            Engine::Debug::LogException(Velmor::Core::ToExceptionInfo(ran.GetError()));
     });
 }
 

@@ -5,7 +5,7 @@
 #include "platform/engine/objects/notification_args.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
-#include "platform/interp/engine/engine_exception_info.h"
+#include "host/log/managed_error.h"
 
 #include <array>
 
@@ -40,7 +40,7 @@ Engine::NotificationArgs ToNotification(Interp::Value const* value)
 
 void LogException(Interp::Error const& error)
 {
-    Engine::Debug::LogException(Interp::ToExceptionInfo(error));
+    Engine::Debug::LogException(Velmor::Core::ToExceptionInfo(error));
 }
 
 // The arguments after the receiver: name, then a value and/or a send-option by overload.

@@ -3,6 +3,7 @@
 #include "content/format/bundle_file_name.h"
 #include "content/pack/source_path.h"
 #include "content/format/package_file_names.h"
+#include "platform/core/strict_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,107 +26,6 @@ constexpr std::string_view kDefaultAssemblyBundle = "hotupdatescripts";
 // Errors of one pack file, with the JSON location of the value at fault.
 struct ParseError {
     std::string message;
-};
-
-// Builds the document like the library's own parser, and also refuses what it lets through: a field
-// given twice in one object (the library keeps the last) and a number out of double range (the
-// library raises that apart from its syntax errors). Both are reported with the value's place.
-class CheckedJsonReader {
-public:
-    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
-
-    explicit CheckedJsonReader(Json& root)
-        : _dom(root, false)
-    {
-    }
-
-    std::string const& Failure() const { return _failure; }
-
-    bool null() { return Value() && _dom.null(); }
-    bool boolean(bool value) { return Value() && _dom.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return Value() && _dom.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Value() && _dom.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, Json::string_t const& text) { return Value() && _dom.number_float(value, text); }
-    bool string(Json::string_t& value) { return Value() && _dom.string(value); }
-    bool binary(Json::binary_t& value) { return Value() && _dom.binary(value); }
-    bool start_object(std::size_t size)
-    {
-        if (!Value())
-            return false;
-        _frames.push_back({ false, 0, {}, {} });
-        return _dom.start_object(size);
-    }
-    bool key(Json::string_t& name)
-    {
-        auto& frame = _frames.back();
-        frame.key.clear(); // the place is now the object's own
-        if (!frame.keys.insert(name).second) {
-            _failure = Place() + ": field \"" + name + "\" is given twice";
-            return false;
-        }
-        frame.key = name;
-        return _dom.key(name);
-    }
-    bool end_object()
-    {
-        _frames.pop_back();
-        return _dom.end_object();
-    }
-    bool start_array(std::size_t size)
-    {
-        if (!Value())
-            return false;
-        _frames.push_back({ true, 0, {}, {} });
-        return _dom.start_array(size);
-    }
-    bool end_array()
-    {
-        _frames.pop_back();
-        return _dom.end_array();
-    }
-    bool parse_error(std::size_t, std::string const& token, nlohmann::detail::exception const& error)
-    {
-        if (dynamic_cast<Json::out_of_range const*>(&error)) {
-            Value();
-            _failure = Place() + ": the number " + token + " is out of range";
-        } else {
-            _failure = std::string("the pack file is not valid JSON: ") + error.what();
-        }
-        return false;
-    }
-
-private:
-    struct Frame {
-        bool array = false;
-        size_t values = 0; // values begun so far in an array
-        std::string key; // the field being read in an object
-        std::set<std::string> keys;
-    };
-
-    // A value begins at the current place.
-    bool Value()
-    {
-        if (!_frames.empty() && _frames.back().array)
-            ++_frames.back().values;
-        return true;
-    }
-
-    // Where the value being read sits, as the pack file's errors name places: bundles[0].file.
-    std::string Place() const
-    {
-        std::string place;
-        for (auto const& frame : _frames) {
-            if (frame.array)
-                place += "[" + std::to_string(frame.values == 0 ? 0 : frame.values - 1) + "]";
-            else if (!frame.key.empty())
-                place += (place.empty() ? "" : ".") + frame.key;
-        }
-        return place.empty() ? "pack file" : place;
-    }
-
-    Dom _dom;
-    std::vector<Frame> _frames;
-    std::string _failure;
 };
 
 [[noreturn]] void Fail(std::string const& where, std::string const& what)
@@ -493,14 +393,14 @@ std::string_view PackageTypeWord(PackageType type)
 
 Velmor::Result<PackFile> PackFile::Parse(std::string_view text, PackOverrides const& overrides)
 {
-    Json json;
-    CheckedJsonReader reader(json);
-    if (!Json::sax_parse(text, &reader)) {
-        auto const& failure = reader.Failure();
-        if (failure.rfind("the pack file", 0) == 0)
-            return Velmor::Error { failure };
+    auto document = Velmor::ReadStrictJson(text, "pack file");
+    if (!document) {
+        auto const& failure = document.GetError().message;
+        if (failure.starts_with("not valid JSON"))
+            return Velmor::Error { "the pack file is " + failure };
         return Velmor::Error { "bad pack file: " + failure };
     }
+    Json json = std::move(document).Value();
     try {
         CheckKeys(json, "pack file", { "package", "version", "packageType", "buildTime", "xorKey", "bundles", "shaders", "hotAssembly" });
         PackFile pack;

@@ -2,6 +2,7 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/core/regular_file.h"
+#include "platform/core/strict_json.h"
 
 #include "platform/tasks/delay.h"
 
@@ -53,9 +54,10 @@ Velmor::Result<LocalTapClient::Settings> LocalTapClient::ParseSettings(std::stri
 {
     if (text.size() > kMaxSettingsBytes)
         return Velmor::Error { "TapTap settings: larger than 64 KiB" };
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return Velmor::Error { "TapTap settings: not a JSON object" };
+    auto document = Velmor::ReadStrictJson(text, "TapTap settings");
+    if (!document || !document->is_object())
+        return Velmor::Error { "TapTap settings: not a JSON object" + (document ? std::string() : " (" + document.GetError().message + ")") };
+    auto json = std::move(document).Value();
     Settings settings;
     std::string key;
     try {
@@ -144,9 +146,10 @@ std::optional<TapAccount> LocalTapClient::ReadSession() const
     auto text = Velmor::ReadRegularFileText(_sessionPath, kMaxSettingsBytes);
     if (!text)
         return std::nullopt;
-    auto json = nlohmann::json::parse(text.Value(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    auto read = Velmor::ReadStrictJson(text.Value(), "session");
+    if (!read || !read->is_object())
         return std::nullopt;
+    auto json = std::move(read).Value();
     try {
         return ParseAccount(json);
     } catch (nlohmann::json::exception const&) {

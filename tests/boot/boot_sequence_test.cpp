@@ -287,6 +287,13 @@ TEST_F(BootSequenceTest, AnErrorInOneReceiverOfAnUpwardOrBroadcastMessageIsLogge
         auto exceptions = log.Lines(Engine::LogType::Exception);
         ASSERT_EQ(exceptions.size(), 1u) << c.method;
         EXPECT_NE(exceptions[0].find("ping failed"), std::string::npos) << exceptions[0];
+        // In the shape of every other hot exception: the interpreted trace under "StackTrace".
+        auto const& entries = log.Entries();
+        auto thrown = std::find_if(entries.begin(), entries.end(), [](auto const& e) { return e.type == Engine::LogType::Exception; });
+        ASSERT_NE(thrown, entries.end());
+        auto trace = thrown->exception->data.find("StackTrace");
+        ASSERT_NE(trace, thrown->exception->data.end()) << c.method;
+        EXPECT_NE(trace->second.find("Ping"), std::string::npos) << trace->second;
     }
 }
 

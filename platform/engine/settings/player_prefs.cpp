@@ -2,6 +2,7 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/core/regular_file.h"
+#include "platform/core/strict_json.h"
 
 #include "platform/engine/application.h"
 #include "platform/engine/log/debug.h"
@@ -71,7 +72,10 @@ PrefsState& Loaded()
     try {
         if (!text)
             throw std::runtime_error(text.GetError().message);
-        auto document = json::parse(text.Value());
+        auto read = Velmor::ReadStrictJson(text.Value(), "settings");
+        if (!read)
+            throw std::runtime_error(read.GetError().message);
+        auto document = std::move(read).Value();
         auto const& values = document.at("values");
         for (auto it = values.begin(); it != values.end(); ++it) {
             auto const& entry = it.value();

@@ -1,6 +1,7 @@
 #include "platform/engine/ui/scripted_input.h"
 
 #include "platform/core/regular_file.h"
+#include "platform/core/strict_json.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/lifecycle/time.h"
@@ -198,9 +199,13 @@ Velmor::Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Parse(std::string_
     std::string source(sourceName);
     if (json.size() > kMaxFileBytes)
         return Velmor::Error { source + ": the scripted input is larger than 4 MiB" };
-    auto document = nlohmann::json::parse(json, nullptr, false);
-    if (document.is_discarded())
-        return Velmor::Error { source + ": not valid JSON" };
+    auto read = Velmor::ReadStrictJson(json, "the document");
+    if (!read) {
+        auto const& why = read.GetError().message;
+        // The library's own syntax message says nothing a script's author can act on.
+        return Velmor::Error { source + ": " + (why.starts_with("not valid JSON") ? std::string("not valid JSON") : why) };
+    }
+    auto document = std::move(read).Value();
     nlohmann::json const* list = &document;
     if (document.is_object()) {
         auto events = document.find("events");

@@ -1,0 +1,49 @@
+#include "platform/core/strict_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(StrictJson, RefusesWhatTheLibraryWouldLetThroughAndNamesThePlace)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        char const* error; // null: accepted
+    };
+    std::string deep(300, '[');
+    deep += std::string(300, ']');
+    std::string deepEnough(256, '[');
+    deepEnough += std::string(256, ']');
+    Case const cases[] = {
+        { "an object", R"({ "a": [1, 2.5, "x", null, true], "b": { "c": {} } })", nullptr },
+        { "a scalar document", "42", nullptr },
+        { "the same key in two objects", R"([{ "a": 1 }, { "a": 2 }])", nullptr },
+        { "a field given twice", R"({ "a": 1, "a": 2 })", "doc: field \"a\" is given twice" },
+        { "a nested field given twice", R"({ "list": [{}, { "k": 1, "k": 2 }] })", "list[1]: field \"k\" is given twice" },
+        { "a number out of range", R"({ "list": [1, 2, -1e999] })", "list[2]: the number -1e999 is out of range" },
+        { "a field's number out of range", R"({ "v": 1e400 })", "v: the number 1e400 is out of range" },
+        { "too deep", deep, "nested deeper than 256 levels" },
+        { "as deep as allowed", deepEnough, nullptr },
+        { "syntax", R"({ "a": )", "not valid JSON: " },
+        { "trailing content", R"({} {})", "not valid JSON: " },
+        { "invalid UTF-8", "[\"\xff\"]", "not valid JSON: " },
+        { "empty", "", "not valid JSON" },
+    };
+    for (auto const& c : cases) {
+        auto read = Velmor::ReadStrictJson(c.text, "doc");
+        if (!c.error) {
+            EXPECT_TRUE(read) << c.name << ": " << read.GetError().message;
+            if (read) {
+                EXPECT_EQ(read.Value(), nlohmann::json::parse(c.text)) << c.name;
+            }
+        } else {
+            ASSERT_FALSE(read) << c.name;
+            EXPECT_NE(read.GetError().message.find(c.error), std::string::npos) << c.name << ": " << read.GetError().message;
+        }
+    }
+}
+
+}
