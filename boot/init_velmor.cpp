@@ -53,19 +53,24 @@ BootState& State()
 [[maybe_unused]] bool const registered = Velmor::ProcessState::Register("InitVelmor", Velmor::ProcessState::Stage::Facades, [] { InitVelmor::ResetStatics(); });
 
 // Downloaded code runs only when it carries the signature of the publisher's key; a package that
-// ships with the application (Local) or the project's own files (Develop) need none.
-Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey)
+// ships with the application (Local) or the project's own files (Develop) need none. A signed
+// statement that the content tool verified the image, against the binding assemblies this domain
+// has, spares the verifier on exactly the bytes it names.
+Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey, Interp::Domain const& domain)
 {
     if (Tolva::AssetComponentConfig::AssetLoadMode != Tolva::AssetLoadMode::Build)
         return {};
     auto signature = DllMgr::GetDllSignatureBytes(InitVelmor::DllName);
     std::string why;
-    if (!signature)
+    if (!signature) {
         why = DllMgr::GetDllSignatureInRuntimePath(InitVelmor::DllName) + " is missing";
-    else if (auto verified = VerifyHotAssemblySignature(image, *signature, publicKey); !verified)
+    } else if (auto verified = VerifyHotAssemblySignature(image, *signature, publicKey); !verified) {
         why = verified.GetError().message;
-    else
+    } else {
+        if (auto const& statement = verified.Value(); statement && statement->bindings == domain.BindingsIdentity())
+            Interp::Domain::AcceptVerifiedImage(statement->image);
         return {};
+    }
     return Velmor::Error { HostError(HostErrorKind::Verification, why + ": the hot assembly is not run").FullText() };
 }
 
@@ -176,7 +181,7 @@ void InitVelmor::LoadHotFixAssembly()
 
     auto loaded = [&]() -> Velmor::Result<void> {
         try {
-            TRY(CheckSignature(bytes, publicKey));
+            TRY(CheckSignature(bytes, publicKey, domain));
             _fs = std::make_unique<VStream>(bytes, key);
             if (!symbolBytes.empty())
                 _pdb = std::make_unique<Interp::MemoryStream>(Interp::MemoryStream::FromBytes(symbolBytes));

@@ -4,6 +4,7 @@
 // game time and prints what happened. velmor run: an application folder in real time.
 
 #include "tools/commands.h"
+#include "tools/pack_verifier.h"
 #include "tools/frame_watchdog.h"
 #include "tools/printable_log_handler.h"
 
@@ -219,6 +220,10 @@ int RunDemo(DemoOptions const& options)
     std::string serverUrl = options.server;
     if (serverUrl.empty()) {
         Tolva::Pack::PackRequest request { stage, stage / "Main.pack.json", dataDir / "server", {}, std::nullopt };
+        if (auto verified = VerifyPackedAssembly(request); !verified) {
+            std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", verified.GetError().message.c_str());
+            return 2;
+        }
         auto packed = Tolva::Pack::RunPack(request);
         if (!packed) {
             std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", packed.GetError().message.c_str());

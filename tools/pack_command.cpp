@@ -1,6 +1,7 @@
 #include "content/pack/pack_run.h"
 #include "content/format/verify_helper.h"
 #include "tools/commands.h"
+#include "tools/pack_verifier.h"
 #include "tools/printable_text.h"
 #include "tools/script_compiler.h"
 
@@ -60,6 +61,10 @@ int RunPackCommand(PackArguments const& arguments, CLI::App const& command)
             if (PrintCompileOutcome("velmor pack", built.Value()) != 0)
                 return 1;
         }
+    }
+    if (auto verified = VerifyPackedAssembly(request); !verified) {
+        std::fprintf(stderr, "velmor pack: %s\n", Printable(verified.GetError().message, LineBreaks::Keep).c_str());
+        return 1;
     }
     auto outcome = Tolva::Pack::RunPack(request);
     if (!outcome) {

@@ -1,10 +1,11 @@
 // boot-cold, instantiate-100, hot-reload-50 and symbols-dispatch-10k (bench_boot --figures [NAME...];
 // `--figures probe` prints what a bare domain costs instead):
 // - boot-cold: LoadHotUpdateCallback from its start to HotUpdateLoadedHelper.Init with a 1 MiB hot
-//   assembly (Develop mode: encrypted, then decrypted through VStream) and a game scene of 200
-//   bindings; peer: loading the same plain image into a new domain alone. The split (decrypt, load,
-//   registrations, bindings, entries) is measured piece by piece, and the same boot with the JIT
-//   compiling every method at load shows what the lazy flag saves.
+//   assembly and a game scene of 200 bindings, as a device boots: Build mode, the package packed and
+//   signed by velmor pack at build time (so the verifier ran there, and its signed statement
+//   vouches for the image), decrypted through VStream; peer: the same boot again in this process.
+//   The split (decrypt, load, registrations, bindings, entries) is measured piece by piece, and the
+//   same boot with the JIT compiling every method at load shows what the lazy flag saves.
 // - instantiate-100: cloning a scene object that carries 10 interpreted components through the
 //   interpreted Instantiate, against the engine cloning one with 10 native components (medians of
 //   7 alternating rounds of 100).
@@ -19,11 +20,14 @@
 #include "host/hotcode/v_stream.h"
 #include "startup/host_root.h"
 
+#include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "platform/engine/fields/component_registry.h"
 #include "platform/engine/log/logger.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/log/log_handler.h"
+#include "platform/engine/application.h"
+#include "platform/tasks/block_on.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/objects/scene_object.h"
@@ -145,20 +149,61 @@ struct Marker final : Velmor::Interface::IRegisterHelper {
     void Register(Interp::Domain&) override { g_registrationsDone = Clock::now(); }
 };
 
+// The package velmor pack made at build time, initialised as a download in the data directory; the
+// mode goes back to Develop (the other figures' project) when this ends.
+struct Device {
+    Device()
+    {
+        Engine::Application::SetPersistentDataPath((fs::path(VELMOR_BOOT_BENCH_DIR) / "device").string());
+        Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Build;
+        Tolva::AssetComponentConfig::DefaultBundlePackageName = "Main";
+        ready = Tasks::BlockOn(Tolva::AssetComponent::Initialize("Main"));
+        auto key = ReadBytes(fs::path(VELMOR_BOOT_BENCH_DIR) / "keys/release.pub");
+        publicKey.assign(key.begin(), key.end());
+    }
+    ~Device()
+    {
+        Tolva::AssetComponent::UnInitializeAll();
+        Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
+    }
+    bool ready = false;
+    std::string publicKey;
+};
+
+// Opens the first and the game scene and gives the controller the device's public key.
+void OpenScenes(Device const& device)
+{
+    (void)Engine::SceneManager::LoadScene(0);
+    (void)Engine::SceneManager::LoadScene(1);
+    InitVelmor::Instance()->publicKey = device.publicKey;
+}
+
 void BootCold()
 {
     ScopedRegistrationClass marker("Bench.Marker", [] () -> std::unique_ptr<Velmor::Interface::IRegisterHelper> { return std::make_unique<Marker>(); });
-    (void)Engine::SceneManager::LoadScene(0);
-    (void)Engine::SceneManager::LoadScene(1);
+    Device device;
+    if (!device.ready) {
+        std::fprintf(stderr, "boot-cold: the bench's package in %s/device does not initialise\n", VELMOR_BOOT_BENCH_DIR);
+        return;
+    }
+    OpenScenes(device);
     auto start = Clock::now();
     InitVelmor::Instance()->LoadHotUpdateCallback();
     double total = Ms(start);
     double throughRegistrations = std::chrono::duration<double, std::milli>(g_registrationsDone - start).count();
     double afterRegistrations = total - throughRegistrations;
+    bool booted = InitVelmor::Success();
     InitVelmor::HotReload();
     // The same boot again in this process: what stays once the process is warm.
-    double warm = BootOnce();
+    OpenScenes(device);
+    auto warmStart = Clock::now();
+    InitVelmor::Instance()->LoadHotUpdateCallback();
+    double warm = Ms(warmStart);
     InitVelmor::HotReload();
+    if (!booted) {
+        std::fprintf(stderr, "boot-cold: the boot did not load the hot assembly\n");
+        return;
+    }
 
     // Decrypting and registering alone; the load is the rest of the time up to the registrations' end.
     auto plain = ReadBytes(fs::path(VELMOR_BOOT_BENCH_DIR) / "BootBench.dll");
@@ -178,7 +223,11 @@ void BootCold()
     double load = throughRegistrations - registrations - decrypt;
 
     // With every method compiled at load.
-    double immediate = BootOnce(InitVelmor::OstrelJITFlag::JITImmediately);
+    OpenScenes(device);
+    InitVelmor::Instance()->useJIT = InitVelmor::OstrelJITFlag::JITImmediately;
+    auto immediateStart = Clock::now();
+    InitVelmor::Instance()->LoadHotUpdateCallback();
+    double immediate = Ms(immediateStart);
     InitVelmor::HotReload();
 
     char note[300];

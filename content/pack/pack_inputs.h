@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/format/assembly_signature_file.h"
 #include "content/pack/pack_file.h"
 #include "platform/core/result.h"
 
@@ -22,6 +23,10 @@ struct PackInputs {
     std::filesystem::path sourceDir;
     std::string buildTime;
     PackSecrets secrets;
+    // The verifier's verdict on the plain hot assembly; with a signing key it is signed into the
+    // assembly's signature file, so that a device need not verify the image again. It must name
+    // the bytes the pack reads.
+    std::optional<VerifiedImage> verifiedImage;
 };
 
 // Whether a key file's final line break belongs to the key. Text keys are often saved with one;

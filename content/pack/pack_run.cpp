@@ -2,6 +2,7 @@
 
 #include "content/pack/package_writer.h"
 #include "content/pack/pack_inputs.h"
+#include "content/pack/source_path.h"
 
 #include "platform/core/regular_file.h"
 
@@ -14,9 +15,7 @@ namespace {
 // A pack file lists paths, not contents; far larger than any real one.
 constexpr uint64_t kPackFileMaxBytes = uint64_t(64) << 20;
 
-}
-
-Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
+Velmor::Result<PackFile> ReadPackFile(PackRequest const& request)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(request.sourceDir, error))
@@ -24,16 +23,34 @@ Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
     auto text = Velmor::ReadRegularFile(request.packFile.string(), kPackFileMaxBytes);
     if (!text)
         return Velmor::Error { "cannot read the pack file: " + text.GetError().message };
-
     auto pack = PackFile::Parse(std::string_view(reinterpret_cast<char const*>(text->data()), text->size()), request.overrides);
     if (!pack)
         return Velmor::Error { request.packFile.string() + ": " + pack.GetError().message };
+    return pack;
+}
+
+}
+
+Velmor::Result<std::optional<std::vector<uint8_t>>> ReadPackedAssembly(PackRequest const& request)
+{
+    auto pack = TRY(ReadPackFile(request));
+    if (!pack.hotAssembly)
+        return std::optional<std::vector<uint8_t>> {};
+    // The secrets first, as RunPack reads them: their errors come before the assembly's.
+    TRY(ReadSecrets(pack, request.sourceDir));
+    auto bytes = TRY(ReadSourceFile(request.sourceDir, pack.hotAssembly->dll, "hotAssembly.dll", Velmor::kAssemblyFileMaxBytes));
+    return std::optional<std::vector<uint8_t>>(std::move(bytes));
+}
+
+Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
+{
+    auto pack = TRY(ReadPackFile(request));
     // Before anything else can fail, so that a package a killed run left moved aside is back.
     RecoverPackageDirectories(request.outRoot);
-    auto buildTime = TRY(ResolveBuildTime(request.buildTime, pack->buildTime, std::getenv("SOURCE_DATE_EPOCH")));
-    auto secrets = TRY(ReadSecrets(pack.Value(), request.sourceDir));
-    PackInputs inputs { request.sourceDir, std::move(buildTime), std::move(secrets) };
-    auto built = TRY(BuildPackage(pack.Value(), inputs));
+    auto buildTime = TRY(ResolveBuildTime(request.buildTime, pack.buildTime, std::getenv("SOURCE_DATE_EPOCH")));
+    auto secrets = TRY(ReadSecrets(pack, request.sourceDir));
+    PackInputs inputs { request.sourceDir, std::move(buildTime), std::move(secrets), request.verifiedImage };
+    auto built = TRY(BuildPackage(pack, inputs));
     auto written = TRY(WritePackageDirectory(built, request.outRoot));
     return PackOutcome { std::move(written), std::move(built) };
 }

@@ -1,5 +1,6 @@
 #include "content/pack/package_builder.h"
 
+#include "content/format/assembly_signature_file.h"
 #include "content/format/file_hashes.h"
 #include "content/pack/manifest_text.h"
 #include "content/pack/source_path.h"
@@ -82,7 +83,7 @@ struct AssemblyFiles {
     std::vector<uint8_t> signature;
 };
 
-Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSecrets const& secrets, SourceReader& reader)
+Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSecrets const& secrets, std::optional<VerifiedImage> const& verified, SourceReader& reader)
 {
     if (!secrets.aesKey)
         return Velmor::Error { "the hot assembly's AES key was not read" };
@@ -103,7 +104,18 @@ Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSec
         auto signature = Crypto::Ed25519Sign(files.encrypted, privateKey.Value());
         if (!signature)
             return Velmor::Error { "signing key: " + signature.GetError().message };
-        files.signature.assign(signature->begin(), signature->end());
+        AssemblySignatureFile signatureFile;
+        signatureFile.imageSignature.assign(signature->begin(), signature->end());
+        if (verified) {
+            if (verified->image != Crypto::Sha256Of(DecryptedImageOf(*dll)))
+                return Velmor::Error { "hotAssembly.dll \"" + assembly.dll + "\" changed after it was verified" };
+            signatureFile.statement = FormatVerifiedImage(*verified);
+            auto vouch = Crypto::Ed25519Sign(Crypto::AsBytes(signatureFile.statement), privateKey.Value());
+            if (!vouch)
+                return Velmor::Error { "signing key: " + vouch.GetError().message };
+            signatureFile.statementSignature.assign(vouch->begin(), vouch->end());
+        }
+        files.signature = ComposeAssemblySignatureFile(signatureFile);
     }
     return files;
 }
@@ -138,7 +150,7 @@ Velmor::Result<BuiltPackage> BuildPackage(PackFile const& pack, PackInputs const
     if (pack.hotAssembly) {
         if (pack.hotAssembly->signingKey.IsSet() != secrets.signingKeyPem.has_value())
             return Velmor::Error { "the signing key named by the pack file was not read" };
-        auto built = TRY(BuildAssembly(*pack.hotAssembly, secrets, reader));
+        auto built = TRY(BuildAssembly(*pack.hotAssembly, secrets, inputs.verifiedImage, reader));
         assembly = std::move(built);
     }
 

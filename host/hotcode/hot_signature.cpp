@@ -31,18 +31,26 @@ Velmor::Result<Crypto::Ed25519PublicKey> ParsePublicKey(std::string_view text)
 
 }
 
-Velmor::Result<void> VerifyHotAssemblySignature(std::span<uint8_t const> image, std::span<uint8_t const> signature, std::string_view publicKey)
+Velmor::Result<std::optional<Tolva::VerifiedImage>> VerifyHotAssemblySignature(std::span<uint8_t const> image, std::span<uint8_t const> signatureFile, std::string_view publicKey)
 {
     if (WithoutSpaces(publicKey).empty())
         return Velmor::Error { "no publicKey is set to check the hot assembly with" };
     auto key = ParsePublicKey(publicKey);
     if (!key)
         return Velmor::Error { "publicKey is not an Ed25519 public key (PEM or Base64 of 32 bytes)" };
-    if (signature.size() != Crypto::kEd25519SignatureSize)
-        return Velmor::Error { "the signature has " + std::to_string(signature.size()) + " bytes, not 64" };
-    if (!Crypto::Ed25519Verify(image, signature, key.Value()))
+    auto file = Tolva::ParseAssemblySignatureFile(signatureFile);
+    if (!file)
+        return file.GetError();
+    if (!Crypto::Ed25519Verify(image, file->imageSignature, key.Value()))
         return Velmor::Error { "the signature does not match the hot assembly" };
-    return {};
+    if (file->statement.empty())
+        return std::optional<Tolva::VerifiedImage> {};
+    if (!Crypto::Ed25519Verify(Crypto::AsBytes(file->statement), file->statementSignature, key.Value()))
+        return Velmor::Error { "the signature of the verified statement does not match" };
+    auto statement = Tolva::ParseVerifiedImage(file->statement);
+    if (!statement)
+        return statement.GetError();
+    return std::optional<Tolva::VerifiedImage>(std::move(statement).Value());
 }
 
 }

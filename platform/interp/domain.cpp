@@ -178,6 +178,28 @@ Result<void> Domain::LoadBindings()
     return {};
 }
 
+std::string Domain::BindingsIdentity() const
+{
+    std::string identity;
+    for (Assembly const& binding : _bindingAssemblies) {
+        if (!identity.empty())
+            identity += ',';
+        char const* guid = mono_image_get_guid(binding.Image());
+        identity += binding.Name() + ":" + (guid ? guid : "");
+    }
+    return identity;
+}
+
+void Domain::AcceptVerifiedImage(Crypto::Sha256Digest const& image)
+{
+    Registry().verifiedImages.insert(image);
+}
+
+bool Domain::IsVerifiedImage(Crypto::Sha256Digest const& image)
+{
+    return Registry().verifiedImages.contains(image);
+}
+
 Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
 {
     auto bytes = TRY(ReadWhole(code, "the assembly image"));
@@ -248,7 +270,8 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     }
     // The verifier loads every method of the image, which costs time and memory that a domain never
     // gives back; the same bytes, verified once in this process (a hot reload loads the same build
-    // again), are not verified again. Only the digest is kept.
+    // again) or vouched for by a signed statement of the tool that verified them, are not verified
+    // again. Only the digest is kept.
     auto& verified = Registry().verifiedImages;
     if (!verified.contains(codeDigest)) {
         TRY(Internal::VerifyCode(image));

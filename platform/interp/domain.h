@@ -9,6 +9,7 @@
 #include "platform/interp/stream.h"
 #include "platform/interp/type.h"
 #include "platform/interp/value.h"
+#include "platform/crypto/sha256.h"
 
 #include <any>
 #include <functional>
@@ -82,6 +83,14 @@ public:
     Result<Assembly> LoadAssembly(Stream& code, Stream* symbols = nullptr);
     // The binding assemblies (the engine's, the framework's, the bridge's), in load order.
     std::vector<Assembly> const& BindingAssemblies() const { return _bindingAssemblies; }
+    // The binding assemblies as "Name:module id" joined by ",": what the verifier's verdict on a hot
+    // image depends on besides the image (a rebuilt binding assembly has another module id).
+    std::string BindingsIdentity() const;
+    // Records that the image with this SHA-256 passed the verifier elsewhere (a statement the
+    // publisher signed vouches for it): loading exactly those bytes skips the verifier. Process-wide.
+    static void AcceptVerifiedImage(Crypto::Sha256Digest const& image);
+    // Whether an image with this SHA-256 passed the verifier in this process or was vouched for.
+    static bool IsVerifiedImage(Crypto::Sha256Digest const& image);
     // The hot assemblies, in load order.
     std::vector<Assembly> const& HotAssemblies() const { return _hotAssemblies; }
     // Every type of the hot assemblies, in load and definition order. Listed on first use: a boot

@@ -1,4 +1,7 @@
+#include "content/format/assembly_signature_file.h"
 #include "content/format/file_hashes.h"
+#include "content/format/verify_helper.h"
+#include "platform/crypto/hex.h"
 #include "platform/crypto/ed25519.h"
 #include "platform/crypto/sha256.h"
 #include "content/pack/pack_run.h"
@@ -159,6 +162,8 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
             "5000 bytes exceed the size cap of 4096 bytes" },
         { "a 10 GB sparse assembly", withAssembly, [](auto const& source) { WriteSparse(source.source / "bin/H.dll", uint64_t(10) << 30); }, "",
             "10737418240 bytes exceed the size cap of 268435456 bytes" },
+        { "an assembly that is no image", withAssembly, [](auto const& source) { source.dir.Write("src/bin/H.dll", "MZ assembly"); }, "",
+            "the hot assembly does not pass the verifier: System.BadImageFormatException: invalid assembly image" },
         { "a directory as the assembly", withAssembly, [](auto const& source) {
                 std::filesystem::remove(source.source / "bin/H.dll");
                 std::filesystem::create_directories(source.source / "bin/H.dll");
@@ -172,7 +177,7 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         PackTest::TinySource source;
-        source.dir.Write("src/bin/H.dll", "MZ assembly");
+        source.dir.Write("src/bin/H.dll", TestSupport::ReadFile(VELMOR_PACK_FIXTURE_DLL));
         source.dir.Write("src/keys/aes.txt", "0123456789abcdef");
         source.WritePack(row.json);
         if (row.setUp)
@@ -321,7 +326,7 @@ TEST(PackRun, KeygenWritesAPairOnceAndKeepsThePrivateKeyPrivate)
 TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
 {
     PackTest::TinySource source;
-    source.dir.Write("src/bin/H.dll", "MZ assembly");
+    source.dir.Write("src/bin/H.dll", TestSupport::ReadFile(VELMOR_PACK_FIXTURE_DLL));
     auto json = PackTest::kTinyPackJson;
     json.insert(json.rfind('}'), R"(, "hotAssembly": { "dll": "bin/H.dll" })");
     source.WritePack(json);
@@ -341,6 +346,12 @@ TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
     auto tree = PackTest::ReadTree(source.dir / "out/Demo");
     EXPECT_TRUE(tree.contains("hotupdatescripts"));
     EXPECT_NE(tree["VersionLogs.txt"].find("2026-01-02 03:04:05|7|true\n"), std::string::npos);
+    // The signature asset carries the verifier's verdict on the image as a device decrypts it.
+    auto plain = TestSupport::ReadFile(VELMOR_PACK_FIXTURE_DLL);
+    auto loaded = Tolva::DecryptedImageOf(std::span(reinterpret_cast<uint8_t const*>(plain.data()), plain.size()));
+    std::string signatureBundle = tree["hotupdatescripts_sig"];
+    Tolva::VerifyHelper::XorTransform(std::span(reinterpret_cast<uint8_t*>(signatureBundle.data()), signatureBundle.size()), u"SecretXorKey1");
+    EXPECT_NE(signatureBundle.find("velmor verified image 1\nsha256 " + Crypto::ToHex(Crypto::Sha256Of(loaded)) + "\nbindings "), std::string::npos);
 
     auto [badCode, badOutput] = Shell(velmor + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + (source.dir / "out2").string());
     EXPECT_EQ(badCode, 1);

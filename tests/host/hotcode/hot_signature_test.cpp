@@ -1,4 +1,6 @@
 #include "host/hotcode/hot_signature.h"
+#include "host/hotcode/crypto_mgr.h"
+#include "platform/crypto/sha256.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -82,5 +84,65 @@ TEST(HotSignature, OnlyTheSignedImageUnderTheRightKeyPasses)
         auto result = VerifyHotAssemblySignature(c.image, c.signature, c.key);
         ASSERT_FALSE(result.IsOk()) << c.error;
         EXPECT_EQ(result.GetError().message, c.error);
+    }
+}
+
+TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKey)
+{
+    SigningKey signer;
+    SigningKey other;
+    std::vector<uint8_t> image(1000, 0x42);
+    Tolva::VerifiedImage verified { Crypto::Sha256Of(image), "Engine:0A1B" };
+    std::string statement = Tolva::FormatVerifiedImage(verified);
+    std::vector<uint8_t> statementBytes(statement.begin(), statement.end());
+    auto file = [&](SigningKey const& statementSigner, std::string text) {
+        return Tolva::ComposeAssemblySignatureFile({ signer.Sign(image), text, statementSigner.Sign(std::vector<uint8_t>(text.begin(), text.end())) });
+    };
+
+    auto plain = VerifyHotAssemblySignature(image, signer.Sign(image), signer.pem);
+    ASSERT_TRUE(plain.IsOk());
+    EXPECT_FALSE(plain.Value().has_value());
+    auto vouched = VerifyHotAssemblySignature(image, file(signer, statement), signer.pem);
+    ASSERT_TRUE(vouched.IsOk()) << vouched.GetError().message;
+    ASSERT_TRUE(vouched.Value().has_value());
+    EXPECT_EQ(vouched.Value()->image, verified.image);
+    EXPECT_EQ(vouched.Value()->bindings, "Engine:0A1B");
+
+    auto truncated = file(signer, statement);
+    truncated.pop_back();
+    auto lengthOnly = signer.Sign(image);
+    lengthOnly.insert(lengthOnly.end(), { 1, 0 });
+    struct Case {
+        char const* what;
+        std::vector<uint8_t> file;
+        std::string_view error;
+    };
+    Case const cases[] = {
+        { "statement signed by another key", file(other, statement), "the signature of the verified statement does not match" },
+        { "statement cut short", truncated, "the signature file's statement does not fit its length" },
+        { "a length cut short", lengthOnly, "the signature file ends inside its statement's length" },
+        { "not a statement", file(signer, "velmor verified image 1\nsha256 00\nbindings x\n"), "the statement's hash is not 64 hexadecimal digits" },
+        { "another text", file(signer, "hello\n"), "not a verified-image statement" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = VerifyHotAssemblySignature(image, c.file, signer.pem);
+        ASSERT_FALSE(result.IsOk());
+        EXPECT_EQ(result.GetError().message, c.error);
+    }
+}
+
+TEST(HotSignature, AStatementNamesTheBytesTheDecryptingStreamYields)
+{
+    // The pack vouches for what a device's stream decrypts, padding included.
+    for (size_t size : { 1, 15, 16, 17, 1000 }) {
+        std::vector<uint8_t> plain(size);
+        for (size_t i = 0; i < size; i++)
+            plain[i] = uint8_t(i * 7);
+        auto encrypted = CryptoMgr::AesEncrypt(plain, "0123456789abcdef");
+        ASSERT_TRUE(encrypted);
+        auto decrypted = CryptoMgr::AesDecryptWithNoPadding(*encrypted, "0123456789abcdef");
+        ASSERT_TRUE(decrypted);
+        EXPECT_EQ(Tolva::DecryptedImageOf(plain), *decrypted) << size;
     }
 }

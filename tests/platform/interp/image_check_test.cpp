@@ -235,6 +235,32 @@ TEST(InterpImageCheck, TypeUnsafeCodeIsRefusedWhenItLoads)
     EXPECT_NE(loaded.GetError().message.find("Version"), std::string::npos);
 }
 
+TEST(InterpImageCheck, AVouchedDigestSparesTheVerifierForExactlyThoseBytes)
+{
+    // Type-unsafe code the verifier refuses; a signed statement of the content tool stands for the
+    // verifier only on the bytes it names, not on a copy that differs by one trailing byte.
+    Located located(ReadBytes(FixturePath("Fixture.dll")));
+    uint64_t code = located.Code(located.Row(Check::kMethodDef, 3, "Version"));
+    while (located.bytes[code] == std::byte(0x00))
+        code++;
+    located.bytes[code] = std::byte(0x20);
+    // One byte past the image marks this copy as unseen by the other tests.
+    located.bytes.push_back(std::byte(0x5a));
+    auto vouched = located.bytes;
+    auto other = located.bytes;
+    other.push_back(std::byte(0x00));
+    auto digest = Crypto::Sha256Of(std::span(reinterpret_cast<uint8_t const*>(vouched.data()), vouched.size()));
+    EXPECT_FALSE(Domain::IsVerifiedImage(digest));
+    Domain::AcceptVerifiedImage(digest);
+
+    MemoryStream unvouched(other);
+    auto refused = NewDomain().LoadAssembly(unvouched);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.GetError().typeName, "System.InvalidProgramException");
+    MemoryStream stream(vouched);
+    EXPECT_TRUE(NewDomain().LoadAssembly(stream));
+}
+
 TEST(InterpImageCheck, MonoCrashHandlerStartsNoDebugger)
 {
     ASSERT_TRUE(Interp::Runtime::Start());

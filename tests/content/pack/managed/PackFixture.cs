@@ -1,0 +1,7 @@
+namespace HotUpdateScripts
+{
+    public static class Program
+    {
+        public static int Answer() { return 42; }
+    }
+}
