@@ -203,7 +203,14 @@ bool Domain::IsVerifiedImage(Crypto::Sha256Digest const& image)
 Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
 {
     auto bytes = TRY(ReadWhole(code, "the assembly image"));
-    TRY(Internal::CheckImage(bytes));
+    auto digestOf = [](std::vector<std::byte> const& data) {
+        return Crypto::Sha256Of(std::span<uint8_t const>(reinterpret_cast<uint8_t const*>(data.data()), data.size()));
+    };
+    Crypto::Sha256Digest codeDigest = digestOf(bytes);
+    // Bytes that passed the verifier passed this check before it.
+    bool verified = Registry().verifiedImages.contains(codeDigest);
+    if (!verified)
+        TRY(Internal::CheckImage(bytes));
     std::vector<std::byte> symbolBytes;
     if (symbols) {
         auto read = TRY(ReadWhole(*symbols, "the symbol file"));
@@ -213,10 +220,6 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     // Symbols are asked for to see where code failed: no frame may be inlined away.
     Runtime::SetInlining(symbols == nullptr);
     Internal::DomainScope scope(_domain);
-    auto digestOf = [](std::vector<std::byte> const& data) {
-        return Crypto::Sha256Of(std::span<uint8_t const>(reinterpret_cast<uint8_t const*>(data.data()), data.size()));
-    };
-    Crypto::Sha256Digest codeDigest = digestOf(bytes);
     Crypto::Sha256Digest symbolDigest {};
     if (symbols)
         symbolDigest = digestOf(symbolBytes);
@@ -272,10 +275,9 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
     // gives back; the same bytes, verified once in this process (a hot reload loads the same build
     // again) or vouched for by a signed statement of the tool that verified them, are not verified
     // again. Only the digest is kept.
-    auto& verified = Registry().verifiedImages;
-    if (!verified.contains(codeDigest)) {
+    if (!verified) {
         TRY(Internal::VerifyCode(image));
-        verified.insert(codeDigest);
+        Registry().verifiedImages.insert(codeDigest);
     }
     Internal::AddHotImage(image);
     Assembly loaded(assembly);

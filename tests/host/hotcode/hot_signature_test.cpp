@@ -87,46 +87,62 @@ TEST(HotSignature, OnlyTheSignedImageUnderTheRightKeyPasses)
     }
 }
 
-TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKey)
+TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKeyAndForItsImage)
 {
     SigningKey signer;
     SigningKey other;
     std::vector<uint8_t> image(1000, 0x42);
-    Tolva::VerifiedImage verified { Crypto::Sha256Of(image), "Engine:0A1B" };
-    std::string statement = Tolva::FormatVerifiedImage(verified);
-    std::vector<uint8_t> statementBytes(statement.begin(), statement.end());
-    auto file = [&](SigningKey const& statementSigner, std::string text) {
-        return Tolva::ComposeAssemblySignatureFile({ signer.Sign(image), text, statementSigner.Sign(std::vector<uint8_t>(text.begin(), text.end())) });
+    auto otherImage = image;
+    otherImage[3] ^= 1;
+    auto statementOf = [](std::vector<uint8_t> const& encrypted) {
+        return Tolva::FormatVerifiedImage({ Crypto::Sha256Of(std::vector<uint8_t>(7, 1)), Crypto::Sha256Of(encrypted), "Engine:0A1B" });
     };
+    std::string statement = statementOf(image);
+    auto file = [&](SigningKey const& statementSigner, std::string text, std::vector<uint8_t> imageSignature) {
+        return Tolva::ComposeAssemblySignatureFile({ std::move(imageSignature), text, statementSigner.Sign(std::vector<uint8_t>(text.begin(), text.end())) });
+    };
+    auto good = signer.Sign(image);
+    auto bad = good;
+    bad[0] ^= 1;
 
-    auto plain = VerifyHotAssemblySignature(image, signer.Sign(image), signer.pem);
+    auto plain = VerifyHotAssemblySignature(image, good, signer.pem);
     ASSERT_TRUE(plain.IsOk());
     EXPECT_FALSE(plain.Value().has_value());
-    auto vouched = VerifyHotAssemblySignature(image, file(signer, statement), signer.pem);
-    ASSERT_TRUE(vouched.IsOk()) << vouched.GetError().message;
-    ASSERT_TRUE(vouched.Value().has_value());
-    EXPECT_EQ(vouched.Value()->image, verified.image);
-    EXPECT_EQ(vouched.Value()->bindings, "Engine:0A1B");
+    // The statement's digest of the encrypted image authenticates it by itself.
+    for (auto const& imageSignature : { good, bad }) {
+        auto vouched = VerifyHotAssemblySignature(image, file(signer, statement, imageSignature), signer.pem);
+        ASSERT_TRUE(vouched.IsOk()) << vouched.GetError().message;
+        ASSERT_TRUE(vouched.Value().has_value());
+        EXPECT_EQ(vouched.Value()->image, Crypto::Sha256Of(std::vector<uint8_t>(7, 1)));
+        EXPECT_EQ(vouched.Value()->bindings, "Engine:0A1B");
+    }
+    // A statement about other bytes: the image's own signature decides, and nothing is vouched for.
+    auto elsewhere = VerifyHotAssemblySignature(image, file(signer, statementOf(otherImage), good), signer.pem);
+    ASSERT_TRUE(elsewhere.IsOk()) << elsewhere.GetError().message;
+    EXPECT_FALSE(elsewhere.Value().has_value());
 
-    auto truncated = file(signer, statement);
+    auto truncated = file(signer, statement, good);
     truncated.pop_back();
-    auto lengthOnly = signer.Sign(image);
+    auto lengthOnly = good;
     lengthOnly.insert(lengthOnly.end(), { 1, 0 });
     struct Case {
         char const* what;
+        std::vector<uint8_t> image;
         std::vector<uint8_t> file;
         std::string_view error;
     };
     Case const cases[] = {
-        { "statement signed by another key", file(other, statement), "the signature of the verified statement does not match" },
-        { "statement cut short", truncated, "the signature file's statement does not fit its length" },
-        { "a length cut short", lengthOnly, "the signature file ends inside its statement's length" },
-        { "not a statement", file(signer, "velmor verified image 1\nsha256 00\nbindings x\n"), "the statement's hash is not 64 hexadecimal digits" },
-        { "another text", file(signer, "hello\n"), "not a verified-image statement" },
+        { "statement signed by another key", image, file(other, statement, good), "the signature of the verified statement does not match" },
+        { "a statement of other bytes, the image unsigned", image, file(signer, statementOf(otherImage), bad), "the signature does not match the hot assembly" },
+        { "the image changed after signing", otherImage, file(signer, statement, good), "the signature does not match the hot assembly" },
+        { "statement cut short", image, truncated, "the signature file's statement does not fit its length" },
+        { "a length cut short", image, lengthOnly, "the signature file ends inside its statement's length" },
+        { "a short hash", image, file(signer, "velmor verified image 1\nsha256 00\nencrypted 00\nbindings x\n", good), "the statement's hash is not 64 hexadecimal digits" },
+        { "another text", image, file(signer, "hello\n", good), "not a verified-image statement" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        auto result = VerifyHotAssemblySignature(image, c.file, signer.pem);
+        auto result = VerifyHotAssemblySignature(c.image, c.file, signer.pem);
         ASSERT_FALSE(result.IsOk());
         EXPECT_EQ(result.GetError().message, c.error);
     }
