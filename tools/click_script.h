@@ -36,6 +36,13 @@ public:
 
     // Sets every step's wait (the benchmarks press at once).
     void SetWaits(float seconds);
+    // From the first step again: a hot reload opens the first scene anew, and the player starts over.
+    void Restart()
+    {
+        _next = 0;
+        _shownStep = -1;
+        _shownFor = 0;
+    }
     std::vector<Step> const& steps() const { return _steps; }
 
 private:

@@ -187,6 +187,14 @@ int RunApp(RunOptions const& options)
                 std::printf("press %s\n", step.click.c_str());
                 std::fflush(stdout);
             });
+        if (gameRunning && !InitVelmor::Success()) {
+            // A hot reload tore the game down and opened the first scene again.
+            gameRunning = false;
+            if (script)
+                script->Restart();
+            std::printf("velmor run: hot reload: the first scene opens again (frame %d)\n", frames);
+            std::fflush(stdout);
+        }
         if (!gameRunning && InitVelmor::Success()) {
             gameRunning = true;
             std::printf("velmor run: the game scene runs its hot code (frame %d)\n", frames);

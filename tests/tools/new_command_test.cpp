@@ -103,6 +103,35 @@ TEST_F(NewProject, RunsAsItStandsAndReachesItsGameSceneHeadless)
     EXPECT_NE(again.output.find("is not an empty folder"), std::string::npos) << again.output;
 }
 
+TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
+{
+    // The rule reloads the game once, six seconds into the run (the engine's clock goes on across
+    // the reload, so the new code does not reload again).
+    auto script = project / "content/Scripts/Hero.cs";
+    auto text = TestSupport::ReadFile(script);
+    auto at = text.find("    void Update()\n    {\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + std::string("    void Update()\n    {\n").size(),
+        "        if (Time.time >= 6f && Time.time - Time.deltaTime < 6f) { Debug.Log(\"[Game] reloading\"); InitVelmor.HotReload(); return; }\n");
+    std::ofstream(script, std::ios::trunc) << text;
+
+    auto server = Serve();
+    ASSERT_FALSE(server->url().empty());
+    auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --data " + Quoted(dir / "data") + " --frames 900 --timeout 120");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto count = [&](std::string const& part) {
+        size_t n = 0;
+        for (size_t found = run.output.find(part); found != std::string::npos; found = run.output.find(part, found + 1))
+            n++;
+        return n;
+    };
+    EXPECT_EQ(count("[Game] reloading"), 1u) << run.output;
+    // The first scene opens again, the game scene follows with the new domain's code.
+    EXPECT_EQ(count("[Game] RunGame"), 2u) << run.output;
+    EXPECT_EQ(count("[Game] the hero sets out"), 2u) << run.output;
+    EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
+}
+
 TEST_F(NewProject, RunSaysWhatAStartIsMissing)
 {
     auto keys = project / "content/keys";
