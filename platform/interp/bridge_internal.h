@@ -98,6 +98,8 @@ void RegisterPhysicsCalls();
 void RegisterAudioCalls();
 // The UI classes' calls (engine/ui_calls.cpp).
 void RegisterUICalls();
+// The size tween's calls (engine/tween_calls.cpp).
+void RegisterTweenCalls();
 
 // The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
 // The binders of the engine's value types (Vector2, ...), registered in every new domain.

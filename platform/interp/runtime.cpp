@@ -124,6 +124,7 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     Internal::RegisterPhysicsCalls();
     Internal::RegisterAudioCalls();
     Internal::RegisterUICalls();
+    Internal::RegisterTweenCalls();
     Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();

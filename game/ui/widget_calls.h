@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Game::UI {
+
+// Adds the bodies of the widgets' externs (UI.ScrollText, Game.UI.MultiBtnHelper, ScrollWithPage,
+// NumToChar, ClickClose, NoticePanel and the widgets' event hook) to the internal-call table.
+void RegisterWidgetCalls();
+
+}

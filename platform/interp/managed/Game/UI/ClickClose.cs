@@ -1,0 +1,36 @@
+using System;
+using System.Runtime.CompilerServices;
+using Engine;
+using Engine.UI;
+
+namespace Game.UI {
+
+/// <summary>A panel that closes when its own background is clicked (not a child such as its content) or
+/// when its close button is: raises <see cref="clickCloseEvent"/>, then hides the panel.</summary>
+public sealed class ClickClose : UIBehaviour {
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void ClickCloseBtnClickNative(ClickClose self);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern UIBehaviour GetCloseBtn(ClickClose self);
+
+    ClickClose()
+    {
+    }
+
+    /// <summary>Raised before the panel hides.</summary>
+    public event Action clickCloseEvent {
+        add { WidgetEvents.Add(this, 2, value); }
+        remove { WidgetEvents.Remove(this, 2, value); }
+    }
+
+    /// <summary>The close button, or null.</summary>
+    public UIBehaviour closeBtn { get { return GetCloseBtn(this); } }
+
+    /// <summary>Raises <see cref="clickCloseEvent"/> and hides the panel, whatever was clicked.</summary>
+    public void ClickCloseBtnClick()
+    {
+        ClickCloseBtnClickNative(this);
+    }
+}
+
+}

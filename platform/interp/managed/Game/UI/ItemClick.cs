@@ -1,0 +1,19 @@
+using System;
+using Engine.UI;
+
+namespace Game.UI {
+
+/// <summary>Raises <see cref="clickEvent"/> on every pointer click on its object.</summary>
+public sealed class ItemClick : UIBehaviour {
+    ItemClick()
+    {
+    }
+
+    /// <summary>Raised on each click.</summary>
+    public event Action clickEvent {
+        add { WidgetEvents.Add(this, 3, value); }
+        remove { WidgetEvents.Remove(this, 3, value); }
+    }
+}
+
+}
