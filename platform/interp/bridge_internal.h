@@ -96,8 +96,10 @@ void RegisterQueryCalls();
 void RegisterPhysicsCalls();
 // The audio classes' calls (engine/audio_calls.cpp).
 void RegisterAudioCalls();
-// The UI classes' calls (engine/ui_calls.cpp).
+// The UI classes' calls (engine/ui_calls.cpp), with those of their events and the event system
+// (engine/ui_event_calls.cpp).
 void RegisterUICalls();
+void RegisterUIEventCalls();
 // The size tween's calls (engine/tween_calls.cpp).
 void RegisterTweenCalls();
 

@@ -11,7 +11,9 @@
 
 #include <mono/metadata/appdomain.h>
 
+#include <cmath>
 #include <exception>
+#include <string>
 #include <type_traits>
 
 namespace Interp::EngineCalls {
@@ -47,6 +49,36 @@ T* Require(int64_t packed)
     if (!object)
         Internal::RaisePending(Error::Managed("Engine.MissingReferenceException", "the engine object no longer exists"));
     return object;
+}
+
+// The live object of the handle, or the managed missing-reference error naming its kind.
+template<typename T>
+Result<T*> Live(int64_t id, std::string_view kind)
+{
+    if (T* object = Find<T>(id))
+        return object;
+    return Error::Managed("Engine.MissingReferenceException", "the " + std::string(kind) + " no longer exists");
+}
+
+inline Result<void> Finite(float value, std::string_view name)
+{
+    if (!std::isfinite(value))
+        return Error::Managed("System.ArgumentException", std::string(name) + " must be a finite number");
+    return {};
+}
+
+inline Result<void> Finite(Engine::Vector2 value, std::string_view name)
+{
+    TRY(Finite(value.x, name));
+    return Finite(value.y, name);
+}
+
+template<typename E>
+Result<E> EnumValue(int32_t value, int32_t last, std::string_view name)
+{
+    if (value < 0 || value > last)
+        return Error::Managed("System.ArgumentOutOfRangeException", std::string(name) + " " + std::to_string(value) + " is not one of its values");
+    return E(value);
 }
 
 // The managed name of the UI component class a native object is or derives from ("Engine.UI.Button"

@@ -5,6 +5,7 @@
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/engine/engine_call_support.h"
+#include "platform/interp/engine/ui_event_data.h"
 #include "platform/interp/type.h"
 
 #include <mono/metadata/class.h>
@@ -23,6 +24,8 @@ Result<void> RegisterEngineValueTypes(Domain& domain)
         domain.RegisterValueTypeBinder<Engine::Rect>("Engine.Rect"),
         domain.RegisterValueTypeBinder<Engine::Matrix4x4>("Engine.Matrix4x4"),
         domain.RegisterValueTypeBinder<Engine::LayerMask>("Engine.LayerMask"),
+        domain.RegisterValueTypeBinder<EventDataObjects>("Engine.UI.EventDataObjects"),
+        domain.RegisterValueTypeBinder<EventDataState>("Engine.UI.EventDataState"),
     };
     for (auto& result : bound)
         TRY(std::move(result));
