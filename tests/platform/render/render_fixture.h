@@ -82,25 +82,10 @@ private:
     std::vector<std::unique_ptr<Engine::Sprite>> _sprites;
 };
 
-// Checks a frame against the reference PNG `name`; VELMOR_UPDATE_REFERENCES=1 writes it instead.
-// A failing frame is kept beside the build for a look.
+// Checks a frame against the reference PNG `name` of this folder (see TestSupport::ExpectMatchesReference).
 inline void ExpectMatchesReference(Engine::Render::Pixels const& frame, std::string const& name, double allowedShare)
 {
-    auto reference = ReferenceDir() / name;
-    if (char const* update = std::getenv("VELMOR_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-        auto written = Engine::Render::WritePng(reference.string(), frame);
-        ASSERT_TRUE(written) << written.GetError().message;
-        return;
-    }
-    auto expected = Engine::Render::ReadPng(reference.string());
-    ASSERT_TRUE(expected) << expected.GetError().message;
-    auto difference = TestSupport::CompareImages(frame, expected.Value(), 48);
-    if (difference.share > allowedShare) {
-        auto kept = std::filesystem::current_path() / ("actual_" + name);
-        (void)Engine::Render::WritePng(kept.string(), frame);
-        ADD_FAILURE() << name << ": " << difference.mismatched << " pixels differ (" << difference.share * 100 << "%, allowed "
-                      << allowedShare * 100 << "%); this frame is in " << kept;
-    }
+    TestSupport::ExpectMatchesReference(frame, ReferenceDir() / name, allowedShare);
 }
 
 }
