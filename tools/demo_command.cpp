@@ -28,6 +28,9 @@
 #include "startup/update_screen.h"
 #include "startup/widgets.h"
 #include "content/format/package_file_names.h"
+#include "content/format/version_log.h"
+#include "platform/core/atomic_file.h"
+#include "platform/core/regular_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -64,7 +68,42 @@ struct DemoOptions {
     bool figures = false;
     bool headless = false;
     int throttle = 4096;
+    int publish = 0;
 };
+
+// The versions of the sample's rules, each a pack file of the staged sample.
+constexpr char const* kSamplePackFiles[] = { "Main.pack.json", "Main.v2.pack.json" };
+constexpr int kSampleVersions = int(std::size(kSamplePackFiles));
+// The version the demo's server holds, kept in the data directory between runs.
+constexpr char const* kPublishedFile = "published-version.txt";
+// The line the sample's rules log when they start, naming their version and what it brought.
+constexpr char const* kRulesLine = "[Game] 规则 v";
+
+std::optional<std::string> ReadText(std::filesystem::path const& path, uint64_t maxBytes)
+{
+    auto bytes = Velmor::ReadRegularFile(path.string(), maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes.Value().begin(), bytes.Value().end());
+}
+
+int PublishedVersion(std::filesystem::path const& dataDir)
+{
+    auto text = ReadText(dataDir / kPublishedFile, 16);
+    int version = text ? std::atoi(text->c_str()) : 1;
+    return version >= 1 && version <= kSampleVersions ? version : 1;
+}
+
+// The version of the package on the device, or nothing before its first download.
+std::optional<int32_t> DeviceVersion(std::filesystem::path const& dataDir)
+{
+    auto text = ReadText(dataDir / "device/Main" / Tolva::kVersionLogFileName, 1 << 20);
+    if (!text)
+        return std::nullopt;
+    auto header = std::string_view(*text).substr(0, text->find('\n'));
+    auto version = Tolva::ReadHeaderVersion(header, true);
+    return version ? std::optional<int32_t>(version.Value()) : std::nullopt;
+}
 
 std::filesystem::path DefaultDataDir()
 {
@@ -98,7 +137,7 @@ public:
         : _start(start)
     {
         for (auto& part : watched)
-            _watched.push_back({ std::move(part), std::nullopt });
+            _watched.push_back({ std::move(part), std::nullopt, {} });
     }
     void LogFormat(Engine::LogType type, Engine::Object*, std::string_view format, std::span<std::string const> args) override
     {
@@ -116,11 +155,20 @@ public:
     // When a line containing the watched `part` was first written, in seconds since the start.
     std::optional<double> When(std::string_view part) const
     {
-        for (auto const& [watched, at] : _watched) {
-            if (watched == part)
-                return at;
+        for (auto const& watched : _watched) {
+            if (watched.part == part)
+                return watched.at;
         }
         return std::nullopt;
+    }
+    // The first line containing the watched `part` ("" before there is one).
+    std::string FirstLine(std::string_view part) const
+    {
+        for (auto const& watched : _watched) {
+            if (watched.part == part)
+                return watched.line;
+        }
+        return {};
     }
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - _start).count(); }
     // Ends a progress bar drawn in place before a line is printed.
@@ -139,13 +187,20 @@ private:
     Clock::time_point _start;
     void Watch(std::string_view text)
     {
-        for (auto& [part, at] : _watched) {
-            if (!at && text.find(part) != std::string_view::npos)
-                at = Seconds();
+        for (auto& watched : _watched) {
+            if (!watched.at && text.find(watched.part) != std::string_view::npos) {
+                watched.at = Seconds();
+                watched.line = std::string(text);
+            }
         }
     }
 
-    std::vector<std::pair<std::string, std::optional<double>>> _watched;
+    struct Watched {
+        std::string part;
+        std::optional<double> at;
+        std::string line;
+    };
+    std::vector<Watched> _watched;
 };
 
 // The update screen's progress as a terminal bar (in place on a terminal, a line per tenth
@@ -218,8 +273,22 @@ int RunDemo(DemoOptions const& options)
     // another server is named.
     std::unique_ptr<DemoServer> server;
     std::string serverUrl = options.server;
+    int published = PublishedVersion(dataDir);
+    if (options.publish != 0) {
+        if (!options.server.empty()) {
+            std::fprintf(stderr, "velmor demo: --publish publishes to the demo's own server, not to --server\n");
+            return 2;
+        }
+        published = options.publish;
+        std::string text = std::to_string(published) + "\n";
+        if (auto written = Velmor::WriteFileAtomically(dataDir / kPublishedFile, { reinterpret_cast<uint8_t const*>(text.data()), text.size() }); !written) {
+            std::fprintf(stderr, "velmor demo: %s\n", written.GetError().message.c_str());
+            return 2;
+        }
+    }
+    auto deviceBefore = DeviceVersion(dataDir);
     if (serverUrl.empty()) {
-        Tolva::Pack::PackRequest request { stage, stage / "Main.pack.json", dataDir / "server", {}, std::nullopt };
+        Tolva::Pack::PackRequest request { stage, stage / kSamplePackFiles[published - 1], dataDir / "server", {}, std::nullopt };
         if (auto verified = VerifyPackedAssembly(request); !verified) {
             std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", verified.GetError().message.c_str());
             return 2;
@@ -239,7 +308,8 @@ int RunDemo(DemoOptions const& options)
             server->DamageOnce(file);
         server->SetThrottle(uint64_t(options.throttle) * 1024);
         serverUrl = server->BaseUrl();
-        std::printf("velmor demo: packed the sample into %s, serving it at %s\n", (dataDir / "server").c_str(), serverUrl.c_str());
+        std::printf("velmor demo: %s version %d of the sample into %s, serving it at %s\n", options.publish ? "published" : "packed", published,
+            (dataDir / "server").c_str(), serverUrl.c_str());
     } else {
         std::printf("velmor demo: content server %s\n", serverUrl.c_str());
     }
@@ -247,7 +317,7 @@ int RunDemo(DemoOptions const& options)
     std::fflush(stdout);
 
     auto start = Clock::now();
-    auto log = std::make_shared<DemoLog>(start, std::vector<std::string> { std::string(UpdateScreen::kEnteredLine) });
+    auto log = std::make_shared<DemoLog>(start, std::vector<std::string> { std::string(UpdateScreen::kEnteredLine), kRulesLine });
     auto secrets = AppSecrets::ReadFrom(stage / "keys");
     if (!secrets.publicKey.empty())
         std::printf("velmor demo: the content is signed; the game accepts only what %s verifies\n", (stage / "keys/release.pub").c_str());
@@ -398,6 +468,13 @@ int RunDemo(DemoOptions const& options)
                 std::printf("    %s\n", name.c_str());
         }
     }
+    if (auto deviceAfter = DeviceVersion(dataDir)) {
+        std::string was = deviceBefore && *deviceBefore != *deviceAfter ? " (updated from version " + std::to_string(*deviceBefore) + ")"
+            : !deviceBefore ? " (first download)" : "";
+        std::printf("  content: version %d%s\n", *deviceAfter, was.c_str());
+    }
+    if (auto rules = log->FirstLine(kRulesLine); !rules.empty())
+        std::printf("  rules: %s\n", rules.substr(rules.find(kRulesLine) + std::strlen("[Game] 规则 ")).c_str());
     auto span = [&](char const* name, std::string const& from, std::string const& to) {
         if (marks.contains(from) && marks.contains(to))
             std::printf("  %-12s %7.3f s\n", name, marks[to] - marks[from]);
@@ -452,6 +529,8 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
     command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
     command->add_option("--throttle", options->throttle, "Serve at most this many KiB a second per connection, so the download can be watched (0: unthrottled)")
         ->check(CLI::Range(0, 1 << 20));
+    command->add_option("--publish", options->publish, "Put this version of the sample's rules on the demo's server (kept for later runs), then start: the device updates to it")
+        ->check(CLI::Range(1, kSampleVersions));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
     command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure");

@@ -87,6 +87,7 @@ def player(frame):
     return pixel
 
 def cloud(x, y):
+    x, y = x / 1.8, y / 1.8
     a = max(disc(x, y, 40, 40, 22), disc(x, y, 70, 34, 26), disc(x, y, 100, 42, 20), disc(x, y, 70, 48, 20))
     return (255, 255, 255, 230 * a)
 
@@ -98,11 +99,16 @@ def heart(x, y):
     return (235, 60, 80, 255 * a)
 
 def hill(x, y):
-    top = 40 + 18 * math.sin(x / 512 * math.pi * 6) + 8 * math.sin(x / 512 * math.pi * 14)
+    top = 60 + 28 * math.sin(x / 1280 * math.pi * 6) + 12 * math.sin(x / 1280 * math.pi * 14)
     if y < top:
         return (0, 0, 0, 0)
-    grass = (70, 160, 70) if y < top + 10 else (50, 125, 55)
+    grass = (70, 160, 70) if y < top + 14 else (50, 125, 55)
     return grass + (255,)
+
+# Draws `design` (made for a size-by-size square) at `pixels` by sampling it.
+def scaled(design, size, pixels):
+    k = size / pixels
+    return lambda x, y: design(x * k, y * k)
 
 def wav(path, seconds, sample, rate=22050):
     n = int(seconds * rate)
@@ -135,14 +141,15 @@ def main(out):
     audio = os.path.join(out, "Audio")
     os.makedirs(sprites, exist_ok=True)
     os.makedirs(audio, exist_ok=True)
-    png(os.path.join(sprites, "coin.png"), 64, 64, coin)
-    png(os.path.join(sprites, "bomb.png"), 64, 64, bomb)
-    png(os.path.join(sprites, "gem.png"), 64, 64, gem)
+    # Sizes are what the screen shows (72 pixels a world unit), so nothing is scaled when drawn.
+    png(os.path.join(sprites, "coin.png"), 58, 58, scaled(coin, 64, 58))
+    png(os.path.join(sprites, "bomb.png"), 58, 58, scaled(bomb, 64, 58))
+    png(os.path.join(sprites, "gem.png"), 58, 58, scaled(gem, 64, 58))
     frames = [player(f) for f in range(4)]
     png(os.path.join(sprites, "player.png"), 96 * 4, 96, lambda x, y: frames[x // 96](x % 96, y))
-    png(os.path.join(sprites, "cloud.png"), 128, 80, cloud)
+    png(os.path.join(sprites, "cloud.png"), 230, 144, cloud)
     png(os.path.join(sprites, "heart.png"), 44, 40, heart)
-    png(os.path.join(sprites, "hill.png"), 512, 96, hill)
+    png(os.path.join(sprites, "hill.png"), 1280, 170, hill)
     wav(os.path.join(audio, "coin.wav"), 0.18, chime(880))
     wav(os.path.join(audio, "gem.wav"), 0.3, chime(1320))
     wav(os.path.join(audio, "bomb.wav"), 0.4, boom)

@@ -47,17 +47,17 @@ b.comp(cam,"Engine.Camera",{"orthographicSize":5,"backgroundColor":[0.42,0.68,0.
 es=b.obj("EventSystem",plain=True); b.comp(es,"Engine.UI.EventSystem",{})
 
 # The sky and the ground.
-for i,(x,y,s) in enumerate([(-6,3.4,0.35),(1,2.6,0.25),(6.5,3.9,0.45)]):
-    c=world("Cloud%d"%i,x,y); renderer(c,"cloud.png",40,-10,[1,1,1,0.9])
+for i,(x,y,s) in enumerate([(-6,2.2,0.35),(1,1.2,0.25),(6.5,2.6,0.45)]):
+    c=world("Cloud%d"%i,x,y); renderer(c,"cloud.png",72,-10)
     bind(c,"Drifter",[{"fieldName":"speed","fieldType":0,"value":str(s)},{"fieldName":"edge","fieldType":0,"value":"11"}])
-renderer(world("Hills",0,-4.6),"hill.png",28,-5)
+renderer(world("Hills",0,-5+170/144),"hill.png",72,-5)
 
 # The falling things, copied by the round.
 items=world("Templates",0,20)
 templates=[]
 for kind,radius in (("coin",0.38),("bomb",0.36),("gem",0.36)):
     t=world(kind,0,20,items,active=False)
-    renderer(t,kind+".png",80,5)
+    renderer(t,kind+".png",72,5)
     b.comp(t,"Engine.Rigidbody2D",{"bodyType":0,"gravityScale":0,"freezeRotation":True})
     b.comp(t,"Engine.CircleCollider2D",{"isTrigger":True,"radius":radius})
     templates.append(t)

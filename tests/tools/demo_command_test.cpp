@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ protected:
         int exitCode;
         std::string output;
     };
-    Run Demo(std::vector<std::string> arguments)
+    // `play`: seconds of game time once the game scene is open.
+    Run Demo(std::vector<std::string> arguments, char const* play = "1")
     {
-        arguments.insert(arguments.begin(), { "demo", "--data", (dir / "demo").string(), "--port", "0", "--throttle", "0", "--play", "1", "--timeout", "60" });
+        arguments.insert(arguments.begin(), { "demo", "--data", (dir / "demo").string(), "--port", "0", "--throttle", "0", "--play", play, "--timeout", "240" });
         auto outputPath = (dir / "output.txt").string();
         ChildProcess child(arguments, outputPath);
         int code = child.ExitCode();
@@ -69,6 +71,44 @@ protected:
                 strokes += distance > 120;
             }
         return strokes;
+    }
+
+    // Packs the staged sample with `packFile` into dir/`root`.
+    void Pack(std::filesystem::path const& packFile, std::string const& root)
+    {
+        ChildProcess packing({ "pack", VELMOR_SAMPLE_STAGE_DIR, packFile.string(), "--out", (dir / root).string() }, (dir / "pack.txt").string());
+        ASSERT_EQ(packing.ExitCode(), 0) << TestSupport::ReadFile(dir / "pack.txt");
+    }
+    // A copy of the package under dir/`from` with one bundle patched and its size and CRC line
+    // rewritten to match: only the signature can tell.
+    void Patch(std::string const& from, std::string const& to, std::string const& file)
+    {
+        std::filesystem::copy(dir / from, dir / to, std::filesystem::copy_options::recursive);
+        auto bundle = TestSupport::ReadFile(dir / to / "Main" / file);
+        bundle.back() ^= 0x20;
+        dir.Write(to + "/Main/" + file, bundle);
+        auto versionLog = TestSupport::ReadFile(dir / to / "Main/VersionLogs.txt");
+        std::smatch line;
+        std::string escaped;
+        for (char c : file)
+            escaped += c == '.' ? std::string("\\.") : std::string(1, c);
+        ASSERT_TRUE(std::regex_search(versionLog, line, std::regex("\n" + escaped + "\\|[0-9]+\\|[0-9]+")));
+        auto crc = Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(bundle.data()), bundle.size() });
+        versionLog.replace(size_t(line.position(0)), size_t(line.length(0)), "\n" + file + "|" + std::to_string(bundle.size()) + "|" + std::to_string(crc));
+        dir.Write(to + "/Main/VersionLogs.txt", versionLog);
+    }
+    // velmor serve of dir/`root`, and its URL.
+    std::pair<std::unique_ptr<ChildProcess>, std::string> Serve(std::string const& root)
+    {
+        auto output = dir / (root + "-serve.txt");
+        auto child = std::make_unique<ChildProcess>(std::vector<std::string> { "serve", (dir / root).string(), "--port", "0" }, output.string());
+        std::smatch match;
+        std::string banner;
+        EXPECT_TRUE(WaitFor([&] {
+            banner = TestSupport::ReadFile(output);
+            return std::regex_search(banner, match, std::regex("at (http://127\\.0\\.0\\.1:[0-9]+/DLC/)\n"));
+        })) << banner;
+        return std::make_pair(std::move(child), std::string(match[1]));
     }
 
     TestSupport::TempDir dir;
@@ -154,47 +194,21 @@ TEST_F(DemoCommand, ADamagedFileIsFetchedAgainAndTheStartEndsCorrect)
 
 TEST_F(DemoCommand, TheGameAcceptsOnlySignedContentAndNoLowerVersion)
 {
-    // Version 2 of the sample, signed with the build's key, served by velmor serve.
+    // Version 1 of the sample labelled version 2, signed with the build's key, served by velmor serve.
     auto pack = TestSupport::ReadFile(std::filesystem::path(VELMOR_SAMPLE_STAGE_DIR) / "Main.pack.json");
     auto at = pack.find("\"version\": 1");
     ASSERT_NE(at, std::string::npos);
     pack.replace(at, 12, "\"version\": 2");
-    auto packFile = dir.Write("v2.pack.json", pack);
-    {
-        ChildProcess packing({ "pack", VELMOR_SAMPLE_STAGE_DIR, packFile.string(), "--out", (dir / "v2").string() }, (dir / "pack.txt").string());
-        ASSERT_EQ(packing.ExitCode(), 0) << TestSupport::ReadFile(dir / "pack.txt");
-    }
-    // The same, with one bundle patched and its size and CRC line rewritten to match.
-    std::filesystem::copy(dir / "v2", dir / "patched", std::filesystem::copy_options::recursive);
-    auto bundle = TestSupport::ReadFile(dir / "patched/Main/tables.ab");
-    bundle.back() ^= 0x20;
-    dir.Write("patched/Main/tables.ab", bundle);
-    auto versionLog = TestSupport::ReadFile(dir / "patched/Main/VersionLogs.txt");
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(versionLog, line, std::regex("\ntables\\.ab\\|[0-9]+\\|[0-9]+")));
-    auto crc = Tolva::VerifyHelper::GetCRC32({ reinterpret_cast<uint8_t const*>(bundle.data()), bundle.size() });
-    versionLog.replace(size_t(line.position(0)), size_t(line.length(0)), "\ntables.ab|" + std::to_string(bundle.size()) + "|" + std::to_string(crc));
-    dir.Write("patched/Main/VersionLogs.txt", versionLog);
-
-    auto serve = [&](char const* root) {
-        auto output = dir / (std::string(root) + "-serve.txt");
-        auto child = std::make_unique<ChildProcess>(std::vector<std::string> { "serve", (dir / root).string(), "--port", "0" }, output.string());
-        std::smatch match;
-        std::string banner;
-        EXPECT_TRUE(WaitFor([&] {
-            banner = TestSupport::ReadFile(output);
-            return std::regex_search(banner, match, std::regex("at (http://127\\.0\\.0\\.1:[0-9]+/DLC/)\n"));
-        })) << banner;
-        return std::make_pair(std::move(child), std::string(match[1]));
-    };
-    auto [patchedServer, patchedUrl] = serve("patched");
+    Pack(dir.Write("v2.pack.json", pack), "v2");
+    Patch("v2", "patched", "tables.ab");
+    auto [patchedServer, patchedUrl] = Serve("patched");
     auto refused = Demo({ "--fresh", "--server", patchedUrl });
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_TRUE(InOrder(refused.output, { "the content is signed", "[demo] the update failed: ", "result: the update failed" })) << refused.output;
     EXPECT_EQ(refused.output.find("成功进入热更场景"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "demo/device/Main/tables.ab"));
 
-    auto [v2Server, v2Url] = serve("v2");
+    auto [v2Server, v2Url] = Serve("v2");
     auto current = Demo({ "--fresh", "--server", v2Url });
     EXPECT_EQ(current.exitCode, 0) << current.output;
     auto device = TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt");
@@ -203,6 +217,109 @@ TEST_F(DemoCommand, TheGameAcceptsOnlySignedContentAndNoLowerVersion)
     EXPECT_EQ(lower.exitCode, 1) << lower.output;
     EXPECT_TRUE(InOrder(lower.output, { "[demo] the update failed: ", "result: the update failed" })) << lower.output;
     EXPECT_EQ(TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt"), device);
+}
+
+// What a round's log says, scored again by the rules of one version: version 1 gives a coin its
+// 10 points; version 2 adds gems (50 points) and doubles a coin from the third coin in a row on, a
+// missed coin or a bomb breaking the row.
+struct ReplayedRound {
+    int logged = -1; // the score the game announced at the end
+    int scored = 0;  // the same catches scored by the rules
+    int coins = 0, gems = 0, bombs = 0, doubled = 0;
+    std::vector<std::string> disagreements;
+};
+
+ReplayedRound Replay(std::string const& output, int version)
+{
+    ReplayedRound round;
+    auto from = output.find("[log] [Game] 开始一局");
+    if (from == std::string::npos)
+        return round;
+    std::regex const caught(R"(^\[log\] \[Game\] 接住 (\w+) \+(\d+), 得分 (\d+)$)"), missed(R"(^\[log\] \[Game\] 漏掉 (\w+)$)"),
+        hit(R"(^\[log\] \[Game\] 碰到 (\w+), 剩)"), over(R"(^\[log\] \[Game\] 游戏结束: 得分 (\d+))");
+    std::istringstream lines(output.substr(from));
+    int streak = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, caught)) {
+            std::string kind = m[1];
+            int gain = 0;
+            if (kind == "coin") {
+                ++round.coins;
+                ++streak;
+                gain = version >= 2 && streak >= 3 ? 20 : 10;
+                round.doubled += gain == 20;
+            } else if (kind == "gem" && version >= 2) {
+                ++round.gems;
+                gain = 50;
+            } else {
+                round.disagreements.push_back("version " + std::to_string(version) + " has no " + kind + ": " + line);
+            }
+            round.scored += gain;
+            if (std::stoi(m[2]) != gain || std::stoi(m[3]) != round.scored)
+                round.disagreements.push_back("the rules give +" + std::to_string(gain) + " for a total of " + std::to_string(round.scored) + ": " + line);
+        } else if (std::regex_search(line, m, missed)) {
+            if (m[1] == "coin")
+                streak = 0;
+        } else if (std::regex_search(line, m, hit)) {
+            ++round.bombs;
+            streak = 0;
+        } else if (std::regex_search(line, m, over)) {
+            round.logged = std::stoi(m[1]);
+            break;
+        }
+    }
+    return round;
+}
+
+// The scripted round under version 1 and, after a refused tampered version 2 and a published
+// good one, under version 2 on the same install: each ends with the score its rules give.
+TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
+{
+    auto const input = std::string(VELMOR_SAMPLE_APP_DIR) + "/round-input.json";
+    auto first = Demo({ "--fresh", "--input", input }, "70");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(InOrder(first.output, { "packed version 1 of the sample", "[log] [Game] 规则 v1: 金币与炸弹",
+        "[log] [Game] 开始一局", "[log] [Game] 剩余 50 秒", "[log] [Game] 暂停", "[log] [Game] 继续", "[log] [Game] 游戏结束: 得分",
+        "content: version 1 (first download)", "rules: v1: 金币与炸弹" }));
+    auto v1 = Replay(first.output, 1);
+    EXPECT_EQ(v1.logged, v1.scored) << first.output;
+    EXPECT_TRUE(v1.disagreements.empty()) << ::testing::PrintToString(v1.disagreements);
+    EXPECT_GT(v1.coins, 0);
+    EXPECT_EQ(v1.gems, 0);
+
+    // A version 2 whose tables were changed after signing: refused, the device stays on version 1.
+    Pack(std::filesystem::path(VELMOR_SAMPLE_STAGE_DIR) / "Main.v2.pack.json", "v2");
+    Patch("v2", "tampered", "tables.ab");
+    auto deviceLog = TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt");
+    {
+        auto [server, url] = Serve("tampered");
+        auto refused = Demo({ "--server", url });
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE(InOrder(refused.output, { "[demo] the update failed: ", "content: version 1\n", "result: the update failed" })) << refused.output;
+        EXPECT_EQ(refused.output.find("[Game] 规则 v2"), std::string::npos);
+    }
+    EXPECT_EQ(TestSupport::ReadFile(dir / "demo/device/Main/VersionLogs.txt"), deviceLog);
+    auto still = Demo({});
+    EXPECT_EQ(still.exitCode, 0) << still.output;
+    EXPECT_TRUE(InOrder(still.output, { "[log] [Game] 规则 v1", "downloaded: nothing", "content: version 1\n" })) << still.output;
+
+    auto second = Demo({ "--publish", "2", "--input", input }, "70");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(InOrder(second.output, { "published version 2 of the sample", "[log] [Game] 规则 v2: 新物体 宝石", "[log] [Game] 游戏结束: 得分",
+        "downloaded: ", "content: version 2 (updated from version 1)", "rules: v2: 新物体 宝石" }));
+    // Only what changed comes down: the rules' code, the scene and the tables, with the logs.
+    auto summary = second.output.substr(second.output.find("\nsummary\n"));
+    for (auto const* changed : { "Main/hotupdatescripts ", "Main/scene_game.ab", "Main/tables.ab" })
+        EXPECT_NE(summary.find(changed), std::string::npos) << changed << " in " << summary;
+    for (auto const* same : { "Main/font_cjk.ab", "Main/sprites.ab", "Main/audio.ab" })
+        EXPECT_EQ(summary.find(same), std::string::npos) << same << " in " << summary;
+    auto v2 = Replay(second.output, 2);
+    EXPECT_EQ(v2.logged, v2.scored) << second.output;
+    EXPECT_TRUE(v2.disagreements.empty()) << ::testing::PrintToString(v2.disagreements);
+    EXPECT_GT(v2.gems, 0);
+    EXPECT_GT(v2.doubled, 0);
+    EXPECT_NE(v2.logged, v1.logged);
 }
 
 TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)
