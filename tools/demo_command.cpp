@@ -34,6 +34,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,7 @@ struct DemoOptions {
     float frameLimit = 5;
     std::vector<std::string> damage;
     bool figures = false;
+    bool frameFigure = false;
     bool headless = false;
     int throttle = 4096;
     int publish = 0;
@@ -351,6 +353,7 @@ int RunDemo(DemoOptions const& options)
     };
 
     ProgressPrinter progress;
+    std::vector<double> frameSeconds;
     std::string lastText;
     bool errorDialog = false;
     bool unreachable = false;
@@ -364,7 +367,11 @@ int RunDemo(DemoOptions const& options)
     while (true) {
         Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
         watchdog.FrameStarted();
+        auto frameStart = Clock::now();
         host.Value()->Step(kFrame);
+        // Frames in play: from two seconds after the game scene opened, when a round runs.
+        if (options.frameFigure && playUntil && Engine::Time::time() >= *playUntil - options.play + 2)
+            frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
         script.Value().Tick(
             *host.Value(), kFrame,
@@ -499,9 +506,17 @@ int RunDemo(DemoOptions const& options)
             return marks.contains(from) && marks.contains(to) && total > 0 ? 100 * (marks[to] - marks[from]) / total : 0.0;
         };
         std::printf("%s: ours %.3f s, peer n/a, ratio n/a (report; check %.0f%%, download %.0f%%, initialise %.0f%%, scene %.0f%%, boot %.0f%%)\n",
-            cold ? "cold-start" : "warm-start", total, share("start pressed", "check done"),
+            deviceBefore && cold ? "update-rules" : cold ? "cold-start" : "warm-start", total, share("start pressed", "check done"),
             share("download dialog pressed", "downloaded"), share(cold ? "downloaded" : "check done", "initialised"), share("initialised", "scene open"),
             share("scene open", "booted"));
+    }
+    if (options.frameFigure && !frameSeconds.empty()) {
+        std::sort(frameSeconds.begin(), frameSeconds.end());
+        double median = frameSeconds[frameSeconds.size() / 2] * 1e3;
+        double slow = frameSeconds[frameSeconds.size() * 95 / 100] * 1e3;
+        // The peer is the frame budget at 120 Hz.
+        std::printf("frame-game: ours %.2f ms, peer 8.00 ms, ratio %.2f (goal <= 1; median of %zu frames in play, 95th percentile %.2f ms: physics, UI, interpreted components, offscreen drawing)\n",
+            median, median / 8.0, frameSeconds.size(), slow);
     }
     std::fflush(stdout);
     host.Value().reset();
@@ -533,7 +548,8 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
         ->check(CLI::Range(1, kSampleVersions));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
-    command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure");
+    command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure (update-rules when the device came from an earlier version)");
+    command->add_flag("--frame-figure", options->frameFigure, "Print the median time of a frame in play as the frame-game benchmark figure");
     command->callback([options, &context] { context.exitCode = RunDemo(*options); });
 }
 

@@ -70,6 +70,9 @@ public class Round : ScriptComponent {
         _random = (uint)table.seed;
         running = true;
         Time.timeScale = 1;
+        // One physics step a frame at 60 frames a second: the same inputs on the same frames give
+        // the same catches, whatever the frames before the round left in the step's remainder.
+        Time.fixedDeltaTime = 1f / 60;
         Show(null);
         PlayerControl.Instance.Reset(table);
         Debug.Log("[Game] 开始一局");
