@@ -1,6 +1,12 @@
 #include "game/game_component_types.h"
 
 #include "game/char/character_helper.h"
+#include "game/foot_in_main.h"
+#include "game/global/frame_target.h"
+#include "game/helper/center_gizmo_helper.h"
+#include "game/logic/foot_sound.h"
+#include "game/map/map_edge.h"
+#include "game/random_color.h"
 #include "game/global/color_prefab.h"
 #include "game/global/develop_state_config.h"
 #include "game/logic/animation_event_distributor.h"
@@ -70,7 +76,39 @@ template<typename IO>
 void Fields(IO& io, CharacterHelper& c)
 {
     io("spriteRenderer", c.spriteRenderer);
+    io("animator", c.animator);
     io("audioSource", c.audioSource);
+}
+
+}
+
+namespace Game::Logic {
+
+template<typename IO>
+void Fields(IO& io, FootSound& c)
+{
+    io("audioSource", c.audioSource);
+}
+
+}
+
+namespace Game {
+
+template<typename IO>
+void Fields(IO& io, RandomColor& c)
+{
+    io("_spriteRenderer", c._spriteRenderer);
+}
+
+}
+
+namespace Game::Map {
+
+template<typename IO>
+void Fields(IO& io, MapEdge& c)
+{
+    io("leftTop", c.leftTop);
+    io("rightDown", c.rightDown);
 }
 
 }
@@ -182,6 +220,12 @@ void RegisterGameComponentTypes()
     Engine::RegisterComponent<UI::ClickClose>("Game.UI.ClickClose");
     Engine::RegisterComponent<UI::ItemClick>("Game.UI.ItemClick");
     Engine::RegisterComponent<UI::NoticePanel>("Game.UI.NoticePanel");
+    Engine::RegisterComponent<Logic::FootSound>("Game.Logic.FootSound");
+    Engine::RegisterComponent<FootInMain>("Game.FootInMain", Engine::StoredFields::None);
+    Engine::RegisterComponent<RandomColor>("Game.RandomColor");
+    Engine::RegisterComponent<Map::MapEdge>("Game.Map.MapEdge");
+    Engine::RegisterComponent<Helper::CenterGizmoHelper>("Game.Helper.CenterGizmoHelper", Engine::StoredFields::None);
+    Engine::RegisterComponent<Global::FrameTarget>("Game.Global.FrameTarget", Engine::StoredFields::None);
 }
 
 }

@@ -198,7 +198,7 @@ void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, En
         _cameraChecked = true;
         _hasCamera = gameObject()->GetComponent("Engine.Camera") != nullptr;
     }
-    // Without an animator in this engine there is no built-in root motion to apply.
+    // A class without "OnAnimatorMove" left the root motion to the animator (ReceivesNotification).
     if (method.IsNone())
         return;
     std::vector<Interp::Value> values;
@@ -242,6 +242,19 @@ void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, En
             }
         }
     }
+}
+
+bool ComponentAdapter::Adaptor::ReceivesNotification(std::string_view notification) const
+{
+    if (notification != "OnAnimatorMove" || !instance || !appdomain)
+        return false;
+    auto const& table = ForwardedNotifications();
+    size_t index = 0;
+    while (table[index].name != notification)
+        index++;
+    // Resolving fills the cache only: the answer is the same for the instance's whole life.
+    auto& self = const_cast<Adaptor&>(*this);
+    return !self.Resolve(self._forwarded[index], notification, 0).IsNone();
 }
 
 void ComponentAdapter::Adaptor::Reset()

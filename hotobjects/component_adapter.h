@@ -56,6 +56,9 @@ public:
         void OnDisable() override;
         void OnDestroy() override;
         void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+        // "OnAnimatorMove" when the interpreted class moves the object itself; without the method the
+        // animator applies its own root motion.
+        bool ReceivesNotification(std::string_view notification) const override;
 
         // Back to the unbound state (hot reload).
         void Reset();

@@ -4,6 +4,7 @@
 #include "platform/engine/objects/object.h"
 #include "platform/engine/lifecycle/routine.h"
 #include "platform/engine/objects/script_component.h"
+#include "platform/render/sprite_animator.h"
 #include "platform/render/sprite_renderer.h"
 
 #include <string>
@@ -22,10 +23,12 @@ public:
     };
 
     Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
+    Engine::Ref<Engine::SpriteAnimator> animator;
     std::vector<AudioMsg> audioClips;
     Engine::Ref<Audio::AudioSource> audioSource;
 
     Engine::SpriteRenderer* GetSpriteRenderer() const { return spriteRenderer.Get(); }
+    Engine::SpriteAnimator* GetAnimator() const { return animator.Get(); }
     Audio::AudioSource* GetAudioSource() const { return audioSource.Get(); }
     // The clip of the first entry named exactly `key`, or null.
     Engine::AudioClip* GetClipWithName(std::string_view key) const;

@@ -4,6 +4,8 @@
 #include "platform/engine/engine_context.h"
 #include "platform/engine/settings/player_prefs.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 using Detail::Ctx;
@@ -33,6 +35,15 @@ void Application::SetStreamingAssetsPath(std::string path) { Ctx().application.s
 
 std::string const& Application::cultureName() { return Ctx().application.cultureName; }
 void Application::SetCultureName(std::string name) { Ctx().application.cultureName = std::move(name); }
+
+int Application::targetFrameRate() { return Ctx().application.targetFrameRate; }
+void Application::SetTargetFrameRate(int framesPerSecond) { Ctx().application.targetFrameRate = framesPerSecond > 0 ? std::min(framesPerSecond, 1000) : -1; }
+
+int Application::FrameRateOr(int fallback)
+{
+    int target = targetFrameRate();
+    return target > 0 ? target : fallback;
+}
 
 bool Application::isPlaying() { return Ctx().application.isPlaying; }
 void Application::SetIsPlaying(bool playing) { Ctx().application.isPlaying = playing; }

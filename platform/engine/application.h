@@ -29,6 +29,13 @@ public:
     static std::string const& cultureName();
     static void SetCultureName(std::string name);
 
+    // Frames a second the run loop keeps; -1 (the default) or 0: the loop's own rate (60). Above
+    // 1000 it is 1000.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    // The frame rate a run loop keeps: targetFrameRate when set, else `fallback`.
+    static int FrameRateOr(int fallback);
+
     static bool isEditor() { return false; }
     // True while the game runs (the default); tools that only read scenes may switch it off.
     static bool isPlaying();

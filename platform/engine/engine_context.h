@@ -95,6 +95,7 @@ struct ApplicationState {
     std::string cultureName;
     bool isPlaying = true;
     bool quitRequested = false;
+    int targetFrameRate = -1;
     Velmor::Event<> quitting;
 };
 

@@ -70,9 +70,10 @@ void Runtime::Reset()
 Runtime::StopReason Runtime::RunRealTime(std::function<bool()> until, int framesPerSecond)
 {
     using Clock = std::chrono::steady_clock;
-    auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond)));
     auto last = Clock::now();
     for (;;) {
+        // The game may change its target frame rate in any frame.
+        auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(1, Application::FrameRateOr(framesPerSecond))));
         auto now = Clock::now();
         Step(std::chrono::duration<float>(now - last).count());
         last = now;

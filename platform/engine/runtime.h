@@ -32,9 +32,9 @@ public:
     static void Reset();
 
     enum class StopReason { Quit, Until };
-    // Runs frames in real time at `framesPerSecond` until Application::Quit is called (then
-    // Shutdown runs) or `until` returns true (checked after each frame). Sleeps between frames;
-    // posted work runs at the next frame's drain.
+    // Runs frames in real time at Application::targetFrameRate, else `framesPerSecond`, until
+    // Application::Quit is called (then Shutdown runs) or `until` returns true (checked after each
+    // frame). Sleeps between frames; posted work runs at the next frame's drain.
     static StopReason RunRealTime(std::function<bool()> until = {}, int framesPerSecond = 60);
 
     // Delivers OnNotification(name, args) to every script component on an object active in the

@@ -120,9 +120,10 @@ void SdlInput::Poll()
 LoopStop RunWindowed(Renderer& renderer, std::function<bool()> until, int framesPerSecond)
 {
     using Clock = std::chrono::steady_clock;
-    auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond)));
     auto last = Clock::now();
     for (;;) {
+        // The game may change its target frame rate in any frame.
+        auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(1, Application::FrameRateOr(framesPerSecond))));
         auto now = Clock::now();
         Runtime::Step(std::chrono::duration<float>(now - last).count());
         last = now;
@@ -134,8 +135,8 @@ LoopStop RunWindowed(Renderer& renderer, std::function<bool()> until, int frames
         }
         if (until && until())
             return LoopStop::Until;
-        // A vsynced present has waited for the display already.
-        if (!renderer.vsync() || !renderer.window())
+        // A vsynced present has waited for the display already, unless the game asked for a rate.
+        if (!renderer.vsync() || !renderer.window() || Application::targetFrameRate() > 0)
             std::this_thread::sleep_until(now + frame);
     }
 }

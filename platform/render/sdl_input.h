@@ -25,8 +25,9 @@ private:
 };
 
 // Runs frames in real time, drawing and presenting each one, until Application::Quit (then the
-// engine's shutdown runs) or `until` returns true. With vsync the window paces the frames; without
-// it the loop sleeps to `framesPerSecond`.
+// engine's shutdown runs) or `until` returns true. The loop keeps Application::targetFrameRate when
+// the game set one; otherwise vsync paces the frames, or without it the loop sleeps to
+// `framesPerSecond`.
 enum class LoopStop { Quit, Until };
 LoopStop RunWindowed(Renderer& renderer, std::function<bool()> until = {}, int framesPerSecond = 60);
 

@@ -3,6 +3,7 @@
 #include "platform/engine/objects/notification_args.h"
 #include "platform/engine/objects/object.h"
 #include "platform/engine/objects/script_component.h"
+#include "platform/engine/ui/sprite_source.h"
 #include "platform/render/sprite_renderer.h"
 
 #include <string>
@@ -22,9 +23,14 @@ struct AnimationEvent {
 struct SpriteAnimationClip {
     std::string name;
     std::vector<Ref<Sprite>> frames;
+    // Where each frame came from in a scene file (a package's sprite keeps its names); parallel to
+    // `frames` when read from a file.
+    std::vector<UI::SpriteSource> frameSources;
     float frameRate = 12;
     bool loop = true;
     std::vector<AnimationEvent> events;
+    // The root motion of the clip: world units a second its object moves while the clip plays.
+    Vector2 rootMotion;
 
     float length() const { return frameRate > 0 ? float(frames.size()) / frameRate : 0; }
 };
@@ -48,6 +54,10 @@ public:
     std::vector<SpriteAnimationClip> clips;
     std::vector<Transition> transitions;
     float speed = 1;
+    // Whether the clips' root motion moves the object. After each Update that moved the clip, a
+    // script component of the object that receives "OnAnimatorMove" (ReceivesNotification) gets it
+    // and moves the object itself, reading deltaPosition; with none, the animator applies it.
+    bool applyRootMotion = false;
 
     // Switches to the state named `state` from its start; false (logged) when there is none.
     bool Play(std::string_view state);
@@ -68,6 +78,11 @@ public:
     // Moves the clip by `seconds` (what Update does with the frame delta), firing its events.
     void Advance(float seconds);
 
+    // The root motion of the last Update: the clip's rootMotion times the clip time it played.
+    Vector3 deltaPosition() const { return _deltaPosition; }
+    // Moves the object by deltaPosition, once per Update however often it is asked.
+    void ApplyBuiltinRootMotion();
+
 private:
     SpriteAnimationClip const* Current() const;
     void Show();
@@ -76,7 +91,15 @@ private:
     std::string _state;
     float _time = 0;
     bool _finished = false;
+    float _played = 0; // clip time Advance moved since Update began
+    Vector3 _deltaPosition;
+    bool _rootMotionPending = false;
     std::vector<std::string> _triggers;
 };
+
+// Registers "Engine.SpriteAnimator" with its scene-file fields: "clips" (each with "name", "frames",
+// "frameRate", "loop", "events" of "time", "functionName" and "argument", and "rootMotion"),
+// "transitions" ("from", "trigger", "to"), "speed" and "applyRootMotion".
+void RegisterSpriteAnimator();
 
 }

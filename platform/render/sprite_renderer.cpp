@@ -1,5 +1,7 @@
 #include "platform/render/sprite_renderer.h"
 
+#include "platform/render/sprite_animator.h"
+
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/fields/component_fields.h"
 #include "platform/engine/log/debug.h"
@@ -74,6 +76,7 @@ void RegisterRenderComponents()
 {
     RegisterComponent<SpriteRenderer>("Engine.SpriteRenderer");
     RegisterComponent<Camera>("Engine.Camera");
+    RegisterSpriteAnimator();
 }
 
 }

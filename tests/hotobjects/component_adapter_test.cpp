@@ -10,6 +10,8 @@
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/physics/rigidbody_2d.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/render/sprite_animator.h"
 
 #include <vector>
 
@@ -49,6 +51,37 @@ TEST_F(ComponentAdapterTest, ForwardsNotificationsThroughTheEnginesGenericPath)
     adaptor->OnNotification("OnAudioFilterRead", { std::span<float>(samples), int64_t(2) });
     EXPECT_EQ(TakeTrace(), "audio 2");
     EXPECT_EQ(samples[2], 6.0f);
+}
+
+// An interpreted class without OnAnimatorMove leaves the root motion to the animator; one with it
+// gets the call and the animator moves nothing.
+TEST_F(ComponentAdapterTest, RootMotionIsTheAnimatorsUnlessTheClassMovesTheObjectItself)
+{
+    StepFrame();
+    Engine::Sprite frame;
+    Engine::SpriteAnimationClip clip;
+    clip.name = "run";
+    clip.frameRate = 10;
+    clip.frames = { &frame, &frame };
+    clip.rootMotion = { 1, 0 };
+    struct Row {
+        std::string_view hotClass;
+        float movedX;
+        std::string trace;
+    } const rows[] = { { "Receiver", 0.1f, "" }, { "RootMover", 0, "animator move" } };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.hotClass);
+        auto* object = Engine::SceneObject::Create(std::string(row.hotClass));
+        auto* animator = object->AddComponent<Engine::SpriteAnimator>();
+        animator->clips = { clip };
+        animator->applyRootMotion = true;
+        AddHot(*object, row.hotClass);
+        animator->Play("run");
+        TakeTrace();
+        Engine::Runtime::Step(0.1f);
+        EXPECT_NEAR(object->transform()->position().x, row.movedX, 1e-5f);
+        EXPECT_EQ(TakeTrace(), row.trace);
+    }
 }
 
 // A body crossing a trigger zone and then hitting a wall, both carrying interpreted components: the

@@ -159,6 +159,12 @@ namespace HotUpdateScripts
         }
     }
 
+    // Takes the animator's root motion on itself.
+    public class RootMover : ScriptComponent
+    {
+        void OnAnimatorMove() { Trace.Add("animator move"); }
+    }
+
     public class Broken : ScriptComponent
     {
         static object Nothing() { return null; }
