@@ -15,6 +15,8 @@ struct CommandContext {
 // velmor new DIR: a new game project.
 void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddPackCommand(CLI::App& app, CommandContext& context);
+// velmor publish SOURCE ROOT: the next version into a content server's folder, version log last.
+void AddPublishCommand(CLI::App& app, CommandContext& context);
 // velmor build SOURCE [PACKFILE]: the content source's C# scripts compiled into its hot assembly.
 void AddBuildCommand(CLI::App& app, CommandContext& context);
 void AddKeygenCommand(CLI::App& app, CommandContext& context);

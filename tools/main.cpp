@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     Tools::AddNewCommand(app, context);
     Tools::AddBuildCommand(app, context);
     Tools::AddPackCommand(app, context);
+    Tools::AddPublishCommand(app, context);
     Tools::AddKeygenCommand(app, context);
     Tools::AddServeCommand(app, context);
     Tools::AddUpdateCommand(app, context);

@@ -42,15 +42,21 @@ Velmor::Result<std::optional<std::vector<uint8_t>>> ReadPackedAssembly(PackReque
     return std::optional<std::vector<uint8_t>>(std::move(bytes));
 }
 
-Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
+Velmor::Result<BuiltPackage> BuildPack(PackRequest const& request)
 {
     auto pack = TRY(ReadPackFile(request));
-    // Before anything else can fail, so that a package a killed run left moved aside is back.
-    RecoverPackageDirectories(request.outRoot);
     auto buildTime = TRY(ResolveBuildTime(request.buildTime, pack.buildTime, std::getenv("SOURCE_DATE_EPOCH")));
     auto secrets = TRY(ReadSecrets(pack, request.sourceDir));
     PackInputs inputs { request.sourceDir, std::move(buildTime), std::move(secrets), request.verifiedImage };
-    auto built = TRY(BuildPackage(pack, inputs));
+    return BuildPackage(pack, inputs);
+}
+
+Velmor::Result<PackOutcome> RunPack(PackRequest const& request)
+{
+    TRY(ReadPackFile(request));
+    // Before anything else can fail, so that a package a killed run left moved aside is back.
+    RecoverPackageDirectories(request.outRoot);
+    auto built = TRY(BuildPack(request));
     auto written = TRY(WritePackageDirectory(built, request.outRoot));
     return PackOutcome { std::move(written), std::move(built) };
 }

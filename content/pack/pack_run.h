@@ -25,6 +25,10 @@ struct PackOutcome {
     BuiltPackage package;
 };
 
+// Reads the pack file, its secrets and sources and builds the package in memory (`outRoot` unused).
+// The build time as for RunPack. Any thread.
+Velmor::Result<BuiltPackage> BuildPack(PackRequest const& request);
+
 // Reads the pack file, its secrets and sources, builds the package and writes its directory. The
 // build time falls back to SOURCE_DATE_EPOCH, then the clock. Any thread.
 Velmor::Result<PackOutcome> RunPack(PackRequest const& request);
