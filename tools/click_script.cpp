@@ -5,6 +5,7 @@
 
 #include "platform/core/regular_file.h"
 #include "platform/core/strict_json.h"
+#include "platform/engine/ui/selectable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,7 +63,8 @@ void ClickScript::SetWaits(float seconds)
 bool IsOnScreen(std::string const& path)
 {
     auto* object = AppHost::FindVisible(path);
-    return object && Velmor::Widgets::WidgetOn(object);
+    // Any control counts (a toggle has no text of its own), besides the widgets of the start-up screens.
+    return object && (Velmor::Widgets::WidgetOn(object) || object->GetComponent<Engine::UI::Selectable>());
 }
 
 }

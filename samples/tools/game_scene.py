@@ -31,15 +31,9 @@ def localized_button(parent,name,key,rect,color=(0.16,0.55,0.95,1),size=30):
     o,_=button(b,parent,name,words.get(key,""),rect,color,size=size)
     b.comp([c for c in b.objs if c["parent"]==o["id"] and c["name"]=="Text"][0],"Velmor.Core.LocalizedText",{"key":key})
     return o
-# A number as places of ten digit texts each (Digits shows one per place).
-def digits(parent,name,places,rect,size,color=(1,1,1,1),left=False):
-    o=b.obj(name,parent,rect)
-    w=size*0.56
-    for p in range(places):
-        slot=b.obj("P%d"%p,o,at((p-(places-1)/2)*w,0,w,size*1.3))
-        for d in range(10):
-            text(b,slot,str(d),str(d),size,color,rect=full(),active=d==0 and p==(0 if left else places-1))
-    bind(o,"Digits",[{"fieldName":"left","fieldType":2,"value":"true" if left else "false"}])
+# A number the round writes (a Text, left-aligned).
+def number(parent,name,rect,size,color=(1,1,1,1)):
+    o,_=text(b,parent,name,"0",size,color,rect=rect|{"pivot":[0,0.5]},align=3)
     return o
 
 cam=world("Main Camera",0,0); cam["transform"]["position"]=[0,0,-10]
@@ -77,11 +71,11 @@ gc=canvas(b,"GameCanvas",20)
 hud=b.obj("Hud",gc,full())
 gold=(1,0.93,0.45,1)
 label(hud,"ScoreLabel","score",30,gold,rect=at(24,-34,120,50,0,1)|{"pivot":[0,0.5]},align=3)
-score=digits(hud,"Score",6,at(214,-34,150,50,0,1),36,gold,left=True)
+score=number(hud,"Score",at(150,-34,200,50,0,1),36,gold)
 label(hud,"BestLabel","best",22,(1,1,1,0.85),rect=at(24,-76,120,36,0,1)|{"pivot":[0,0.5]},align=3)
-best=digits(hud,"Best",6,at(190,-76,100,36,0,1),24,(1,1,1,0.85),left=True)
+best=number(hud,"Best",at(150,-76,180,36,0,1),24,(1,1,1,0.85))
 label(hud,"TimeLabel","time",26,rect=at(-40,-34,100,50,0.5,1),align=5)
-clock=digits(hud,"Clock",2,at(40,-34,60,50,0.5,1),36,left=True)
+clock=number(hud,"Clock",at(22,-34,80,50,0.5,1),36)
 hearts=[]
 for i in range(3):
     h=b.obj("Heart%d"%i,hud,at(-250+i*52,-36,44,40,1,1)); b.comp(h,"Engine.UI.Image",{"sprite":sprite("heart.png")}); hearts.append(h)
@@ -89,9 +83,10 @@ pause,_=button(b,hud,"Pause","II",at(-50,-36,64,56,1,1),(0.2,0.25,0.4,0.85),size
 left,_=button(b,hud,"Left","←",at(100,80,150,110,0,0),(0.2,0.25,0.4,0.7),size=56); hot(left,"Left")
 right,_=button(b,hud,"Right","→",at(-100,80,150,110,1,0),(0.2,0.25,0.4,0.7),size=56); hot(right,"Right")
 
-def panel(name,title,h=380,active=False):
+def panel(name,title,h=380,active=False,closes=False):
     p=b.obj(name,gc,full(),active=active)
-    image(b,b.obj("Dim",p,full()),[0,0,0,0.45])
+    # A panel closed by its background takes the clicks there itself.
+    image(b,p if closes else b.obj("Dim",p,full()),[0,0,0,0.45])
     image(b,b.obj("Panel",p,at(0,0,620,h)),[0.13,0.16,0.27,0.96])
     label(p,"Title",title,44,gold,rect=at(0,h/2-60,560,70))
     return p
@@ -102,21 +97,30 @@ hot(localized_button(start,"Settings","settings",at(0,-140,220,56),(0.3,0.34,0.4
 paused=panel("PausePanel","pause",340)
 hot(localized_button(paused,"Resume","resume",at(0,10,280,72),(0.95,0.55,0.15,1),32),"Resume")
 hot(localized_button(paused,"Settings","settings",at(0,-90,220,56),(0.3,0.34,0.45,1),26),"Settings")
-settings=panel("SettingsPanel","settings",400)
-label(settings,"Language","language",28,rect=at(0,60,500,50))
-hot(localized_button(settings,"Chinese","",at(-120,-20,200,64),(0.16,0.55,0.95,1),30),"Chinese")
-hot(localized_button(settings,"English","",at(120,-20,200,64),(0.16,0.55,0.95,1),30),"English")
-for n,s in (("Chinese","中文"),("English","English")):
-    o=[x for x in b.objs if x["name"]==n and x["parent"]==settings["id"]][0]
-    t=[x for x in b.objs if x["parent"]==o["id"]][0]
-    t["components"]=[c for c in t["components"] if c["type"]!="Velmor.Core.LocalizedText"]
-    [c for c in t["components"] if c["type"]=="Engine.UI.Text"][0]["fields"]["text"]=s
-hot(localized_button(settings,"Back","back",at(0,-120,220,56),(0.3,0.34,0.45,1),26),"CloseSettings")
+settings=panel("SettingsPanel","settings",460,closes=True)
+label(settings,"Language","language",28,rect=at(-175,100,160,50),align=5)
+for n,s_,x in (("Chinese","中文",0),("English","English",150)):
+    o,_=button(b,settings,n,s_,at(x,100,130,56),(0.16,0.55,0.95,1),size=26)
+    hot(o,n)
+# The sound switch and the volume call SettingsPanel through their descriptors only.
+cb=b.comp(settings,"Velmor.Core.ClassBind",{"scriptsToBind":[{"classNamespace":"HotUpdateScripts","className":"SettingsPanel","activeAfter":True,"fields":[]}]})
+def hot_event(method): return {"classBind":ref(cb),"className":"HotUpdateScripts.SettingsPanel","methodName":method,"sceneObject":ref(settings)}
+label(settings,"SoundLabel","sound",28,rect=at(-175,20,160,50),align=5)
+sound=b.obj("Sound",settings,at(-40,20,48,48)); b.comp(sound,"Engine.UI.Image",{"color":[0.92,0.92,0.95,1]})
+check=b.obj("Check",sound,at(0,0,32,32)); checkImage=b.comp(check,"Engine.UI.Image",{"color":[0.16,0.55,0.95,1]})
+b.comp(sound,"Velmor.Pro.Runtime.UI.Toggle",{"graphic":ref(checkImage),"isOn":True,"hotEvents":[hot_event("SetSound")]})
+label(settings,"VolumeLabel","volume",28,rect=at(-175,-60,160,50),align=5)
+volume=b.obj("Volume",settings,at(80,-60,280,22)); b.comp(volume,"Engine.UI.Image",{"color":[0.3,0.34,0.45,1]})
+fill=b.obj("Fill",volume,{"anchorMin":[0,0],"anchorMax":[0,1],"sizeDelta":[0,0]}); b.comp(fill,"Engine.UI.Image",{"color":[0.95,0.55,0.15,1]})
+b.comp(volume,"Velmor.Pro.Runtime.UI.Slider",{"fillRect":tref(fill),"minValue":0,"maxValue":1,"value":0.8,"hotEvents":[hot_event("SetVolume")]})
+back=localized_button(settings,"Back","back",at(0,-160,220,56),(0.3,0.34,0.45,1),26); hot(back,"CloseSettings")
+closer=b.comp(settings,"Game.UI.HotMethodCall",{"typeFullName":"HotUpdateScripts.Menu","methodName":"CloseSettings"})
+b.comp(settings,"Game.UI.ClickClose",{"clickCloseEvent":[{"target":ref(closer),"method":"Invoke"}]})
 over=panel("OverPanel","gameover",420)
 label(over,"ScoreLabel","score",30,gold,rect=at(-120,60,160,50),align=5)
-final=digits(over,"Score",6,at(100,60,200,56),44,gold,left=True)
+final=number(over,"Score",at(-20,60,200,56),44,gold)
 label(over,"BestLabel","best",24,rect=at(-120,0,160,40),align=5)
-finalbest=digits(over,"Best",6,at(60,0,150,40),28,left=True)
+finalbest=number(over,"Best",at(-20,0,160,40),28)
 hot(localized_button(over,"Again","again",at(0,-110,280,72),(0.95,0.55,0.15,1),32),"Start")
 
 root=b.obj("GameRoot",plain=True)

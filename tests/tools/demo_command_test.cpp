@@ -117,7 +117,8 @@ protected:
 TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNothing)
 {
     auto shots = dir / "shots";
-    auto cold = Demo({ "--fresh", "--screenshots", shots.string() });
+    // Long enough for the click script's settings (language, sound) and the start of a round.
+    auto cold = Demo({ "--fresh", "--screenshots", shots.string() }, "6");
     EXPECT_EQ(cold.exitCode, 0) << cold.output;
     EXPECT_TRUE(InOrder(cold.output, {
         "[demo] press Canvas/PrivacyPanel/Agree (consent)",
@@ -134,6 +135,12 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[log] [Game] RunGame: 游戏开始, 场景根节点 GameRoot",
         "[log] [Game] Loom: 主线程任务已执行",
         "[log] [Game] 规则 v1: 金币与炸弹",
+        "[demo] press GameCanvas/StartPanel/Settings (title)",
+        "[log] [Game] 语言: en-us",
+        "[demo] press GameCanvas/SettingsPanel/Sound (settings)",
+        "[log] [Game] 声音: 关",
+        "[log] [Game] 语言: zh-cn",
+        "[log] [Game] 声音: 开",
         "[demo] press GameCanvas/StartPanel/Start (title)",
         "[log] [Game] 开始一局",
         // The signature of the version log and the signed hashes come with the files.
@@ -155,6 +162,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         { "download-dialog.png", 390, 325, 890, 360, 300, 600, 400, 640 }, // 发现…个资源有更新
         { "progress.png", 380, 485, 900, 515, 300, 600, 400, 640 },        // 下载中…
         { "title.png", 460, 195, 820, 265, 350, 500, 450, 540 },           // 金币雨, and the title panel
+        { "settings-english.png", 540, 165, 740, 215, 350, 530, 450, 570 }, // Settings, in English now
         { "game.png", 25, 12, 140, 58, 30, 590, 60, 620 },                 // 得分 (or Score), and the left button
     };
     for (auto const& phase : phases) {

@@ -94,8 +94,9 @@ public class PlayerControl : ScriptComponent {
     public void Sound(string kind)
     {
         AudioClip clip = kind == "bomb" ? bombSound : kind == "gem" ? gemSound : coinSound;
-        if (_audio == null || clip == null)
+        if (_audio == null || clip == null || SettingsPanel.Level <= 0)
             return;
+        _audio.volume = SettingsPanel.Level;
         _audio.clip = clip;
         _audio.Play();
     }

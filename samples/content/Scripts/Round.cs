@@ -1,6 +1,8 @@
 using System;
 using System.Collections.Generic;
 using Engine;
+using Engine.UI;
+using Game.UI;
 
 namespace HotUpdateScripts {
 
@@ -15,7 +17,7 @@ public class Round : ScriptComponent {
     public SceneObject player;
     public SceneObject[] templates;
     public SceneObject[] hearts;
-    public Digits score, best, clock, finalScore, finalBest;
+    public Text score, best, clock, finalScore, finalBest;
     public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud;
 
     public RulesTable table;
@@ -210,13 +212,26 @@ public class Round : ScriptComponent {
         Show(overPanel);
     }
 
+    // Large scores read better with their magnitude ("1.25万").
+    static string Points(int value)
+    {
+        return value >= 10000 ? NumToChar.Instance.ToChar(value) : value.ToString();
+    }
+
+    static void Write(Text text, string value)
+    {
+        if (text != null && text.text != value)
+            text.text = value;
+    }
+
     void ShowNumbers()
     {
-        if (score != null) score.Show(points);
-        if (best != null) best.Show(bestPoints);
-        if (finalScore != null) finalScore.Show(points);
-        if (finalBest != null) finalBest.Show(bestPoints);
-        if (clock != null) clock.Show(table == null ? 0 : (int)Math.Ceiling(Math.Max(0, (running || _elapsed > 0 ? table.seconds - _elapsed : table.seconds))));
+        Write(score, Points(points));
+        Write(best, Points(bestPoints));
+        Write(finalScore, Points(points));
+        Write(finalBest, Points(bestPoints));
+        int left = table == null ? 0 : (int)Math.Ceiling(Math.Max(0, running || _elapsed > 0 ? table.seconds - _elapsed : table.seconds));
+        Write(clock, left.ToString());
         if (hearts != null)
             for (int i = 0; i < hearts.Length; ++i)
                 hearts[i].SetActive(i < (running || _elapsed > 0 ? lives : table != null ? table.lives : 0));
