@@ -54,12 +54,13 @@ BootState& State()
 
 // Downloaded code runs only when it carries the signature of the publisher's key; a package that
 // ships with the application (Local) or the project's own files (Develop) need none. A signed
-// statement that the content tool verified the image, against the binding assemblies this domain
-// has, spares the verifier on exactly the bytes it names.
-Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey, Interp::Domain const& domain)
+// statement of the content tool names the image it verified: only those bytes may then load, and
+// when this domain has the binding assemblies they were verified against, they skip the verifier.
+// The digest the load requires, if any.
+Velmor::Result<std::optional<Crypto::Sha256Digest>> CheckSignature(std::span<uint8_t const> image, std::string_view publicKey, Interp::Domain const& domain)
 {
     if (Tolva::AssetComponentConfig::AssetLoadMode != Tolva::AssetLoadMode::Build)
-        return {};
+        return std::optional<Crypto::Sha256Digest> {};
     auto signature = DllMgr::GetDllSignatureBytes(InitVelmor::DllName);
     std::string why;
     if (!signature) {
@@ -67,9 +68,12 @@ Velmor::Result<void> CheckSignature(std::span<uint8_t const> image, std::string_
     } else if (auto verified = VerifyHotAssemblySignature(image, *signature, publicKey); !verified) {
         why = verified.GetError().message;
     } else {
-        if (auto const& statement = verified.Value(); statement && statement->bindings == domain.BindingsIdentity())
+        auto const& statement = verified.Value();
+        if (!statement)
+            return std::optional<Crypto::Sha256Digest> {};
+        if (statement->bindings == domain.BindingsIdentity())
             Interp::Domain::AcceptVerifiedImage(statement->image);
-        return {};
+        return std::optional<Crypto::Sha256Digest>(statement->image);
     }
     return Velmor::Error { HostError(HostErrorKind::Verification, why + ": the hot assembly is not run").FullText() };
 }
@@ -133,9 +137,9 @@ void InitVelmor::Awake()
     GameStats::Debug = debug;
 }
 
-Velmor::Result<void> InitVelmor::LoadAssembly(Interp::Domain& domain, Interp::Stream& code, Interp::Stream* symbols)
+Velmor::Result<void> InitVelmor::LoadAssembly(Interp::Domain& domain, Interp::Stream& code, Interp::Stream* symbols, Crypto::Sha256Digest const* required)
 {
-    auto assembly = domain.LoadAssembly(code, symbols);
+    auto assembly = domain.LoadAssembly(code, symbols, required);
     if (!assembly)
         return assembly.GetError().ToError();
     return {};
@@ -181,11 +185,11 @@ void InitVelmor::LoadHotFixAssembly()
 
     auto loaded = [&]() -> Velmor::Result<void> {
         try {
-            TRY(CheckSignature(bytes, publicKey, domain));
+            auto required = TRY(CheckSignature(bytes, publicKey, domain));
             _fs = std::make_unique<VStream>(bytes, key);
             if (!symbolBytes.empty())
                 _pdb = std::make_unique<Interp::MemoryStream>(Interp::MemoryStream::FromBytes(symbolBytes));
-            return LoadAssembly(domain, *_fs, usePdb ? _pdb.get() : nullptr);
+            return LoadAssembly(domain, *_fs, usePdb ? _pdb.get() : nullptr, required ? &*required : nullptr);
         } catch (HostError const& error) {
             return Velmor::Error { error.FullText() };
         } catch (std::exception const& error) {

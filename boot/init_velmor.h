@@ -2,6 +2,7 @@
 
 #include "platform/engine/objects/script_component.h"
 #include "platform/core/result.h"
+#include "platform/crypto/sha256.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,9 +102,10 @@ public:
     // not 16 characters and a missing or stale symbol file raise HostError instead.
     void LoadHotFixAssembly();
 
-    // Loads `code` (with `symbols` when given) into `domain`; the error's full text on failure.
+    // Loads `code` (with `symbols` when given; only an image of the `required` digest, when given)
+    // into `domain`; the error's full text on failure.
     // Shared with the command line's check of an assembly.
-    static Velmor::Result<void> LoadAssembly(Interp::Domain& domain, Interp::Stream& code, Interp::Stream* symbols);
+    static Velmor::Result<void> LoadAssembly(Interp::Domain& domain, Interp::Stream& code, Interp::Stream* symbols, Crypto::Sha256Digest const* required = nullptr);
     // Writes the load failure lines for `errorText`; true when the caller should retry without
     // symbols (symbols on, in the editor).
     static bool ReportLoadFailure(std::string_view errorText, bool usePdb, bool inEditor);

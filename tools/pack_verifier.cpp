@@ -18,7 +18,7 @@ Velmor::Result<void> VerifyPackedAssembly(Tolva::Pack::PackRequest& request)
     Interp::MemoryStream code(Interp::MemoryStream::FromBytes(loaded));
     if (auto assembly = domain.Value()->LoadAssembly(code); !assembly)
         return Velmor::Error { "the hot assembly does not pass the verifier: " + assembly.GetError().FullText() };
-    request.verifiedImage = Tolva::VerifiedImage { Crypto::Sha256Of(loaded), {}, domain.Value()->BindingsIdentity() };
+    request.verifiedImage = Tolva::VerifiedImage { Crypto::Sha256Of(loaded), domain.Value()->BindingsIdentity() };
     return {};
 }
 

@@ -28,6 +28,7 @@
 #include "platform/engine/log/log_handler.h"
 #include "platform/engine/application.h"
 #include "platform/tasks/block_on.h"
+#include "platform/crypto/ed25519.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/objects/scene_object.h"
@@ -160,6 +161,12 @@ struct Device {
         ready = Tasks::BlockOn(Tolva::AssetComponent::Initialize("Main"));
         auto key = ReadBytes(fs::path(VELMOR_BOOT_BENCH_DIR) / "keys/release.pub");
         publicKey.assign(key.begin(), key.end());
+        // The updater checked the version log's signature with this key before the boot, as on a
+        // device: the crypto library is up when the boot starts.
+        auto log = ReadBytes(fs::path(VELMOR_BOOT_BENCH_DIR) / "device/Main/VersionLogs.txt");
+        auto signature = ReadBytes(fs::path(VELMOR_BOOT_BENCH_DIR) / "device/Main/VersionLogs.txt.sig");
+        auto decoded = Crypto::DecodeEd25519PublicKey(key);
+        ready = ready && decoded && Crypto::Ed25519Verify(log, signature, decoded.Value());
     }
     ~Device()
     {

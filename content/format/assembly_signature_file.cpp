@@ -38,17 +38,15 @@ std::vector<uint8_t> DecryptedImageOf(std::span<uint8_t const> plain)
 
 std::string FormatVerifiedImage(VerifiedImage const& verified)
 {
-    return std::string(kHeader) + "\nsha256 " + Crypto::ToHex(verified.image) + "\nencrypted " + Crypto::ToHex(verified.encrypted) + "\nbindings " + verified.bindings + "\n";
+    return std::string(kHeader) + "\nsha256 " + Crypto::ToHex(verified.image) + "\nbindings " + verified.bindings + "\n";
 }
 
 Velmor::Result<VerifiedImage> ParseVerifiedImage(std::string_view text)
 {
     auto header = NextLine(text);
     auto digest = NextLine(text);
-    auto encrypted = NextLine(text);
     auto bindings = NextLine(text);
-    if (!header || *header != kHeader || !digest || !digest->starts_with("sha256 ") || !encrypted || !encrypted->starts_with("encrypted ")
-        || !bindings || !bindings->starts_with("bindings ") || !text.empty())
+    if (!header || *header != kHeader || !digest || !digest->starts_with("sha256 ") || !bindings || !bindings->starts_with("bindings ") || !text.empty())
         return Velmor::Error { "not a verified-image statement" };
     VerifiedImage out;
     auto read = [](std::string_view hex, Crypto::Sha256Digest& into) {
@@ -58,7 +56,7 @@ Velmor::Result<VerifiedImage> ParseVerifiedImage(std::string_view text)
         std::copy(bytes->begin(), bytes->end(), into.begin());
         return true;
     };
-    if (!read(digest->substr(7), out.image) || !read(encrypted->substr(10), out.encrypted))
+    if (!read(digest->substr(7), out.image))
         return Velmor::Error { "the statement's hash is not 64 hexadecimal digits" };
     out.bindings = std::string(bindings->substr(9));
     return out;

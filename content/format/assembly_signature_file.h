@@ -14,12 +14,11 @@ namespace Tolva {
 
 // The content tool's word that the hot assembly image with this SHA-256 passed the IL verifier
 // against the binding assemblies named by `bindings` (their names and module ids). The image is
-// the one a device loads: the decrypted bytes with the cipher's padding block left on. `encrypted`
-// is the SHA-256 of the encrypted image the package holds, so that a device can authenticate it by
-// the statement's short signature.
+// the one a device loads: the decrypted bytes with the cipher's padding block left on. Signed by the
+// publisher, it also authenticates those bytes: a device that loads exactly them needs no signature
+// over the whole encrypted image.
 struct VerifiedImage {
     Crypto::Sha256Digest image {};
-    Crypto::Sha256Digest encrypted {};
     std::string bindings;
 };
 
@@ -27,8 +26,7 @@ struct VerifiedImage {
 // padding to the AES block size.
 std::vector<uint8_t> DecryptedImageOf(std::span<uint8_t const> plain);
 
-// The text that is signed: "velmor verified image 1", "sha256 HEX", "encrypted HEX", "bindings
-// TEXT", one a line.
+// The text that is signed: "velmor verified image 1", "sha256 HEX", "bindings TEXT", one a line.
 std::string FormatVerifiedImage(VerifiedImage const& verified);
 Velmor::Result<VerifiedImage> ParseVerifiedImage(std::string_view text);
 

@@ -109,9 +109,7 @@ Velmor::Result<AssemblyFiles> BuildAssembly(HotAssembly const& assembly, PackSec
         if (verified) {
             if (verified->image != Crypto::Sha256Of(DecryptedImageOf(*dll)))
                 return Velmor::Error { "hotAssembly.dll \"" + assembly.dll + "\" changed after it was verified" };
-            VerifiedImage statement = *verified;
-            statement.encrypted = Crypto::Sha256Of(files.encrypted);
-            signatureFile.statement = FormatVerifiedImage(statement);
+            signatureFile.statement = FormatVerifiedImage(*verified);
             auto vouch = Crypto::Ed25519Sign(Crypto::AsBytes(signatureFile.statement), privateKey.Value());
             if (!vouch)
                 return Velmor::Error { "signing key: " + vouch.GetError().message };

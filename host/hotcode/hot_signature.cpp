@@ -3,7 +3,6 @@
 #include "platform/crypto/aes_ecb.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/ed25519.h"
-#include "platform/crypto/sha256.h"
 
 #include <string>
 
@@ -42,22 +41,18 @@ Velmor::Result<std::optional<Tolva::VerifiedImage>> VerifyHotAssemblySignature(s
     auto file = Tolva::ParseAssemblySignatureFile(signatureFile);
     if (!file)
         return file.GetError();
-    std::optional<Tolva::VerifiedImage> statement;
     if (!file->statement.empty()) {
+        // The statement names the decrypted image by its digest: the load requires those bytes,
+        // which costs one hash instead of a signature check over every encrypted byte.
         if (!Crypto::Ed25519Verify(Crypto::AsBytes(file->statement), file->statementSignature, key.Value()))
             return Velmor::Error { "the signature of the verified statement does not match" };
-        auto parsed = Tolva::ParseVerifiedImage(file->statement);
-        if (!parsed)
-            return parsed.GetError();
-        statement = std::move(parsed).Value();
-        // The signed digest authenticates the image at the cost of one hash, not a signature over
-        // every byte of it.
-        if (Crypto::Sha256Of(image) == statement->encrypted)
-            return statement;
+        auto statement = Tolva::ParseVerifiedImage(file->statement);
+        if (!statement)
+            return statement.GetError();
+        return std::optional<Tolva::VerifiedImage>(std::move(statement).Value());
     }
     if (!Crypto::Ed25519Verify(image, file->imageSignature, key.Value()))
         return Velmor::Error { "the signature does not match the hot assembly" };
-    // A statement about other bytes says nothing about these.
     return std::optional<Tolva::VerifiedImage> {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/crypto/ed25519.h"
 
+#include "platform/crypto/base64.h"
 #include "platform/crypto/openssl_error.h"
 
 #include <openssl/bio.h>
@@ -7,7 +8,11 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -86,6 +91,38 @@ bool LooksLikePem(std::span<uint8_t const> bytes)
     std::string_view text(reinterpret_cast<char const*>(bytes.data()), bytes.size());
     auto start = text.find_first_not_of(" \t\r\n");
     return start != std::string_view::npos && text.substr(start).starts_with(kPemStart);
+}
+
+// The 32 key bytes of the PEM text a key writer gives for an Ed25519 public key (one PUBLIC KEY
+// block of the 44-byte SubjectPublicKeyInfo, nothing else), read without OpenSSL's decoders, whose
+// setup costs milliseconds a call; none for any other text, which the decoders then read.
+std::optional<std::array<uint8_t, kEd25519KeySize>> PlainEd25519Pem(std::span<uint8_t const> bytes)
+{
+    static constexpr std::string_view kBegin = "-----BEGIN PUBLIC KEY-----";
+    static constexpr std::string_view kEnd = "-----END PUBLIC KEY-----";
+    static constexpr uint8_t kPrefix[] = { 0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00 };
+    std::string_view text(reinterpret_cast<char const*>(bytes.data()), bytes.size());
+    auto first = text.find_first_not_of(" \t\r\n");
+    auto last = text.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    if (!text.starts_with(kBegin) || !text.ends_with(kEnd) || text.size() < kBegin.size() + kEnd.size())
+        return std::nullopt;
+    std::string body;
+    for (char c : text.substr(kBegin.size(), text.size() - kBegin.size() - kEnd.size())) {
+        if (c == '\n' || c == '\r')
+            continue;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=')
+            return std::nullopt;
+        body += c;
+    }
+    auto der = Base64Decode(body);
+    if (!der || der->size() != sizeof kPrefix + kEd25519KeySize || !std::equal(std::begin(kPrefix), std::end(kPrefix), der->begin()))
+        return std::nullopt;
+    std::array<uint8_t, kEd25519KeySize> raw {};
+    std::copy(der->begin() + sizeof kPrefix, der->end(), raw.begin());
+    return raw;
 }
 
 // Refuses a passphrase: an encrypted key is an error here, never a prompt on the terminal.
@@ -292,6 +329,8 @@ Velmor::Result<Ed25519PublicKey> DecodeEd25519PublicKey(std::span<uint8_t const>
 {
     if (!LooksLikePem(bytes))
         return Ed25519PublicKey::FromRaw(bytes);
+    if (auto raw = PlainEd25519Pem(bytes))
+        return Ed25519PublicKey::FromRaw(*raw);
     auto key = TRY(ReadPem(bytes, false));
     return PublicFromPkey(key.get());
 }

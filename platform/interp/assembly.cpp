@@ -22,7 +22,6 @@ namespace {
 // Images are shared by every domain; their type lists are computed once.
 struct ImageTypes {
     std::vector<Type> types;
-    std::unordered_map<std::string, Type> byName;
 };
 
 ImageTypes const& TypesOf(MonoImage* image)
@@ -46,7 +45,6 @@ ImageTypes const& TypesOf(MonoImage* image)
                 continue;
             Type type(klass);
             entry->types.push_back(type);
-            entry->byName.emplace(type.FullName(), type);
         }
     }
     return *entry;
@@ -87,34 +85,30 @@ Type Assembly::FindType(std::string_view fullName) const
     if (!_assembly)
         return {};
     MonoImage* image = Image();
-    // Large library images are searched by name rather than listed whole.
-    if (mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF) > 2000) {
-        std::string name(fullName);
-        size_t plus = name.find('+');
-        std::string outer = plus == std::string::npos ? name : name.substr(0, plus);
-        size_t dot = outer.rfind('.');
-        std::string ns = dot == std::string::npos ? "" : outer.substr(0, dot);
-        std::string simple = dot == std::string::npos ? outer : outer.substr(dot + 1);
-        MonoClass* klass = mono_class_from_name(image, ns.c_str(), simple.c_str());
-        while (klass && plus != std::string::npos) {
-            size_t next = name.find('+', plus + 1);
-            std::string nested = name.substr(plus + 1, next == std::string::npos ? std::string::npos : next - plus - 1);
-            MonoClass* found = nullptr;
-            void* iter = nullptr;
-            while (MonoClass* candidate = mono_class_get_nested_types(klass, &iter)) {
-                if (nested == mono_class_get_name(candidate)) {
-                    found = candidate;
-                    break;
-                }
+    // By name, not by listing the image: listing makes a class of every type, which costs a hot
+    // image of a thousand types milliseconds at its first boot.
+    std::string name(fullName);
+    size_t plus = name.find('+');
+    std::string outer = plus == std::string::npos ? name : name.substr(0, plus);
+    size_t dot = outer.rfind('.');
+    std::string ns = dot == std::string::npos ? "" : outer.substr(0, dot);
+    std::string simple = dot == std::string::npos ? outer : outer.substr(dot + 1);
+    MonoClass* klass = mono_class_from_name(image, ns.c_str(), simple.c_str());
+    while (klass && plus != std::string::npos) {
+        size_t next = name.find('+', plus + 1);
+        std::string nested = name.substr(plus + 1, next == std::string::npos ? std::string::npos : next - plus - 1);
+        MonoClass* found = nullptr;
+        void* iter = nullptr;
+        while (MonoClass* candidate = mono_class_get_nested_types(klass, &iter)) {
+            if (nested == mono_class_get_name(candidate)) {
+                found = candidate;
+                break;
             }
-            klass = found;
-            plus = next;
         }
-        return Type(klass);
+        klass = found;
+        plus = next;
     }
-    auto const& types = TypesOf(image);
-    auto it = types.byName.find(std::string(fullName));
-    return it == types.byName.end() ? Type() : it->second;
+    return Type(klass);
 }
 
 }

@@ -200,13 +200,15 @@ bool Domain::IsVerifiedImage(Crypto::Sha256Digest const& image)
     return Registry().verifiedImages.contains(image);
 }
 
-Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols)
+Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha256Digest const* required)
 {
     auto bytes = TRY(ReadWhole(code, "the assembly image"));
     auto digestOf = [](std::vector<std::byte> const& data) {
         return Crypto::Sha256Of(std::span<uint8_t const>(reinterpret_cast<uint8_t const*>(data.data()), data.size()));
     };
     Crypto::Sha256Digest codeDigest = digestOf(bytes);
+    if (required && codeDigest != *required)
+        return Error::Managed("System.Security.VerificationException", "the image is not the one its signed statement names");
     // Bytes that passed the verifier passed this check before it.
     bool verified = Registry().verifiedImages.contains(codeDigest);
     if (!verified)

@@ -79,8 +79,9 @@ public:
 
     // Reads an assembly image through `code` (from its start, whole) and loads it, with its symbol file
     // (Mono's .mdb, or a portable PDB) read through `symbols` when given. A bad image, a truncated or
-    // corrupt one, or unusable symbols fail and leave the domain as it was.
-    Result<Assembly> LoadAssembly(Stream& code, Stream* symbols = nullptr);
+    // corrupt one, or unusable symbols fail and leave the domain as it was; so does an image whose
+    // SHA-256 is not `required`, when given (the digest a signed statement names).
+    Result<Assembly> LoadAssembly(Stream& code, Stream* symbols = nullptr, Crypto::Sha256Digest const* required = nullptr);
     // The binding assemblies (the engine's, the framework's, the bridge's), in load order.
     std::vector<Assembly> const& BindingAssemblies() const { return _bindingAssemblies; }
     // The binding assemblies as "Name:module id" joined by ",": what the verifier's verdict on a hot

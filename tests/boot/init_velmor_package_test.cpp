@@ -10,12 +10,14 @@
 
 #include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
+#include "content/format/assembly_signature_file.h"
 #include "content/pack/pack_file.h"
 #include "content/pack/pack_inputs.h"
 #include "content/pack/package_builder.h"
 #include "content/pack/package_writer.h"
 #include "platform/core/process_state.h"
 #include "platform/crypto/ed25519.h"
+#include "platform/crypto/sha256.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/log/log_capture.h"
@@ -42,7 +44,8 @@ constexpr std::string_view kOtherKey = "fedcba9876543210";
 fs::path const kFixtures = VELMOR_HOST_FIXTURES;
 std::string const kError = "<color=#db4259>[Velmor Error]</color> ";
 
-enum class Signature { None, Publisher, Stranger };
+// Vouched: the signature file also carries the content tool's statement that it verified the image.
+enum class Signature { None, Publisher, Stranger, PublisherVouched, StrangerVouched };
 enum class Tamper { No, AssemblyBytes };
 
 // The publisher's key pair and another one, as PEM texts.
@@ -93,7 +96,8 @@ void PackMain(TestSupport::TempDir const& dir, fs::path const& outRoot, PackOpti
         extra += R"(, "symbols": "HotUpdateScripts.dll.mdb")";
     if (options.signature != Signature::None) {
         auto const& keys = TestKeys();
-        dir.Write("src/sign.pem", options.signature == Signature::Publisher ? keys.publisher.privatePem : keys.stranger.privatePem);
+        bool publisher = options.signature == Signature::Publisher || options.signature == Signature::PublisherVouched;
+        dir.Write("src/sign.pem", publisher ? keys.publisher.privatePem : keys.stranger.privatePem);
         extra += R"(, "signingKey": { "file": "sign.pem" })";
     }
     std::string json = R"({ "package": "Main", "version": 1, "buildTime": "2026-01-02 03:04:05", "bundles": [)" + options.bundles + R"(],
@@ -117,7 +121,13 @@ void PackMain(TestSupport::TempDir const& dir, fs::path const& outRoot, PackOpti
     }
     auto secrets = Tolva::Pack::ReadSecrets(pack.Value(), source);
     ASSERT_TRUE(secrets) << secrets.GetError().message;
-    auto built = Tolva::Pack::BuildPackage(pack.Value(), { source, "2026-01-02 03:04:05", secrets.Value() });
+    std::optional<Tolva::VerifiedImage> verified;
+    if (options.signature == Signature::PublisherVouched || options.signature == Signature::StrangerVouched) {
+        auto plain = TestSupport::ReadFile(source / "HotUpdateScripts.dll");
+        auto loaded = Tolva::DecryptedImageOf(std::span(reinterpret_cast<uint8_t const*>(plain.data()), plain.size()));
+        verified = Tolva::VerifiedImage { Crypto::Sha256Of(loaded), "binding assemblies of another build" };
+    }
+    auto built = Tolva::Pack::BuildPackage(pack.Value(), { source, "2026-01-02 03:04:05", secrets.Value(), verified });
     ASSERT_TRUE(built) << built.GetError().message;
     auto written = Tolva::Pack::WritePackageDirectory(built.Value(), outRoot);
     ASSERT_TRUE(written) << written.GetError().message;
@@ -187,6 +197,14 @@ TEST_F(HotPackage, LoadsOnlyWhatTheModeAllows)
             "System.Security.VerificationException: the signature does not match the hot assembly" },
         { "downloaded, no publicKey set", Mode::Build, Signature::Publisher, Tamper::No, kKey, "",
             "System.Security.VerificationException: no publicKey is set" },
+        // The verifier's signed statement authenticates the decrypted image by its digest.
+        { "downloaded, vouched", Mode::Build, Signature::PublisherVouched, Tamper::No, kKey, keys.publisher.publicPem, nullptr },
+        { "downloaded, vouched, changed after signing", Mode::Build, Signature::PublisherVouched, Tamper::AssemblyBytes, kKey, keys.publisher.publicPem,
+            "System.Security.VerificationException: the image is not the one its signed statement names" },
+        { "downloaded, vouched, another key", Mode::Build, Signature::PublisherVouched, Tamper::No, kOtherKey, keys.publisher.publicPem,
+            "System.Security.VerificationException: the image is not the one its signed statement names" },
+        { "downloaded, vouched by a stranger", Mode::Build, Signature::StrangerVouched, Tamper::No, kKey, keys.publisher.publicPem,
+            "System.Security.VerificationException: the signature of the verified statement does not match: the hot assembly is not run" },
     };
     // Each case by itself, so that a failed assertion ends only its own case.
     auto run = [&](Case const& c) {

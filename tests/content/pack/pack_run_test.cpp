@@ -351,7 +351,7 @@ TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
     auto loaded = Tolva::DecryptedImageOf(std::span(reinterpret_cast<uint8_t const*>(plain.data()), plain.size()));
     std::string signatureBundle = tree["hotupdatescripts_sig"];
     Tolva::VerifyHelper::XorTransform(std::span(reinterpret_cast<uint8_t*>(signatureBundle.data()), signatureBundle.size()), u"SecretXorKey1");
-    EXPECT_NE(signatureBundle.find("velmor verified image 1\nsha256 " + Crypto::ToHex(Crypto::Sha256Of(loaded)) + "\nencrypted "), std::string::npos);
+    EXPECT_NE(signatureBundle.find("velmor verified image 1\nsha256 " + Crypto::ToHex(Crypto::Sha256Of(loaded)) + "\nbindings "), std::string::npos);
 
     auto [badCode, badOutput] = Shell(velmor + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + (source.dir / "out2").string());
     EXPECT_EQ(badCode, 1);

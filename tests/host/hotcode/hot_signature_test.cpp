@@ -87,17 +87,13 @@ TEST(HotSignature, OnlyTheSignedImageUnderTheRightKeyPasses)
     }
 }
 
-TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKeyAndForItsImage)
+TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKey)
 {
     SigningKey signer;
     SigningKey other;
     std::vector<uint8_t> image(1000, 0x42);
-    auto otherImage = image;
-    otherImage[3] ^= 1;
-    auto statementOf = [](std::vector<uint8_t> const& encrypted) {
-        return Tolva::FormatVerifiedImage({ Crypto::Sha256Of(std::vector<uint8_t>(7, 1)), Crypto::Sha256Of(encrypted), "Engine:0A1B" });
-    };
-    std::string statement = statementOf(image);
+    Tolva::VerifiedImage verified { Crypto::Sha256Of(std::vector<uint8_t>(7, 1)), "Engine:0A1B" };
+    std::string statement = Tolva::FormatVerifiedImage(verified);
     auto file = [&](SigningKey const& statementSigner, std::string text, std::vector<uint8_t> imageSignature) {
         return Tolva::ComposeAssemblySignatureFile({ std::move(imageSignature), text, statementSigner.Sign(std::vector<uint8_t>(text.begin(), text.end())) });
     };
@@ -108,18 +104,14 @@ TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKeyAndForItsIma
     auto plain = VerifyHotAssemblySignature(image, good, signer.pem);
     ASSERT_TRUE(plain.IsOk());
     EXPECT_FALSE(plain.Value().has_value());
-    // The statement's digest of the encrypted image authenticates it by itself.
+    // The statement stands for the image's signature: the load then requires the bytes it names.
     for (auto const& imageSignature : { good, bad }) {
         auto vouched = VerifyHotAssemblySignature(image, file(signer, statement, imageSignature), signer.pem);
         ASSERT_TRUE(vouched.IsOk()) << vouched.GetError().message;
         ASSERT_TRUE(vouched.Value().has_value());
-        EXPECT_EQ(vouched.Value()->image, Crypto::Sha256Of(std::vector<uint8_t>(7, 1)));
+        EXPECT_EQ(vouched.Value()->image, verified.image);
         EXPECT_EQ(vouched.Value()->bindings, "Engine:0A1B");
     }
-    // A statement about other bytes: the image's own signature decides, and nothing is vouched for.
-    auto elsewhere = VerifyHotAssemblySignature(image, file(signer, statementOf(otherImage), good), signer.pem);
-    ASSERT_TRUE(elsewhere.IsOk()) << elsewhere.GetError().message;
-    EXPECT_FALSE(elsewhere.Value().has_value());
 
     auto truncated = file(signer, statement, good);
     truncated.pop_back();
@@ -127,22 +119,19 @@ TEST(HotSignature, AVerifiedStatementCountsOnlyUnderThePublishersKeyAndForItsIma
     lengthOnly.insert(lengthOnly.end(), { 1, 0 });
     struct Case {
         char const* what;
-        std::vector<uint8_t> image;
         std::vector<uint8_t> file;
         std::string_view error;
     };
     Case const cases[] = {
-        { "statement signed by another key", image, file(other, statement, good), "the signature of the verified statement does not match" },
-        { "a statement of other bytes, the image unsigned", image, file(signer, statementOf(otherImage), bad), "the signature does not match the hot assembly" },
-        { "the image changed after signing", otherImage, file(signer, statement, good), "the signature does not match the hot assembly" },
-        { "statement cut short", image, truncated, "the signature file's statement does not fit its length" },
-        { "a length cut short", image, lengthOnly, "the signature file ends inside its statement's length" },
-        { "a short hash", image, file(signer, "velmor verified image 1\nsha256 00\nencrypted 00\nbindings x\n", good), "the statement's hash is not 64 hexadecimal digits" },
-        { "another text", image, file(signer, "hello\n", good), "not a verified-image statement" },
+        { "statement signed by another key", file(other, statement, good), "the signature of the verified statement does not match" },
+        { "statement cut short", truncated, "the signature file's statement does not fit its length" },
+        { "a length cut short", lengthOnly, "the signature file ends inside its statement's length" },
+        { "a short hash", file(signer, "velmor verified image 1\nsha256 00\nbindings x\n", good), "the statement's hash is not 64 hexadecimal digits" },
+        { "another text", file(signer, "hello\n", good), "not a verified-image statement" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        auto result = VerifyHotAssemblySignature(c.image, c.file, signer.pem);
+        auto result = VerifyHotAssemblySignature(image, c.file, signer.pem);
         ASSERT_FALSE(result.IsOk());
         EXPECT_EQ(result.GetError().message, c.error);
     }

@@ -103,6 +103,18 @@ TEST(Ed25519, KeysRoundTripThroughPemRawAndFiles)
     EXPECT_FALSE(LoadEd25519PrivateKey(dir / "missing.pem"));
     EXPECT_FALSE(DecodeEd25519PrivateKey(AsBytes(publicPem)));
     EXPECT_FALSE(DecodeEd25519PublicKey(AsBytes("-----BEGIN PUBLIC KEY-----\ngarbage\n-----END PUBLIC KEY-----\n")));
+    // Other spellings of the same key read alike, whichever reader takes them; a header line is
+    // refused by both, and an X25519 key of the same length is no Ed25519 key.
+    std::string const body = "MCowBQYDK2VwAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+    for (std::string text : { "-----BEGIN PUBLIC KEY-----\r\n" + body + "\r\n-----END PUBLIC KEY-----\r\n",
+             "  \n-----BEGIN PUBLIC KEY-----\n" + body.substr(0, 20) + "\n" + body.substr(20) + "\n-----END PUBLIC KEY-----" }) {
+        SCOPED_TRACE(text);
+        auto decoded = DecodeEd25519PublicKey(AsBytes(text));
+        ASSERT_TRUE(decoded) << decoded.GetError().message;
+        EXPECT_EQ(decoded.Value(), publicKey);
+    }
+    EXPECT_FALSE(DecodeEd25519PublicKey(AsBytes("-----BEGIN PUBLIC KEY-----\nComment: a header line\n\n" + body + "\n-----END PUBLIC KEY-----\n")));
+    EXPECT_FALSE(DecodeEd25519PublicKey(AsBytes("-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VuAyEA11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n-----END PUBLIC KEY-----\n")));
     EXPECT_FALSE(DecodeEd25519PrivateKey(AsBytes("thirty-one raw bytes of nothing")));
 }
 
