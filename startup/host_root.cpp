@@ -14,6 +14,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/engine/fields/component_registry.h"
 #include "platform/engine/ui/toolkit.h"
+#include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/runtime.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/sprite_renderer.h"
@@ -38,6 +39,7 @@ Velmor::Result<void> InstallHost()
     RegisterStartupComponentTypes();
     Game::RegisterGameComponentTypes();
 
+    Interp::InstallEngineBinding();
     if (auto started = Interp::Runtime::Start(); !started)
         return Velmor::Error { started.GetError().FullText() };
     RegisterHotObjectCalls();

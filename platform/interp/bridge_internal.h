@@ -89,25 +89,5 @@ MonoDomain* HelperDomain();
 void RegisterAddedCalls();
 // Internal call registrations, made once at the runtime's start.
 void RegisterRedirectionCalls();
-void RegisterEngineCalls();
-void RegisterRoutineCalls();
-void RegisterQueryCalls();
-// The 2D physics classes' calls (engine/physics_calls.cpp).
-void RegisterPhysicsCalls();
-// The audio classes' calls (engine/audio_calls.cpp).
-void RegisterAudioCalls();
-// The UI classes' calls (engine/ui_calls.cpp), with those of their events and the event system
-// (engine/ui_event_calls.cpp).
-void RegisterUICalls();
-void RegisterUIEventCalls();
-// The size tween's calls (engine/tween_calls.cpp).
-void RegisterTweenCalls();
-
-// The engine's side of the bridge (engine_marshal.cpp), so that the rest of it knows no engine type.
-// The binders of the engine's value types (Vector2, ...), registered in every new domain.
-Result<void> RegisterEngineValueTypes(Domain& domain);
-bool EngineObjectExists(Velmor::ObjectId id);
-// The proxy class of a live engine object, or null when no object has this id.
-MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id);
 
 }

@@ -1,5 +1,6 @@
 #include "platform/interp/domain.h"
 
+#include "platform/interp/object_binding.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/verify/image_check.h"
 #include "platform/interp/marshal.h"
@@ -135,7 +136,8 @@ Result<Domain*> Domain::Create(int jitFlags)
     registry.all.push_back(std::unique_ptr<Domain>(new Domain(raw, jitFlags, id)));
     Domain* domain = registry.all.back().get();
     TRY(domain->LoadBindings());
-    TRY(Internal::RegisterEngineValueTypes(*domain));
+    if (auto* binding = ObjectBinding::Installed())
+        TRY(binding->BindDomain(*domain));
     domain->MakeCurrent();
     return domain;
 }

@@ -1,5 +1,6 @@
 #include "platform/interp/marshal.h"
 
+#include "platform/interp/object_binding.h"
 #include "platform/interp/bridge_internal.h"
 
 #include <mono/metadata/appdomain.h>
@@ -201,7 +202,8 @@ Value Marshal::FromObject(Domain& domain, MonoObject* object)
 
 Result<MonoObject*> Marshal::Proxy(Domain& domain, Velmor::ObjectId id)
 {
-    if (!Internal::EngineObjectExists(id))
+    ObjectBinding* binding = ObjectBinding::Installed();
+    if (!binding || !binding->Exists(id))
         return static_cast<MonoObject*>(nullptr);
     auto it = domain._proxies.find(id.Packed());
     if (it != domain._proxies.end()) {
@@ -211,7 +213,7 @@ Result<MonoObject*> Marshal::Proxy(Domain& domain, Velmor::ObjectId id)
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     if (!bridge.engineObject)
         return Error::Bridge("the engine binding assembly is not loaded");
-    MonoClass* klass = Internal::EngineProxyClass(domain, id);
+    MonoClass* klass = binding->ProxyClass(domain, id).Raw();
     if (!klass)
         return static_cast<MonoObject*>(nullptr);
     MonoObject* proxy = mono_object_new(domain.Raw(), klass);

@@ -118,13 +118,6 @@ Result<void> Runtime::Start(RuntimeOptions const& options)
     t_domain = state.root;
 
     Internal::RegisterRedirectionCalls();
-    Internal::RegisterEngineCalls();
-    Internal::RegisterRoutineCalls();
-    Internal::RegisterQueryCalls();
-    Internal::RegisterPhysicsCalls();
-    Internal::RegisterAudioCalls();
-    Internal::RegisterUICalls();
-    Internal::RegisterTweenCalls();
     Internal::RegisterAddedCalls();
 
     std::string interopPath = (state.bindingDirectory / "Velmor.Interop.dll").string();

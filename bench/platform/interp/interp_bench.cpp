@@ -9,6 +9,7 @@
 #include "bench/figures.h"
 #include "platform/interp/bound_call.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
 
@@ -189,6 +190,7 @@ void StartRuntime(SuspendMode mode)
 {
     RuntimeOptions options;
     options.suspendMode = mode;
+    InstallEngineBinding();
     Must("runtime", Runtime::Start(options));
 }
 

@@ -105,3 +105,18 @@ inline MonoObject* ProxyOf(Engine::Object* object)
 }
 
 }
+
+namespace Interp::Internal {
+
+// Each adds its classes' calls to the one table (engine_binding.cpp calls them all).
+void RegisterEngineCalls();
+void RegisterRoutineCalls();
+void RegisterQueryCalls();
+void RegisterPhysicsCalls();
+void RegisterAudioCalls();
+// With those of the UI events and the event system (ui_event_calls.cpp).
+void RegisterUICalls();
+void RegisterUIEventCalls();
+void RegisterTweenCalls();
+
+}

@@ -2,6 +2,7 @@
 
 #include "platform/engine/math_types.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/engine_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(ConstMgr, SharedEmptyArrays)
 
 TEST(ConstMgr, TypeTablesOverTheInterpreter)
 {
+    Interp::InstallEngineBinding();
     auto first = Interp::Domain::Create();
     ASSERT_TRUE(first) << first.GetError().FullText();
 

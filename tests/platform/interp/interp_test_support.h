@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
 
@@ -29,6 +30,7 @@ inline std::vector<std::byte> ReadBytes(std::filesystem::path const& path)
 // A new domain; fails the test when it cannot be made.
 inline Interp::Domain& NewDomain(int jitFlags = Interp::JitFlags::JITOnDemand)
 {
+    Interp::InstallEngineBinding();
     auto domain = Interp::Domain::Create(jitFlags);
     if (!domain) {
         ADD_FAILURE() << domain.GetError().FullText();

@@ -4,13 +4,17 @@
 #include "platform/engine/objects/transform.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/engine/engine_call_support.h"
 #include "platform/interp/engine/ui_event_data.h"
+#include "platform/interp/object_binding.h"
 #include "platform/interp/type.h"
 
 #include <mono/metadata/class.h>
 
-namespace Interp::Internal {
+namespace Interp {
+
+namespace {
 
 Result<void> RegisterEngineValueTypes(Domain& domain)
 {
@@ -32,10 +36,6 @@ Result<void> RegisterEngineValueTypes(Domain& domain)
     return {};
 }
 
-bool EngineObjectExists(Velmor::ObjectId id)
-{
-    return Engine::Object::Find(id) != nullptr;
-}
 
 // The proxy class of an engine object: a binding class named as the object's type when there is one
 // (a game component bound later), else the class of the nearest engine kind; null when the object
@@ -66,6 +66,30 @@ MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id)
     if (dynamic_cast<Engine::Component*>(&object))
         return bridge.engineComponent;
     return bridge.engineObject;
+}
+
+class EngineObjectBinding final : public ObjectBinding {
+public:
+    Result<void> BindDomain(Domain& domain) override { return RegisterEngineValueTypes(domain); }
+    bool Exists(Velmor::ObjectId id) const override { return Engine::Object::Find(id) != nullptr; }
+    Type ProxyClass(Domain& domain, Velmor::ObjectId id) const override { return Type(EngineProxyClass(domain, id)); }
+};
+
+}
+
+void InstallEngineBinding()
+{
+    static EngineObjectBinding binding;
+    if (ObjectBinding::Installed() == &binding)
+        return;
+    Internal::RegisterEngineCalls();
+    Internal::RegisterRoutineCalls();
+    Internal::RegisterQueryCalls();
+    Internal::RegisterPhysicsCalls();
+    Internal::RegisterAudioCalls();
+    Internal::RegisterUICalls();
+    Internal::RegisterTweenCalls();
+    ObjectBinding::Install(&binding);
 }
 
 }
