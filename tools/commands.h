@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -17,6 +19,9 @@ void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddPackCommand(CLI::App& app, CommandContext& context);
 // velmor publish SOURCE ROOT: the next version into a content server's folder, version log last.
 void AddPublishCommand(CLI::App& app, CommandContext& context);
+// What velmor publish does, for the demo's own server: `packFile` empty for the source's own; prints
+// what it wrote, 0 when the version is published.
+int PublishContent(std::string const& sourceDir, std::string const& root, std::string const& packFile);
 // velmor build SOURCE [PACKFILE]: the content source's C# scripts compiled into its hot assembly.
 void AddBuildCommand(CLI::App& app, CommandContext& context);
 void AddKeygenCommand(CLI::App& app, CommandContext& context);

@@ -276,29 +276,33 @@ int RunDemo(DemoOptions const& options)
     std::unique_ptr<DemoServer> server;
     std::string serverUrl = options.server;
     int published = PublishedVersion(dataDir);
-    if (options.publish != 0) {
-        if (!options.server.empty()) {
-            std::fprintf(stderr, "velmor demo: --publish publishes to the demo's own server, not to --server\n");
-            return 2;
-        }
-        published = options.publish;
-        std::string text = std::to_string(published) + "\n";
-        if (auto written = Velmor::WriteFileAtomically(dataDir / kPublishedFile, { reinterpret_cast<uint8_t const*>(text.data()), text.size() }); !written) {
-            std::fprintf(stderr, "velmor demo: %s\n", written.GetError().message.c_str());
-            return 2;
-        }
+    if (options.publish != 0 && !options.server.empty()) {
+        std::fprintf(stderr, "velmor demo: --publish publishes to the demo's own server, not to --server\n");
+        return 2;
     }
     auto deviceBefore = DeviceVersion(dataDir);
     if (serverUrl.empty()) {
-        Tolva::Pack::PackRequest request { stage, stage / kSamplePackFiles[published - 1], dataDir / "server", {}, std::nullopt };
-        if (auto verified = VerifyPackedAssembly(request); !verified) {
-            std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", verified.GetError().message.c_str());
-            return 2;
-        }
-        auto packed = Tolva::Pack::RunPack(request);
-        if (!packed) {
-            std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", packed.GetError().message.c_str());
-            return 2;
+        if (options.publish != 0) {
+            // As velmor publish does it: the new files first, the version log last.
+            if (PublishContent(stage.string(), (dataDir / "server").string(), (stage / kSamplePackFiles[options.publish - 1]).string()) != 0)
+                return 2;
+            published = options.publish;
+            std::string text = std::to_string(published) + "\n";
+            if (auto written = Velmor::WriteFileAtomically(dataDir / kPublishedFile, { reinterpret_cast<uint8_t const*>(text.data()), text.size() }); !written) {
+                std::fprintf(stderr, "velmor demo: %s\n", written.GetError().message.c_str());
+                return 2;
+            }
+        } else {
+            Tolva::Pack::PackRequest request { stage, stage / kSamplePackFiles[published - 1], dataDir / "server", {}, std::nullopt };
+            if (auto verified = VerifyPackedAssembly(request); !verified) {
+                std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", verified.GetError().message.c_str());
+                return 2;
+            }
+            auto packed = Tolva::Pack::RunPack(request);
+            if (!packed) {
+                std::fprintf(stderr, "velmor demo: packing the sample failed: %s\n", packed.GetError().message.c_str());
+                return 2;
+            }
         }
         auto started = DemoServer::Start(dataDir / "server", uint16_t(options.port));
         if (!started) {

@@ -230,6 +230,11 @@ int RunPublish(PublishArguments const& arguments)
 
 }
 
+int PublishContent(std::string const& sourceDir, std::string const& root, std::string const& packFile)
+{
+    return RunPublish({ sourceDir, root, packFile });
+}
+
 void AddPublishCommand(CLI::App& app, CommandContext& context)
 {
     auto arguments = std::make_shared<PublishArguments>();
