@@ -10,6 +10,8 @@
 #include <map>
 #include <netinet/in.h>
 #include <optional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -391,6 +393,10 @@ int ContentServer::Bind(std::string const& host, int port)
 
 bool ContentServer::process_and_close_socket(socket_t sock)
 {
+    // A response goes out as headers, then body writes: with Nagle's algorithm the second small
+    // write waits for the client's delayed acknowledgement, about 40 ms a request.
+    int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     _park->Add(sock, _limits.maxRequestsPerConnection);
     return true;
 }
