@@ -150,6 +150,8 @@ struct EngineContext {
     static constexpr uint8_t kRunnable = 1;
     static constexpr uint8_t kNeedsStart = 2;
     std::vector<uint8_t> scriptState;
+    // How many entries of scriptState are kNeedsStart: a frame with none skips the start pass.
+    size_t scriptsNeedingStart = 0;
     size_t deadScripts = 0;
     int passDepth = 0;
 

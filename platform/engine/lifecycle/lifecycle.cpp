@@ -33,7 +33,9 @@ void Lifecycle::UpdateState(ScriptComponent& script)
     uint8_t state = 0;
     if (script._enabledNow)
         state = script._started ? EngineContext::kRunnable : EngineContext::kNeedsStart;
-    ctx.scriptState[script._slot] = state;
+    uint8_t& slot = ctx.scriptState[script._slot];
+    ctx.scriptsNeedingStart += size_t(state == EngineContext::kNeedsStart) - size_t(slot == EngineContext::kNeedsStart);
+    slot = state;
 }
 
 void Lifecycle::Unregister(ScriptComponent& script)
@@ -41,6 +43,7 @@ void Lifecycle::Unregister(ScriptComponent& script)
     auto& ctx = Ctx();
     if (script._slot < ctx.scripts.size() && ctx.scripts[script._slot] == &script) {
         ctx.scripts[script._slot] = nullptr;
+        ctx.scriptsNeedingStart -= size_t(ctx.scriptState[script._slot] == EngineContext::kNeedsStart);
         ctx.scriptState[script._slot] = 0;
         ++ctx.deadScripts;
     }
@@ -273,6 +276,8 @@ void ForEachScriptIn(uint8_t flag, Step&& step)
 
 void Lifecycle::RunStarts()
 {
+    if (Ctx().scriptsNeedingStart == 0)
+        return;
     ForEachScriptIn(EngineContext::kNeedsStart, [](ScriptComponent& script) {
         script._started = true;
         UpdateState(script);

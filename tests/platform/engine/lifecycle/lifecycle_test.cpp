@@ -89,6 +89,15 @@ TEST_F(LifecycleTest, CallbackOrderOverFrames)
             "m:Awake m:OnEnable",
             { { {}, "m:Start m:Fixed m:Update n:Awake n:OnEnable m:Late" },
                 { {}, "n:Start m:Fixed n:Fixed m:Update n:Update m:Late n:Late" } } },
+        { "one destroyed before its start, another enabled frames later still starts",
+            [] {
+                SceneObject::Create("d")->AddComponent<Recorder>();
+                SceneObject::Create("e")->AddComponent<Recorder>()->SetEnabled(false);
+            },
+            "d:Awake d:OnEnable e:Awake e:OnEnable e:OnDisable",
+            { { [&] { Object::DestroyImmediate(find("d")); }, "d:OnDisable d:OnDestroy" },
+                { {}, "" },
+                { [&] { find("e")->GetComponent<Recorder>()->SetEnabled(true); }, "e:OnEnable e:Start e:Fixed e:Update e:Late" } } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
