@@ -11,7 +11,7 @@ public sealed class ClickClose : UIBehaviour {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void ClickCloseBtnClickNative(ClickClose self);
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern UIBehaviour GetCloseBtn(ClickClose self);
+    static extern Button GetCloseBtn(ClickClose self);
 
     ClickClose()
     {
@@ -24,7 +24,7 @@ public sealed class ClickClose : UIBehaviour {
     }
 
     /// <summary>The close button, or null.</summary>
-    public UIBehaviour closeBtn { get { return GetCloseBtn(this); } }
+    public Button closeBtn { get { return GetCloseBtn(this); } }
 
     /// <summary>Raises <see cref="clickCloseEvent"/> and hides the panel, whatever was clicked.</summary>
     public void ClickCloseBtnClick()

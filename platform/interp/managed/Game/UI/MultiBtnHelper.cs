@@ -8,7 +8,7 @@ namespace Game.UI {
 /// <summary>One tab button of a <see cref="MultiBtnHelper"/> as it is now: a copy, changing it changes nothing.</summary>
 public sealed class BtnMsg {
     /// <summary>The button.</summary>
-    public UIBehaviour btn;
+    public Button btn;
     /// <summary>Shown while the button is selected.</summary>
     public Sprite onSelectSprite;
     /// <summary>Shown while it is not.</summary>
@@ -34,7 +34,7 @@ public sealed class MultiBtnHelper : ScriptComponent {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern int GetBtnCount(MultiBtnHelper self);
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern UIBehaviour GetBtn(MultiBtnHelper self, int index);
+    static extern Button GetBtn(MultiBtnHelper self, int index);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern Sprite GetBtnSprite(MultiBtnHelper self, int index, bool selected);
     [MethodImpl(MethodImplOptions.InternalCall)]
