@@ -16,6 +16,8 @@ struct CommandContext {
 
 // velmor new DIR: a new game project.
 void AddNewCommand(CLI::App& app, CommandContext& context);
+// velmor dev DIR: the edit loop of a project.
+void AddDevCommand(CLI::App& app, CommandContext& context);
 void AddPackCommand(CLI::App& app, CommandContext& context);
 // velmor publish SOURCE ROOT: the next version into a content server's folder, version log last.
 void AddPublishCommand(CLI::App& app, CommandContext& context);

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     app.require_subcommand(0, 1);
     Tools::CommandContext context;
     Tools::AddNewCommand(app, context);
+    Tools::AddDevCommand(app, context);
     Tools::AddBuildCommand(app, context);
     Tools::AddPackCommand(app, context);
     Tools::AddPublishCommand(app, context);

@@ -18,8 +18,11 @@ public class Hero : ScriptComponent {
     {
         Vector2 position = transform.anchoredPosition;
         position.x += _direction * Pace() * Time.deltaTime;
-        if (position.x > 400f) { position.x = 400f; _direction = -1; }
-        if (position.x < -400f) { position.x = -400f; _direction = 1; }
+        if (position.x > 400f || position.x < -400f) {
+            position.x = System.Math.Max(-400f, System.Math.Min(400f, position.x));
+            _direction = -_direction;
+            Debug.Log("[Game] the hero turns, walking " + Pace() + " a second");
+        }
         transform.anchoredPosition = position;
     }
 
