@@ -48,6 +48,13 @@ namespace HotUpdateScripts
         public Holder next;
     }
 
+    // What a button's descriptor calls at each click.
+    public class Clicker : ScriptComponent
+    {
+        public int clicks;
+        public void Clicked() { clicks++; }
+    }
+
     // The same Update methods called from one managed loop over bound delegates.
     public static class Peer
     {

@@ -11,7 +11,10 @@
 //                         carrying an interpreted component that counts its trigger
 //                         notifications, µs, beside Box2D's own step of a world of the same bodies;
 //     bind-1k:            a scene of 1,000 ClassBind records of 5 fields each bound through the
-//                         three passes, beside the engine opening the same scene file.
+//                         three passes, beside the engine opening the same scene file;
+//     ui-click-hot:       a click through the event system (pointer down and up, one frame) on a
+//                         button whose descriptor calls an interpreted method, µs per click, beside
+//                         the same click on a button of the same scene with a native listener.
 #include "startup/host_root.h"
 #include "bench/figures.h"
 #include "hotobjects/class_bind.h"
@@ -19,6 +22,8 @@
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_object_calls.h"
 #include "hotobjects/life_cycle_mgr.h"
+#include "hotobjects/tools.h"
+#include "hotobjects/ui/button.h"
 #include "boot/init_velmor.h"
 #include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/runtime.h"
@@ -28,6 +33,8 @@
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/input.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/memory_stream.h"
 #include "platform/interp/runtime.h"
@@ -43,6 +50,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -388,6 +396,84 @@ void Bind(Interp::Domain& domain)
     Bench::Print("bind-1k", { ours, "ms" }, { peer, "ms" }, ours / peer, Bench::Verdict::AtMost(0.8, note));
 }
 
+// Two buttons side by side on a 400x200 screen: "Hot" wired by a descriptor to Clicker.Clicked on
+// "Target", "Native" with a native listener.
+std::string ClickScene()
+{
+    return R"({"objects": [
+  {"id": 1, "name": "Canvas", "transform": {"id": 2, "kind": "rect"}, "components": [{"id": 3, "type": "Engine.UI.Canvas"}]},
+  {"id": 4, "name": "EventSystem", "components": [{"id": 5, "type": "Engine.UI.EventSystem"}]},
+  {"id": 6, "name": "Target", "components": [{"id": 7, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [{"className": "Clicker"}]}}]},
+  {"id": 10, "name": "Hot", "parent": 1, "transform": {"id": 11, "kind": "rect", "anchoredPosition": [-100, 0], "sizeDelta": [120, 60]},
+   "components": [{"id": 12, "type": "Engine.UI.Image"}, {"id": 13, "type": "Velmor.Pro.Runtime.UI.Button", "fields": {"hotEvents": [
+     {"classBind": {"$ref": 7}, "className": "HotUpdateScripts.Clicker", "methodName": "Clicked", "sceneObject": {"$ref": 6}}]}}]},
+  {"id": 20, "name": "Native", "parent": 1, "transform": {"id": 21, "kind": "rect", "anchoredPosition": [100, 0], "sizeDelta": [120, 60]},
+   "components": [{"id": 22, "type": "Engine.UI.Image"}, {"id": 23, "type": "Engine.UI.Button"}]}]})";
+}
+
+void UiClickHot(Interp::Domain& domain)
+{
+    Engine::Runtime::Reset();
+    InitVelmor::ResetStatics();
+    InitVelmor::SetAppdomain(&domain);
+    LifeCycleMgr::Initialize();
+    Engine::UI::Screen::SetSize(400, 200);
+    if (auto loaded = Engine::SceneManager::LoadSceneFromText(ClickScene(), "click.scene"); !loaded) {
+        std::fprintf(stderr, "%s\n", loaded.GetError().message.c_str());
+        std::exit(1);
+    }
+    ClassBindMgr::Instantiate();
+    auto* hot = Engine::Object::FindObjectOfType<Velmor::Pro::Runtime::UI::Button>();
+    // The descriptor is wired once the binding is gone and its 1 ms wait is over.
+    for (int i = 0; i < 1000 && hot->onClick.GetListenerCount() == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Engine::Runtime::Step(1.f / 60.f);
+    }
+    size_t nativeClicks = 0;
+    Engine::SceneObject::Find("Native")->GetComponent<Engine::UI::Button>()->onClick.AddListener([&] { nativeClicks++; });
+    auto click = [](Engine::Vector2 at) {
+        using Type = Engine::UI::InputEvent::Type;
+        for (Type type : { Type::PointerMove, Type::PointerDown, Type::PointerUp }) {
+            Engine::UI::InputEvent event;
+            event.type = type;
+            event.position = at;
+            Engine::UI::Input::Enqueue(event);
+        }
+        Engine::Runtime::Step(1.f / 60.f);
+    };
+    constexpr int kClicks = 200;
+    auto perClick = [&](Engine::Vector2 at) {
+        auto start = Clock::now();
+        for (int i = 0; i < kClicks; i++)
+            click(at);
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kClicks;
+    };
+    Engine::Vector2 hotAt { 100, 100 }, nativeAt { 300, 100 };
+    perClick(hotAt);
+    perClick(nativeAt);
+    Interp::Runtime::CollectGarbage();
+    std::vector<double> ours, peer;
+    // Alternating rounds, so that both sides see the same load of the machine.
+    for (int round = 0; round < 15; round++) {
+        ours.push_back(perClick(hotAt));
+        peer.push_back(perClick(nativeAt));
+    }
+    auto clicker = Tools::GetHotComponent(Engine::SceneObject::Find("Target"), "HotUpdateScripts.Clicker");
+    int64_t hotClicks = -1;
+    if (!clicker.empty()) {
+        if (auto counted = domain.GetMember(Interp::Value(clicker.front()), "clicks"))
+            hotClicks = counted.Value().template AsNumber<int64_t>().value_or(-1);
+    }
+    size_t expected = size_t(kClicks) * 16;
+    if (hotClicks != int64_t(expected) || nativeClicks != expected) {
+        std::fprintf(stderr, "ui-click-hot: %lld interpreted and %zu native clicks arrived of %zu\n", (long long)hotClicks, nativeClicks, expected);
+        Bench::MarkFailed();
+    }
+    double o = Median(ours), p = Median(peer);
+    Bench::Print("ui-click-hot", { o, "µs" }, { p, "µs" }, o / p,
+        Bench::Verdict::AtMost(1.5, "a frame with one click each, medians of alternating rounds; peer: the same click on a button with a native listener"));
+}
+
 }
 
 int main(int argc, char** argv)
@@ -400,6 +486,7 @@ int main(int argc, char** argv)
         { "dispatch-10k-mixed", [&] { DispatchMixed(*domain); } },
         { "bind-1k", [&] { Bind(*domain); } },
         { "physics-500", [&] { PhysicsStep(*domain); } },
+        { "ui-click-hot", [&] { UiClickHot(*domain); } },
     });
     Engine::Runtime::Reset();
     return status;
