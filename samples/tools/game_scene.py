@@ -60,12 +60,14 @@ player=world("Player",0,-3.3)
 b.comp(player,"Engine.Rigidbody2D",{"bodyType":1})
 b.comp(player,"Engine.BoxCollider2D",{"isTrigger":True,"size":[1.1,1.0]})
 b.comp(player,"Engine.AudioSource",{"volume":0.8})
-frames=[]
-for f in range(4):
-    fr=world("Frame%d"%f,0,0,player,active=f==0); fr["transform"].pop("position"); renderer(fr,"player_%d.png"%f,72,10)
-    frames.append(fr)
+# The body walks by its sprite animator; the animation's event steps on FootSound's source.
+body=world("Body",0,0,player); body["transform"].pop("position"); renderer(body,"player_0.png",72,10)
+feet=b.comp(body,"Engine.AudioSource",{"volume":0.35})
+b.comp(body,"Game.Logic.FootSound",{"audioSource":ref(feet)})
+b.comp(body,"Engine.SpriteAnimator",{"clips":[{"name":"walk","frames":[sprite("player_%d.png"%f) for f in range(4)],"frameRate":6,"loop":True,
+    "events":[{"time":1/6,"functionName":"PlayFootSound"}]}]})
 sound=lambda name,file:{"fieldName":name,"fieldType":5,"path":"Assets/HotUpdateResources/Audio/"+file}
-bind(player,"PlayerControl",[objs("frames",frames),sound("coinSound","coin.wav"),sound("bombSound","bomb.wav"),sound("gemSound","gem.wav")])
+bind(player,"PlayerControl",[obj("body",body),part("feet",body),sound("coinSound","coin.wav"),sound("bombSound","bomb.wav"),sound("gemSound","gem.wav"),sound("stepSound","step.wav")])
 
 gc=canvas(b,"GameCanvas",20)
 hud=b.obj("Hud",gc,full())
@@ -83,6 +85,17 @@ pause,_=button(b,hud,"Pause","II",at(-50,-36,64,56,1,1),(0.2,0.25,0.4,0.85),size
 left,_=button(b,hud,"Left","←",at(100,80,150,110,0,0),(0.2,0.25,0.4,0.7),size=56); hot(left,"Left")
 right,_=button(b,hud,"Right","→",at(-100,80,150,110,1,0),(0.2,0.25,0.4,0.7),size=56); hot(right,"Right")
 
+# A marquee under the clock: what this version of the rules brought (its table's Chinese text).
+bar=b.obj("NoticeBar",hud,at(0,-86,520,34,0.5,1)); image(b,bar,[0,0,0,0.35])
+mask=b.obj("Mask",bar,{"anchorMin":[0,0.5],"anchorMax":[0,0.5],"pivot":[0.5,0.5],"sizeDelta":[10,34]}); b.comp(mask,"Engine.UI.RectMask2D")
+mainText=b.obj("Main",mask,{"anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0.5,1]})
+mainComp=b.comp(mainText,"Engine.UI.Text",{"fontSize":22,"color":[1,0.95,0.6,1],"horizontalOverflow":1})
+b.comp(mainText,"Engine.UI.ContentSizeFitter",{"horizontalFit":2,"verticalFit":2})
+tempText=b.obj("Temp",mask,{"anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0.5,1],"anchoredPosition":[0,-60]})
+tempComp=b.comp(tempText,"Engine.UI.Text",{"fontSize":22,"horizontalOverflow":1})
+b.comp(tempText,"Engine.UI.ContentSizeFitter",{"horizontalFit":2,"verticalFit":2})
+marquee=b.obj("Marquee",bar)
+b.comp(marquee,"UI.ScrollText",{"text":words.get("news",""),"main":ref(mainComp),"temp":ref(tempComp),"scrollRect":tref(bar),"mainRect":tref(mainText),"mask":tref(mask),"tempRect":tref(tempText),"speed":3})
 def panel(name,title,h=380,active=False,closes=False):
     p=b.obj(name,gc,full(),active=active)
     # A panel closed by its background takes the clicks there itself.
@@ -123,8 +136,14 @@ label(over,"BestLabel","best",24,rect=at(-120,0,160,40),align=5)
 finalbest=number(over,"Best",at(-20,0,160,40),28)
 hot(localized_button(over,"Again","again",at(0,-110,280,72),(0.95,0.55,0.15,1),32),"Start")
 
+# A one-line notice for a new best score.
+notice=b.obj("Notice",gc,at(0,250,420,48))
+image(b,notice,[0.85,0.3,0.25,0.92])
+_,noticeText=text(b,notice,"Text","",28,rect=full())
+b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
+
 root=b.obj("GameRoot",plain=True)
 bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},obj("player",player),objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
-    obj("startPanel",start),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
+    obj("startPanel",start),obj("noticeBar",bar),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
 b.dump(sys.argv[1])

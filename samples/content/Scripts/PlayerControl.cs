@@ -3,20 +3,19 @@ using Engine;
 
 namespace HotUpdateScripts {
 
-// The player: steps between the table's lanes on the left and right buttons, walks with its four
-// frames while it moves, catches what its trigger touches and plays that kind's sound.
+// The player: steps between the table's lanes on the left and right buttons, catches what its
+// trigger touches and plays that kind's sound. Its body walks by the scene's sprite animator,
+// whose event steps on `feet`.
 public class PlayerControl : ScriptComponent {
     public static PlayerControl Instance;
 
-    public SceneObject[] frames;
-    public AudioClip coinSound, bombSound, gemSound;
+    public SceneObject body;
+    public AudioSource feet;
+    public AudioClip coinSound, bombSound, gemSound, stepSound;
 
     float[] _lanes = { 0 };
     float _speed = 14;
     int _lane;
-    int _frame;
-    bool _hidden;
-    float _frameTime;
     AudioSource _audio;
 
     void Awake()
@@ -27,7 +26,8 @@ public class PlayerControl : ScriptComponent {
     void Start()
     {
         _audio = GetComponent<AudioSource>();
-        ShowFrame(0);
+        if (feet != null && stepSound != null)
+            feet.clip = stepSound;
     }
 
     public void Reset(RulesTable table)
@@ -50,22 +50,10 @@ public class PlayerControl : ScriptComponent {
         Vector3 position = transform.position;
         float target = _lanes[System.Math.Min(_lane, _lanes.Length - 1)];
         float step = _speed * Time.deltaTime;
-        bool moving = System.Math.Abs(target - position.x) > 0.001f;
         position.x = System.Math.Abs(target - position.x) <= step ? target : position.x + System.Math.Sign(target - position.x) * step;
         transform.position = position;
-        // Walks while it moves, breathes slowly while it waits.
-        _frameTime += Time.deltaTime * (moving ? 1f : 0.35f);
-        if (_frameTime >= 0.1f) {
-            _frameTime = 0;
-            ShowFrame((_frame + 1) % frames.Length);
-        }
-    }
-
-    void ShowFrame(int frame)
-    {
-        _frame = frame;
-        for (int i = 0; i < frames.Length; ++i)
-            frames[i].SetActive(i == frame && !_hidden);
+        if (feet != null)
+            feet.volume = 0.35f * SettingsPanel.Level;
     }
 
     void OnTriggerEnter2D(Collider2D other)
@@ -83,12 +71,10 @@ public class PlayerControl : ScriptComponent {
     IEnumerator Blink()
     {
         for (int i = 0; i < 6; ++i) {
-            _hidden = i % 2 == 0;
-            ShowFrame(_frame);
+            body.SetActive(i % 2 == 1);
             yield return new WaitForSeconds(0.08f);
         }
-        _hidden = false;
-        ShowFrame(_frame);
+        body.SetActive(true);
     }
 
     public void Sound(string kind)

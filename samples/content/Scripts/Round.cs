@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using Engine;
 using Engine.UI;
 using Game.UI;
+using Velmor.Core;
 
 namespace HotUpdateScripts {
 
@@ -18,7 +19,7 @@ public class Round : ScriptComponent {
     public SceneObject[] templates;
     public SceneObject[] hearts;
     public Text score, best, clock, finalScore, finalBest;
-    public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud;
+    public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud, noticeBar;
 
     public RulesTable table;
     public int points, lives, streak, bestPoints;
@@ -80,6 +81,7 @@ public class Round : ScriptComponent {
         Debug.Log("[Game] 开始一局");
         CancelInvoke();
         InvokeRepeating("Remaining", 10f, 10f);
+        ShowNews();
         ShowNumbers();
     }
 
@@ -193,6 +195,19 @@ public class Round : ScriptComponent {
         Destroy(obj);
     }
 
+    // The marquee under the clock tells what this version of the rules brought, until the first
+    // seconds of a round have passed.
+    void ShowNews()
+    {
+        Invoke("HideNews", 8f);
+    }
+
+    void HideNews()
+    {
+        if (noticeBar != null)
+            noticeBar.SetActive(false);
+    }
+
     void Remaining()
     {
         Debug.Log("[Game] 剩余 " + Math.Round(table.seconds - _elapsed) + " 秒, 得分 " + points);
@@ -206,8 +221,12 @@ public class Round : ScriptComponent {
             if (item.obj != null)
                 Destroy(item.obj);
         _falling.Clear();
-        if (points > bestPoints)
+        if (points > bestPoints) {
             bestPoints = points;
+            if (NoticePanel.Instance != null)
+                NoticePanel.Instance.Display(Localization.GetString("record") + " " + Points(points));
+        }
+        HideNews();
         Debug.Log("[Game] 游戏结束: 得分 " + points + ", 最高 " + bestPoints + " (规则 v" + Rules.Version + ")");
         Show(overPanel);
     }
