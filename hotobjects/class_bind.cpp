@@ -320,7 +320,12 @@ void ClassBind::SetVal(ClassData& classData)
             break;
         // Built only for a message: most fields bind without one.
         auto prefix = [&] { return "自动绑定" + BindingName() + "出错：" + classData.GetClassTypeName() + "." + field.fieldName; };
-        Member member = field.fieldType == FieldType::Bool ? Member() : FindMember(type, field.fieldName);
+        Member member = FindMember(type, field.fieldName);
+        // A misspelt name says so, whatever the field's kind, instead of failing its value.
+        if (!member.field && !member.property) {
+            Log::PrintError(prefix() + "赋值出错：" + classData.GetClassTypeName() + "没有名为" + field.fieldName + "的字段或属性，已跳过");
+            continue;
+        }
         Interp::Type memberType = member.MemberType();
 
         auto convert = [&]() -> Converted {
@@ -356,10 +361,6 @@ void ClassBind::SetVal(ClassData& classData)
             case FieldType::SceneComponent: {
                 auto* referenced = field.sceneObject.Get();
                 if (auto* sceneObject = dynamic_cast<Engine::SceneObject*>(referenced)) {
-                    if (!memberType) {
-                        Log::PrintError(prefix() + "赋值出错：" + field.fieldName + "不存在");
-                        return Skip();
-                    }
                     return { Converted::Kind::Value, Tools::GetInstanceFromGO(memberType, sceneObject), {} };
                 }
                 return { Converted::Kind::Value, referenced ? Interp::Value(referenced->GetId()) : Interp::Value(), {} };
@@ -438,12 +439,11 @@ void ClassBind::SetVal(ClassData& classData)
         }
         classData.BoundData = true;
 
-        Member assign = field.fieldType == FieldType::Bool ? FindMember(type, field.fieldName) : member;
         Interp::Result<void> assigned = NullReference();
-        if (assign.field)
-            assigned = domain->SetField(*assign.field, Interp::Value(target), converted.value);
-        else if (assign.property)
-            assigned = domain->SetProperty(*assign.property, Interp::Value(target), converted.value);
+        if (member.field)
+            assigned = domain->SetField(*member.field, Interp::Value(target), converted.value);
+        else if (member.property)
+            assigned = domain->SetProperty(*member.property, Interp::Value(target), converted.value);
         if (!assigned)
             Log::PrintError(prefix() + "赋值出错：" + assigned.GetError().message + "，已跳过");
     }

@@ -6,6 +6,11 @@
 // scripts can be checked without the game.
 #include "tools/commands.h"
 #include "tools/frame_watchdog.h"
+#include "tools/package_sprites.h"
+#include "platform/engine/ui/toolkit.h"
+#include "platform/tasks/block_on.h"
+#include "content/runtime/asset_component_config.h"
+#include "content/runtime/asset_component.h"
 #include "tools/printable_log_handler.h"
 #include "tools/secret_option.h"
 
@@ -29,6 +34,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+
 #include <chrono>
 
 #include <memory>
@@ -46,6 +53,7 @@ struct ExecOptions {
     std::optional<std::string> pdb;
     std::vector<std::string> entries;
     std::optional<std::string> scene;
+    std::optional<std::string> package;
     int frames = 1;
     float delta = 0.02f;
     bool digest = false;
@@ -62,6 +70,31 @@ enum ExecExit {
     kExecEntryFailed = 2,
     kExecSceneFailed = 3,
     kExecTimedOut = 4,
+    kExecSceneErrors = 5,
+};
+
+// Counts the errors and exceptions logged while it is the handler, passing everything on.
+class ErrorCount final : public Engine::ILogHandler {
+public:
+    explicit ErrorCount(std::shared_ptr<Engine::ILogHandler> next)
+        : _next(std::move(next))
+    {
+    }
+    void LogFormat(Engine::LogType type, Engine::Object* context, std::string_view format, std::span<std::string const> args) override
+    {
+        if (type == Engine::LogType::Error || type == Engine::LogType::Assert || type == Engine::LogType::Exception)
+            ++count;
+        _next->LogFormat(type, context, format, args);
+    }
+    void LogException(Engine::ExceptionInfo const& exception, Engine::Object* context) override
+    {
+        ++count;
+        _next->LogException(exception, context);
+    }
+    int count = 0;
+
+private:
+    std::shared_ptr<Engine::ILogHandler> _next;
 };
 
 // Opens the scene; false when it does not open.
@@ -131,12 +164,28 @@ int RunExec(ExecOptions const& options)
 {
     auto& engineLogger = Engine::Debug::logger();
     // Hot code's text reaches the terminal with its control characters escaped.
-    engineLogger.logHandler = std::make_shared<PrintableLogHandler>(std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler));
+    auto errors = std::make_shared<ErrorCount>(std::make_shared<PrintableLogHandler>(std::make_shared<Velmor::Core::Logger>(engineLogger.logHandler)));
+    engineLogger.logHandler = errors;
     Velmor::Core::Log::RouteFrameworkLog();
 
     if (auto installed = Velmor::Startup::InstallHost(); !installed) {
         Velmor::Core::Log::PrintError(installed.GetError().message);
         return kExecNotLoaded;
+    }
+    if (options.package) {
+        // The package is the game's default one, shipped (Local): the scripts load from it, and the
+        // scene's sprites come from its bundle files.
+        auto dir = std::filesystem::absolute(*options.package).lexically_normal();
+        if (!dir.has_filename())
+            dir = dir.parent_path();
+        Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
+        Tolva::AssetComponentConfig::LocalBundlePath = dir.parent_path().string();
+        Tolva::AssetComponentConfig::DefaultBundlePackageName = dir.filename().string();
+        if (!Tasks::BlockOn(Tolva::AssetComponent::Initialize(dir.filename().string()))) {
+            Velmor::Core::Log::PrintError("--package: " + dir.string() + " does not initialise as a package");
+            return kExecNotLoaded;
+        }
+        Engine::UI::Toolkit::SetSpriteResolver(PackageSprites(dir.string()));
     }
     auto bytes = Velmor::ReadRegularFile(options.dll, Velmor::kAssemblyFileMaxBytes);
     if (!bytes) {
@@ -167,6 +216,7 @@ int RunExec(ExecOptions const& options)
         Engine::Debug::LogException(std::current_exception());
         return kExecNotLoaded;
     }
+    int errorsBeforeScene = errors->count;
     if (options.scene && !OpenScene(options))
         return kExecSceneFailed;
     InitVelmor::StartHotServices();
@@ -193,8 +243,14 @@ int RunExec(ExecOptions const& options)
             exit = kExecEntryFailed;
         }
     }
-    if (options.scene)
+    if (options.scene) {
         RunScene(options, watchdog);
+        // A scene check that logged errors (a field that did not bind, a script that threw) fails.
+        if (exit == kExecOk && errors->count > errorsBeforeScene) {
+            Velmor::Core::Log::PrintError("the scene logged " + std::to_string(errors->count - errorsBeforeScene) + " error(s)");
+            exit = kExecSceneErrors;
+        }
+    }
     // The game's routines and delayed calls end before the process does, not in its exit handlers.
     InitVelmor::Shutdown();
     Engine::Runtime::Shutdown();
@@ -212,6 +268,7 @@ void AddExecCommand(CLI::App& app, CommandContext& context)
     command->add_option("--pdb", options->pdb, "Its symbol file (Mono .mdb or portable PDB)");
     command->add_option("--entry", options->entries, "A static parameterless method Type.Method to invoke; repeat for more, run in order");
     command->add_option("--scene", options->scene, "A scene file open while the entries run, as the game scene at the boot: then its ClassBind records are bound and frames stepped");
+    command->add_option("--package", options->package, "A package directory (its name the package's): initialised as the game's shipped default package, so scripts load from it and the scene's sprites come from its bundles");
     command->add_option("--frames", options->frames, "Frames to step with --scene (default 1)")->check(CLI::Range(0, 100000));
     command->add_option("--delta", options->delta, "Seconds per frame with --scene (default 0.02)")->check(CLI::Range(0.0001f, 1.0f));
     command->add_flag("--digest", options->digest, "With --scene, print the MD5 of every open scene's state (objects, transforms, stored fields) after the frames");

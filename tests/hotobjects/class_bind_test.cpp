@@ -100,7 +100,10 @@ TEST_F(ClassBindTest, EveryFieldTypeConvertsOrReportsItsFailure)
         { "label", text(FieldType::Number, "abc"), "'abc'", "" },
         { "flag", text(FieldType::Number, "TRUE"), "True", "" },
         { "target", text(FieldType::Number, "1"), "null", p + "target获取值1出错：Specified cast is not valid.,，已跳过" },
-        { "nope", text(FieldType::Number, "1"), "", p + "nope获取值1出错：Object reference not set to an instance of an object,，已跳过" },
+        // A name the class does not have says so, for every kind of field.
+        { "nope", text(FieldType::Number, "1"), "", p + "nope赋值出错：HotUpdateScripts.Holder没有名为nope的字段或属性，已跳过" },
+        { "nope", text(FieldType::String, "hi"), "", p + "nope赋值出错：HotUpdateScripts.Holder没有名为nope的字段或属性，已跳过" },
+        { "nope", text(FieldType::Bool, "true"), "", p + "nope赋值出错：HotUpdateScripts.Holder没有名为nope的字段或属性，已跳过" },
         { "label", text(FieldType::String, "hi"), "'hi'", "" },
         { "flag", text(FieldType::Bool, "TRUE"), "True", "" },
         { "flag", text(FieldType::Bool, "yes"), "False", "" },
@@ -109,7 +112,7 @@ TEST_F(ClassBindTest, EveryFieldTypeConvertsOrReportsItsFailure)
         { "go", [&](ClassField& f) { f.fieldType = FieldType::SceneObject; f.sceneObject = other->transform(); }, "null", p + "go获取值出错：Specified cast is not valid.,，已跳过" },
         { "target", [&](ClassField& f) { f.fieldType = FieldType::SceneComponent; f.sceneObject = withTarget; }, "Target t", "" },
         { "target", [&](ClassField& f) { f.fieldType = FieldType::SceneComponent; f.sceneObject = plain; }, "null", "" },
-        { "nope", [&](ClassField& f) { f.fieldType = FieldType::SceneComponent; f.sceneObject = plain; }, "", p + "nope赋值出错：nope不存在" },
+        { "nope", [&](ClassField& f) { f.fieldType = FieldType::SceneComponent; f.sceneObject = plain; }, "", p + "nope赋值出错：HotUpdateScripts.Holder没有名为nope的字段或属性，已跳过" },
         { "label", [](ClassField& f) { f.fieldType = FieldType::NotSupported; f.value = "x"; }, "null", "" },
         { "numbers", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "1", "2" }; }, "[1,2]", "" },
         { "words", [](ClassField& f) { f.fieldType = FieldType::PrimitiveTypeList; f.primitiveTypeList = { "a", "b" }; }, "['a','b']", "" },
@@ -180,7 +183,7 @@ TEST_F(ClassBindTest, FailedFieldsAreReportedEachAndOnlyAllFailedWarns)
         // Every field failed: each message, then the warning; the record is still activated.
         { { field("count", FieldType::Number, "x"), field("nope", FieldType::Number, "1") },
             p + "count获取值x出错：Input string was not in a correct format.,，已跳过|" + p
-                + "nope获取值1出错：Object reference not set to an instance of an object,，已跳过|" + warning },
+                + "nope赋值出错：HotUpdateScripts.Holder没有名为nope的字段或属性，已跳过|" + warning },
     };
     for (auto const& c : cases) {
         auto* host = Engine::SceneObject::Create("host");

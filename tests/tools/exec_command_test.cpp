@@ -158,7 +158,9 @@ TEST_F(ExecCommand, SceneIsBoundAndSteppedFrameByFrame)
     // Awake at binding; Start in the second frame's late callback; Update from the third frame on.
     for (Row row : { Row { 1, 0, 0 }, Row { 3, 1, 1 }, Row { 5, 1, 3 } }) {
         auto run = Exec("--dll " + dll + " --scene " + scene.string() + " --frames " + std::to_string(row.frames) + " --delta 0.05");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        // The missing class's error fails the check.
+        EXPECT_EQ(run.exitCode, 5) << run.output;
+        EXPECT_NE(run.output.find("the scene logged 1 error(s)"), std::string::npos) << run.output;
         auto count = [&](std::string_view part) {
             int n = 0;
             for (size_t at = run.output.find(part); at != std::string::npos; at = run.output.find(part, at + 1))
@@ -170,6 +172,11 @@ TEST_F(ExecCommand, SceneIsBoundAndSteppedFrameByFrame)
         EXPECT_EQ(count("hello Update"), row.updates) << run.output;
         EXPECT_NE(run.output.find("自动绑定checked出错：HotUpdateScripts.Missing不存在，已跳过"), std::string::npos) << run.output;
     }
+    auto clean = Exec("--dll " + dll + " --scene " + _dir.Write("clean.scene", R"({"objects": [
+      {"id": 1, "name": "checked", "components": [{"id": 2, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [
+        {"className": "Speaker", "fields": [{"fieldName": "words", "fieldType": 1, "value": "hello"}]}]}}]}]})").string() + " --frames 3");
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    EXPECT_EQ(clean.output.find("error(s)"), std::string::npos) << clean.output;
     auto broken = Exec("--dll " + dll + " --scene " + _dir.Write("broken.scene", "{\"objects\": [").string());
     EXPECT_EQ(broken.exitCode, 3) << broken.output;
     auto badFrames = Exec("--dll " + dll + " --scene " + scene.string() + " --frames -1");
@@ -256,13 +263,32 @@ TEST_F(ExecCommand, EntriesThatAddAndCloneComponentsLogAsInTheGamesBoot)
 
 // Every tool knows every component type: the sample's game scene (camera, event system, class
 // bindings, hot method calls) opens in exec with the game's own entries and in render.
+// The sample packed as velmor pack makes it, for the sprites its game scene names; made once.
+std::string const& SamplePackage()
+{
+    static std::string const package = [] {
+        auto root = fs::temp_directory_path() / ("velmor-exec-sample-" + std::to_string(getpid()));
+        fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
+        auto packed = Tools::Testing::RunVelmor("pack " + stage.string() + " " + (stage / "Main.pack.json").string() + " --out " + root.string());
+        EXPECT_EQ(packed.exitCode, 0) << packed.output;
+        std::atexit([] { std::error_code ignored; fs::remove_all(fs::temp_directory_path() / ("velmor-exec-sample-" + std::to_string(getpid())), ignored); });
+        return (root / "Main").string();
+    }();
+    return package;
+}
+
 TEST_F(ExecCommand, TheSampleGameSceneOpensInExecAndInRender)
 {
     fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
     std::string const scene = std::string(VELMOR_SAMPLE_CONTENT_DIR) + "/Scene/Game.scene";
-    auto exec = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene
+    auto exec = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene + " --package " + SamplePackage()
         + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --frames 2");
     EXPECT_EQ(exec.exitCode, 0) << exec.output;
+    // Without the package its sprites are errors of the scene, and the check fails.
+    auto withoutSprites = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene
+        + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --frames 2");
+    EXPECT_EQ(withoutSprites.exitCode, 5) << withoutSprites.output;
+    EXPECT_NE(withoutSprites.output.find("no sprite source is set up for scene files"), std::string::npos) << withoutSprites.output;
     EXPECT_NE(exec.output.find("RunGame: 游戏开始, 场景根节点 GameRoot"), std::string::npos) << exec.output;
     EXPECT_EQ(exec.output.find("cant resolve internal call"), std::string::npos) << exec.output;
 
@@ -277,7 +303,7 @@ TEST_F(ExecCommand, TheSampleGameSteppedTwiceEndsInTheSameState)
     fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
     std::string const scene = std::string(VELMOR_SAMPLE_CONTENT_DIR) + "/Scene/Game.scene";
     auto digestAfter = [&](int frames) {
-        auto run = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene
+        auto run = Exec("--dll " + (stage / "Dll/HotUpdateScripts.dll").string() + " --scene " + scene + " --package " + SamplePackage()
             + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --delta 0.02 --digest --frames " + std::to_string(frames));
         EXPECT_EQ(run.exitCode, 0) << run.output;
         auto at = run.output.find("state digest: ");

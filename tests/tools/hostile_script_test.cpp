@@ -108,7 +108,8 @@ TEST_F(HostileScript, AnUnhandledExceptionOnAThreadIsLoggedWithItsStack)
 {
     auto run = Exec({ "ThrowsOnThread", "Survivor" }, 10);
     ASSERT_FALSE(run.hung) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The process lives on to the end; the logged failure fails the scene check.
+    EXPECT_EQ(run.exitCode, 5) << run.output;
     auto error = run.output.find("thread failure");
     ASSERT_NE(error, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ThreadBody", error), std::string::npos) << run.output;
@@ -121,7 +122,7 @@ TEST_F(HostileScript, EndlessReentryThroughTheHostRaisesInsteadOfOverflowing)
         SCOPED_TRACE(script);
         auto run = Exec({ script, "Survivor" }, 10);
         ASSERT_FALSE(run.hung) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.exitCode, 5) << run.output;
         EXPECT_NE(run.output.find("host calls nested deeper than"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("survived"), std::string::npos) << run.output;
     }
