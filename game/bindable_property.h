@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/event.h"
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,29 +13,34 @@
 
 namespace Velmor::Core {
 
-// A multicast callback field: subscribers run in the order they were added. The owner may add,
-// replace (assign another) or clear them directly.
+// A multicast callback field over Velmor::Event: subscribers run in the order they were added, and
+// one may change the field while it runs (the event's rules). The owner may add, replace (assign
+// another) or clear them directly; a subscription lasts as long as the field.
 template<typename... Args>
 class Callbacks {
 public:
+    Callbacks() = default;
+    // Fields copy as empty: a subscriber belongs to the field it subscribed to.
+    Callbacks(Callbacks const&) { }
+    Callbacks& operator=(Callbacks const& other)
+    {
+        if (this != &other)
+            Clear();
+        return *this;
+    }
+
     Callbacks& operator+=(std::function<void(Args...)> callback)
     {
         if (callback)
-            _subscribers.push_back(std::move(callback));
+            _event.Subscribe(std::move(callback)).Release();
         return *this;
     }
-    void Clear() { _subscribers.clear(); }
-    bool HasSubscribers() const { return !_subscribers.empty(); }
-    // Runs a copy of the list, so a subscriber may change the field while it runs.
-    void Invoke(Args... args) const
-    {
-        auto subscribers = _subscribers;
-        for (auto& subscriber : subscribers)
-            subscriber(args...);
-    }
+    void Clear() { _event.Clear(); }
+    bool HasSubscribers() const { return !_event.Empty(); }
+    void Invoke(Args... args) const { _event.Invoke(args...); }
 
 private:
-    std::vector<std::function<void(Args...)>> _subscribers;
+    mutable Velmor::Event<Args...> _event;
 };
 
 namespace Detail {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/event.h"
 #include "platform/engine/objects/notification_args.h"
 #include "platform/engine/objects/object.h"
 
@@ -24,17 +25,40 @@ struct PersistentCall {
 
 // The event of a UI component (a click, a changed value). Listeners added from code run in the
 // order they were added, after the persistent calls of the scene; one added while the event is
-// raised waits for the next raise, one removed before its turn is not called. Main thread.
+// raised waits for the next raise, one removed before its turn is not called (the rules of
+// Velmor::Event, which holds them). Main thread.
 template<typename... Args>
 class UIEvent {
 public:
     using Listener = std::function<void(Args...)>;
     using ListenerId = uint64_t;
 
+    UIEvent() = default;
+    // A copy has the same persistent calls and listeners (the listeners shared, under their ids).
+    UIEvent(UIEvent const& other)
+        : persistentCalls(other.persistentCalls)
+        , _nextId(other._nextId)
+    {
+        for (auto const& entry : other._listeners)
+            Subscribe(entry.id, entry.listener);
+    }
+    UIEvent& operator=(UIEvent const& other)
+    {
+        if (this != &other) {
+            UIEvent copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    // Moves keep the subscriptions (vectors of entries move them on growth).
+    UIEvent(UIEvent&&) noexcept = default;
+    UIEvent& operator=(UIEvent&&) noexcept = default;
+
     ListenerId AddListener(Listener listener)
     {
-        _listeners.push_back({ _nextId, std::make_shared<Listener>(std::move(listener)) });
-        return _nextId++;
+        ListenerId id = _nextId++;
+        Subscribe(id, std::make_shared<Listener const>(std::move(listener)));
+        return id;
     }
     void RemoveListener(ListenerId id)
     {
@@ -42,7 +66,7 @@ public:
     }
     // Removes the listeners added from code; the scene's persistent calls stay.
     void RemoveAllListeners() { _listeners.clear(); }
-    size_t GetListenerCount() const { return _listeners.size(); }
+    size_t GetListenerCount() const { return _event ? _event->HandlerCount() : 0; }
 
     std::vector<PersistentCall> persistentCalls;
 
@@ -55,21 +79,24 @@ public:
             for (auto& call : calls)
                 call.Call(eventArgs);
         }
-        auto listeners = _listeners;
-        for (auto& entry : listeners) {
-            bool stillThere = false;
-            for (auto& e : _listeners)
-                stillThere |= e.id == entry.id;
-            if (stillThere)
-                Run(*entry.listener, args...);
-        }
+        if (_event)
+            _event->Invoke(args...);
     }
 
 private:
     struct Entry {
         ListenerId id;
-        std::shared_ptr<Listener> listener;
+        std::shared_ptr<Listener const> listener;
+        Velmor::Connection connection;
     };
+
+    void Subscribe(ListenerId id, std::shared_ptr<Listener const> listener)
+    {
+        if (!_event)
+            _event = std::make_unique<Velmor::Event<Args...>>();
+        auto connection = _event->Subscribe([listener](Args... args) { Run(*listener, args...); });
+        _listeners.push_back({ id, std::move(listener), std::move(connection) });
+    }
 
     template<typename T>
     static NotificationValue ToValue(T const& value)
@@ -88,8 +115,11 @@ private:
             return std::monostate {};
     }
 
-    static void Run(Listener& listener, Args... args);
+    static void Run(Listener const& listener, Args... args);
 
+    // Declared first: the connections end before the event goes. Held by pointer, so that a move
+    // cannot fail. Null until the first listener.
+    std::unique_ptr<Velmor::Event<Args...>> _event;
     std::vector<Entry> _listeners;
     ListenerId _nextId = 1;
 };
@@ -100,7 +130,7 @@ void LogListenerException();
 }
 
 template<typename... Args>
-void UIEvent<Args...>::Run(Listener& listener, Args... args)
+void UIEvent<Args...>::Run(Listener const& listener, Args... args)
 {
     try {
         listener(args...);
