@@ -273,6 +273,12 @@ void AppHost::Step(float deltaTime)
     std::erase_if(_clicks, [](auto const& click) { return click->finished(); });
 }
 
+void AppHost::Draw()
+{
+    if (!windowed())
+        _renderer->Draw();
+}
+
 void AppHost::Click(std::string const& path)
 {
     auto click = std::make_unique<Engine::UI::ScriptedInput>(std::vector<Engine::UI::ScriptedInput::Step> { { .kind = Engine::UI::ScriptedInput::Step::Kind::Click, .frame = 1, .target = path } });

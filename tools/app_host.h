@@ -76,6 +76,8 @@ public:
 
     // One frame of `deltaTime` seconds, then drawn (and shown in the window).
     void Step(float deltaTime);
+    // Draws the frame offscreen too, which Step leaves to screenshots (the frame benchmark pays for it).
+    void Draw();
     // A click of the pointer at the centre of the object at `path`, delivered with the next frame's
     // input as a player's click is.
     void Click(std::string const& path);

@@ -192,7 +192,8 @@ private:
         for (auto& watched : _watched) {
             if (!watched.at && text.find(watched.part) != std::string_view::npos) {
                 watched.at = Seconds();
-                watched.line = std::string(text);
+                // Only the line itself: hot code's messages may carry their stack after it.
+                watched.line = std::string(text.substr(0, text.find('\n')));
             }
         }
     }
@@ -373,6 +374,8 @@ int RunDemo(DemoOptions const& options)
         watchdog.FrameStarted();
         auto frameStart = Clock::now();
         host.Value()->Step(kFrame);
+        if (options.frameFigure)
+            host.Value()->Draw();
         // Frames in play: from two seconds after the game scene opened, when a round runs.
         if (options.frameFigure && playUntil && Engine::Time::time() >= *playUntil - options.play + 2)
             frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());

@@ -18,6 +18,8 @@ us=b.comp(updater,"UpdateScreen",{"buttonStart":ref(st),"progressBar":ref(sl),"p
 st["fields"]["onClick"]=[{"target":ref(up),"method":"StartUpdate"},{"target":ref(us),"method":"OnStart"}]
 boot=b.obj("InitVelmor",plain=True)
 b.comp(boot,"InitVelmor",{"key":"","useJIT":1,"usePdb":True,"debug":True,"publicKey":""})
+# The window keeps 60 frames a second.
+b.comp(boot,"Game.Global.FrameTarget",{})
 dev=b.obj("DevelopStateConfig",plain=True)
 b.comp(dev,"Game.Global.DevelopStateConfig",{"isDebug":False})
 es=b.obj("EventSystem",plain=True); b.comp(es,"Engine.UI.EventSystem",{})
