@@ -227,9 +227,18 @@ int RunDev(DevOptions const& options)
             break;
         }
         watchdog.FrameStarted();
-        auto next = last + kFrame;
-        Tasks::MainThread::WaitForWork(std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(4)));
+        // While a build makes its way to the screen (the first scene, the update, the game scene's
+        // load and boot, each waiting on the one before) frames of 1/60 s follow each other as fast
+        // as that work allows; the game itself runs in real time.
+        bool hurry = reload.has_value();
+        auto next = hurry ? Clock::now() : last + kFrame;
+        Tasks::MainThread::WaitForWork(hurry ? std::chrono::milliseconds(1) : std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(4)));
         for (auto const& path : watcher.Value()->Changes()) {
+            // An editor's or a tool's temporary file, gone again by now, changes nothing; a script
+            // that went does.
+            std::error_code gone;
+            if (path.extension() != ".cs" && !std::filesystem::exists(path, gone))
+                continue;
             auto now = Clock::now();
             if (!changed)
                 firstChange = now;
@@ -265,7 +274,7 @@ int RunDev(DevOptions const& options)
         auto now = Clock::now();
         if (now < next)
             continue;
-        float deltaTime = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        float deltaTime = hurry ? 1.f / 60 : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
         host.Value()->Step(deltaTime);
         if (clicks)
