@@ -352,10 +352,4 @@ void RegisterHotObjectComponentTypes()
     Pro::Runtime::UI::RegisterUIComponentTypes();
 }
 
-Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain)
-{
-    TRY(domain.RegisterCrossBindingAdaptor(std::make_shared<ComponentAdapter>()));
-    return domain.RegisterCrossBindingAdaptor(std::make_shared<ClassBindNonComponentAdapter>());
-}
-
 }

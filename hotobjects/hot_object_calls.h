@@ -15,8 +15,4 @@ void RegisterHotObjectCalls();
 // of Velmor.Pro.Runtime.UI). Main thread.
 void RegisterHotObjectComponentTypes();
 
-// Registers the two cross-binding adaptors of this layer with a domain: ComponentAdapter (for
-// Engine.ScriptComponent) and ClassBindNonComponentAdapter. Fails when one is registered already.
-Interp::Result<void> RegisterHotObjectAdaptors(Interp::Domain& domain);
-
 }

@@ -25,6 +25,7 @@
 #include "hotobjects/tools.h"
 #include "hotobjects/ui/button.h"
 #include "boot/init_velmor.h"
+#include "boot/registration/registrations.h"
 #include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/objects/transform.h"
@@ -479,7 +480,8 @@ void UiClickHot(Interp::Domain& domain)
 int main(int argc, char** argv)
 {
     Interp::Domain* domain = LoadFixture();
-    (void)RegisterHotObjectAdaptors(*domain);
+    // The adaptors as the boot registers them.
+    Velmor::Core::RegisterAdaptors().Register(*domain);
     int status = Bench::Main(argc, argv, {
         { "dispatch-10k", [&] { Dispatch(*domain); } },
         { "dispatch-10k-churn", [&] { DispatchChurn(*domain); } },

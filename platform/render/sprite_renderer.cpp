@@ -1,5 +1,6 @@
 #include "platform/render/sprite_renderer.h"
 
+#include "platform/engine/ui/sprite_source.h"
 #include "platform/render/sprite_animator.h"
 
 #include "platform/engine/assets/asset_bundle.h"
@@ -35,27 +36,18 @@ void Fields(IO& io, SpriteRenderer& r)
     io.Custom(
         "sprite",
         [&](json const& s, FieldReader& reader) {
-            if (s.is_object() && s.contains("asset")) {
-                auto bundle = s.find("bundle");
-                auto asset = s.find("asset");
-                if (s.size() != 2 || bundle == s.end() || !bundle->is_string() || !asset->is_string())
-                    throw FieldError("needs \"bundle\" and \"asset\" strings");
-                r.spriteBundle = bundle->get<std::string>();
-                r.spritePath = asset->get<std::string>();
-                if (auto found = UI::Toolkit::ResolveSprite(r.spriteBundle, r.spritePath))
-                    r.sprite = found.Value();
-                else
-                    Debug::LogError("render: " + r.gameObject()->name + ": Engine.SpriteRenderer: sprite \"" + r.spritePath + "\" of bundle \""
-                            + r.spriteBundle + "\" not found: " + found.GetError().message + "; it is not drawn",
-                        &r);
-            } else {
-                r.sprite = reader.ResolveAs<Sprite>(s);
-            }
+            UI::SpriteSource source;
+            FieldCodec<UI::SpriteSource>::Read(s, source, reader);
+            r.sprite = source.sprite;
+            r.spriteBundle = source.bundle;
+            r.spritePath = source.path;
+            if (source.IsUnresolved())
+                Debug::LogError("render: " + r.gameObject()->name + ": Engine.SpriteRenderer: sprite \"" + r.spritePath + "\" of bundle \""
+                        + r.spriteBundle + "\" not found: " + source.error + "; it is not drawn",
+                    &r);
         },
         [&](FieldWriter& writer) -> json {
-            if (!r.spritePath.empty())
-                return { { "bundle", r.spriteBundle }, { "asset", r.spritePath } };
-            return writer.Reference(r.sprite.Get());
+            return FieldCodec<UI::SpriteSource>::Write({ r.sprite, r.spriteBundle, r.spritePath, {} }, writer);
         });
     io("color", r.color);
     io("flipX", r.flipX);

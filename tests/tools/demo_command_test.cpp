@@ -4,7 +4,7 @@
 #include "content/format/verify_helper.h"
 #include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
+using TestSupport::WaitFor;
 namespace {
 
 class DemoCommand : public testing::Test {

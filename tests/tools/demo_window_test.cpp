@@ -6,7 +6,7 @@
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
 namespace {
 
 struct Run {

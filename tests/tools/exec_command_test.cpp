@@ -10,7 +10,7 @@
 #include "startup/host_root.h"
 
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ constexpr std::string_view kKey = "0123456789abcdef";
 fs::path const kFixtures = VELMOR_HOST_FIXTURES;
 
 // Runs `velmor exec` with `arguments`, standard output and error together.
-Tools::Testing::Finished Exec(std::string const& arguments)
+TestSupport::Finished Exec(std::string const& arguments)
 {
-    return Tools::Testing::RunVelmor("exec " + arguments);
+    return TestSupport::RunVelmor("exec " + arguments);
 }
 
 class ExecCommand : public testing::Test {
@@ -269,7 +269,7 @@ std::string const& SamplePackage()
     static std::string const package = [] {
         auto root = fs::temp_directory_path() / ("velmor-exec-sample-" + std::to_string(getpid()));
         fs::path const stage = VELMOR_SAMPLE_STAGE_DIR;
-        auto packed = Tools::Testing::RunVelmor("pack " + stage.string() + " " + (stage / "Main.pack.json").string() + " --out " + root.string());
+        auto packed = TestSupport::RunVelmor("pack " + stage.string() + " " + (stage / "Main.pack.json").string() + " --out " + root.string());
         EXPECT_EQ(packed.exitCode, 0) << packed.output;
         std::atexit([] { std::error_code ignored; fs::remove_all(fs::temp_directory_path() / ("velmor-exec-sample-" + std::to_string(getpid())), ignored); });
         return (root / "Main").string();
@@ -292,7 +292,7 @@ TEST_F(ExecCommand, TheSampleGameSceneOpensInExecAndInRender)
     EXPECT_NE(exec.output.find("RunGame: 游戏开始, 场景根节点 GameRoot"), std::string::npos) << exec.output;
     EXPECT_EQ(exec.output.find("cant resolve internal call"), std::string::npos) << exec.output;
 
-    auto render = Tools::Testing::RunVelmor("render " + scene + " --out " + (_dir.Path() / "game.png").string() + " --size 320x180");
+    auto render = TestSupport::RunVelmor("render " + scene + " --out " + (_dir.Path() / "game.png").string() + " --size 320x180");
     EXPECT_EQ(render.exitCode, 0) << render.output;
     EXPECT_EQ(render.output.find("unknown component type"), std::string::npos) << render.output;
     EXPECT_TRUE(fs::exists(_dir.Path() / "game.png"));

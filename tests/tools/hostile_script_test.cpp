@@ -1,7 +1,7 @@
 // Hot scripts that misbehave, each bound in a scene of its own and run by `velmor exec` as a child
 // process: the host reports the fault and steps every frame (under the sanitizers too).
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Tools::Testing::ChildProcess;
+using TestSupport::ChildProcess;
 
 fs::path const kDll = fs::path(VELMOR_HOSTILE_FIXTURES) / "HostileScripts.dll";
 
@@ -60,7 +60,7 @@ protected:
         auto outputPath = _dir.Path() / "output.txt";
         ChildProcess child(arguments, outputPath.string());
         Outcome run;
-        run.hung = !Tools::Testing::WaitFor([&] { return !child.IsRunning(); }, limit);
+        run.hung = !TestSupport::WaitFor([&] { return !child.IsRunning(); }, limit);
         if (!run.hung)
             run.exitCode = child.ExitCode();
         run.output = ReadAll(outputPath);

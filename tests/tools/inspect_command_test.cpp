@@ -1,5 +1,5 @@
 #include "tests/content/support/content_fixture.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include "platform/core/utf8.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Tools::Testing::RunVelmor;
+using TestSupport::RunVelmor;
 
 std::string Quoted(std::filesystem::path const& path)
 {

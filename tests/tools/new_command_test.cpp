@@ -3,7 +3,7 @@
 
 #include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,10 @@
 #include <vector>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
+using TestSupport::RunVelmor;
+using TestSupport::WaitFor;
 namespace {
 
 std::string Quoted(std::filesystem::path const& path)

@@ -3,7 +3,7 @@
 
 #include "content/format/verify_helper.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -19,6 +19,11 @@
 #include <vector>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
+using TestSupport::Finished;
+using TestSupport::RunVelmor;
+using TestSupport::WaitFor;
 namespace {
 
 std::string Quoted(std::filesystem::path const& path)

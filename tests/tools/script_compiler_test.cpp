@@ -1,7 +1,7 @@
 #include "tools/script_compiler.h"
 
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -149,13 +149,13 @@ TEST(BuildCommand, CompilesTheSourcesScriptsAndReportsErrorsByPlace)
       "hotAssembly": {"dll": "Dll/HotUpdateScripts.dll", "symbols": "Dll/HotUpdateScripts.dll.mdb", "scripts": "Code", "aesKey": {"file": "aes.txt"}}})");
     dir.Write("content/Code/Program.cs", kGoodScript);
 
-    auto built = Tools::Testing::RunVelmor("build " + Quoted(source));
+    auto built = TestSupport::RunVelmor("build " + Quoted(source));
     EXPECT_EQ(built.exitCode, 0) << built.output;
     EXPECT_TRUE(std::filesystem::exists(source / "Dll/HotUpdateScripts.dll"));
     EXPECT_TRUE(std::filesystem::exists(source / "Dll/HotUpdateScripts.dll.mdb"));
 
     dir.Write("content/Code/Rule.cs", "namespace HotUpdateScripts {\nclass Rule {\n  int Score() { return bonus; }\n}\n}\n");
-    auto failed = Tools::Testing::RunVelmor("build " + Quoted(source) + " " + Quoted(source / "Game.pack.json"));
+    auto failed = TestSupport::RunVelmor("build " + Quoted(source) + " " + Quoted(source / "Game.pack.json"));
     EXPECT_EQ(failed.exitCode, 1) << failed.output;
     EXPECT_NE(failed.output.find((source / "Code/Rule.cs").string() + ":3:24: error CS0103: The name `bonus' does not exist"), std::string::npos) << failed.output;
     EXPECT_NE(failed.output.find("is unchanged"), std::string::npos) << failed.output;
@@ -173,12 +173,12 @@ TEST(BuildCommand, CompilesTheSourcesScriptsAndReportsErrorsByPlace)
         SCOPED_TRACE(row.name);
         TestSupport::TempDir other;
         other.Write("Main.pack.json", row.packFile);
-        auto run = Tools::Testing::RunVelmor("build " + Quoted(other.Path()));
+        auto run = TestSupport::RunVelmor("build " + Quoted(other.Path()));
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(row.part), std::string::npos) << run.output;
     }
     TestSupport::TempDir none;
-    auto noPack = Tools::Testing::RunVelmor("build " + Quoted(none.Path()));
+    auto noPack = TestSupport::RunVelmor("build " + Quoted(none.Path()));
     EXPECT_EQ(noPack.exitCode, 2);
     EXPECT_NE(noPack.output.find("holds no pack file"), std::string::npos) << noPack.output;
 }

@@ -1,4 +1,4 @@
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include "content/format/verify_helper.h"
 #include "content/update/partial_download.h"
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
+using TestSupport::WaitFor;
 namespace {
 
 using TestSupport::ReadFile;

@@ -1,4 +1,4 @@
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include "content/format/verify_helper.h"
 #include "tests/support/temp_dir.h"
@@ -11,6 +11,9 @@
 #include <string>
 
 namespace Tools::Testing {
+
+using TestSupport::ChildProcess;
+using TestSupport::WaitFor;
 namespace {
 
 using TestSupport::ReadFile;

@@ -1,7 +1,7 @@
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/render/png_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_P(RenderCommand, DrawsTheSceneWithItsPackageSprites)
     scene.replace(scene.find("BUNDLE"), 6, GetParam().bundle);
     auto scenePath = dir.Write("icon.scene", scene).string();
     auto out = (dir / "shot.png").string();
-    Tools::Testing::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "80x80", "--package", (dir / "package").string() }, (dir / "log.txt").string());
+    TestSupport::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "80x80", "--package", (dir / "package").string() }, (dir / "log.txt").string());
     EXPECT_EQ(velmor.ExitCode(), 0);
     auto log = TestSupport::ReadFile(dir / "log.txt");
     EXPECT_NE(log.find(GetParam().output), std::string::npos) << log;
@@ -82,7 +82,7 @@ TEST(RenderCommandOutput, NeitherFollowsAPlantedLinkNorReplacesADevice)
     auto scenePath = dir.Write("empty.scene", R"({"objects": []})").string();
     auto victim = dir.Write("victim.txt", "victim");
     auto render = [&](std::string const& out) {
-        Tools::Testing::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "8x8" }, (dir / "log.txt").string());
+        TestSupport::ChildProcess velmor({ "render", scenePath, "--out", out, "--size", "8x8" }, (dir / "log.txt").string());
         return velmor.ExitCode();
     };
     // The name the temporary file once had, planted as a link to someone's file.
@@ -127,8 +127,8 @@ TEST(RenderCommandInput, NothingThatCanBlockIsWaitedFor)
     unsetenv("WAYLAND_DISPLAY");
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
-        Tools::Testing::ChildProcess velmor(row.arguments, (dir / "log.txt").string());
-        ASSERT_TRUE(Tools::Testing::WaitFor([&] { return !velmor.IsRunning(); }, std::chrono::seconds(60)));
+        TestSupport::ChildProcess velmor(row.arguments, (dir / "log.txt").string());
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !velmor.IsRunning(); }, std::chrono::seconds(60)));
         auto log = TestSupport::ReadFile(dir / "log.txt");
         EXPECT_EQ(velmor.ExitCode(), row.exitCode) << log;
         EXPECT_NE(log.find(row.printed), std::string::npos) << log;

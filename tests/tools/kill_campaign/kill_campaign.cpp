@@ -8,7 +8,7 @@
 //
 // Prints a line per lost case and `kills: N tried, N ok, N lost`; exits 0 only when none is lost.
 
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using Tools::Testing::ChildProcess;
+using TestSupport::ChildProcess;
 
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr char const* kPackage = "Main";

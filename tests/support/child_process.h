@@ -15,9 +15,9 @@
 
 extern char** environ;
 
-namespace Tools::Testing {
+namespace TestSupport {
 
-// A `velmor` child process with its standard output and error going to files. Kills and reaps it
+// A `velmor` child process (VELMOR_EXECUTABLE, defined by the test target) with its standard output and error going to files. Kills and reaps it
 // when it is still running at destruction.
 class ChildProcess {
 public:
