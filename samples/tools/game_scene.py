@@ -101,7 +101,7 @@ def panel(name,title,h=380,active=False,closes=False):
     # A panel closed by its background takes the clicks there itself.
     image(b,p if closes else b.obj("Dim",p,full()),[0,0,0,0.45])
     image(b,b.obj("Panel",p,at(0,0,620,h)),[0.13,0.16,0.27,0.96])
-    label(p,"Title",title,44,gold,rect=at(0,h/2-60,560,70))
+    label(p,"Title",title,44,gold,rect=at(0,h/2-50,560,70))
     return p
 start=panel("StartPanel","title",active=True)
 label(start,"HowTo","howto",26,rect=at(0,40,560,80))
@@ -111,19 +111,28 @@ paused=panel("PausePanel","pause",340)
 hot(localized_button(paused,"Resume","resume",at(0,10,280,72),(0.95,0.55,0.15,1),32),"Resume")
 hot(localized_button(paused,"Settings","settings",at(0,-90,220,56),(0.3,0.34,0.45,1),26),"Settings")
 settings=panel("SettingsPanel","settings",460,closes=True)
-label(settings,"Language","language",28,rect=at(-175,100,160,50),align=5)
-for n,s_,x in (("Chinese","中文",0),("English","English",150)):
-    o,_=button(b,settings,n,s_,at(x,100,130,56),(0.16,0.55,0.95,1),size=26)
+# Two tabs (MultiBtnHelper), each showing its page; the round shows the page of the selected tab.
+tabs=b.obj("Tabs",settings,at(0,120,400,56))
+tabButtons=[]
+for i,(n,k) in enumerate((("LanguageTab","language"),("SoundTab","sound"))):
+    o=localized_button(tabs,n,k,at(-100+i*200,0,170,48),(0.3,0.34,0.45,1),26)
+    tabButtons.append([c for c in o["components"] if c["type"]=="Engine.UI.Button"][0])
+tabHelper=b.comp(tabs,"Game.UI.MultiBtnHelper",{"btnMsgs":[{"btn":ref(t)} for t in tabButtons],"isHasDefaultSelect":True,"defaultSelectIndex":0,
+    "isCustomSize":True,"originSize":[160,44],"clickSize":[180,52]})
+langPage=b.obj("LanguagePage",settings,at(0,10,600,200))
+for n,s_,x in (("Chinese","中文",-90),("English","English",90)):
+    o,_=button(b,langPage,n,s_,at(x,20,150,60),(0.16,0.55,0.95,1),size=28)
     hot(o,n)
+soundPage=b.obj("SoundPage",settings,at(0,10,600,200),active=False)
 # The sound switch and the volume call SettingsPanel through their descriptors only.
 cb=b.comp(settings,"Velmor.Core.ClassBind",{"scriptsToBind":[{"classNamespace":"HotUpdateScripts","className":"SettingsPanel","activeAfter":True,"fields":[]}]})
 def hot_event(method): return {"classBind":ref(cb),"className":"HotUpdateScripts.SettingsPanel","methodName":method,"sceneObject":ref(settings)}
-label(settings,"SoundLabel","sound",28,rect=at(-175,20,160,50),align=5)
-sound=b.obj("Sound",settings,at(-40,20,48,48)); b.comp(sound,"Engine.UI.Image",{"color":[0.92,0.92,0.95,1]})
+label(soundPage,"SoundLabel","sound",28,rect=at(-175,50,160,50),align=5)
+sound=b.obj("Sound",soundPage,at(-40,50,48,48)); b.comp(sound,"Engine.UI.Image",{"color":[0.92,0.92,0.95,1]})
 check=b.obj("Check",sound,at(0,0,32,32)); checkImage=b.comp(check,"Engine.UI.Image",{"color":[0.16,0.55,0.95,1]})
 b.comp(sound,"Velmor.Pro.Runtime.UI.Toggle",{"graphic":ref(checkImage),"isOn":True,"hotEvents":[hot_event("SetSound")]})
-label(settings,"VolumeLabel","volume",28,rect=at(-175,-60,160,50),align=5)
-volume=b.obj("Volume",settings,at(80,-60,280,22)); b.comp(volume,"Engine.UI.Image",{"color":[0.3,0.34,0.45,1]})
+label(soundPage,"VolumeLabel","volume",28,rect=at(-175,-30,160,50),align=5)
+volume=b.obj("Volume",soundPage,at(80,-30,280,22)); b.comp(volume,"Engine.UI.Image",{"color":[0.3,0.34,0.45,1]})
 fill=b.obj("Fill",volume,{"anchorMin":[0,0],"anchorMax":[0,1],"sizeDelta":[0,0]}); b.comp(fill,"Engine.UI.Image",{"color":[0.95,0.55,0.15,1]})
 b.comp(volume,"Velmor.Pro.Runtime.UI.Slider",{"fillRect":tref(fill),"minValue":0,"maxValue":1,"value":0.8,"hotEvents":[hot_event("SetVolume")]})
 back=localized_button(settings,"Back","back",at(0,-160,220,56),(0.3,0.34,0.45,1),26); hot(back,"CloseSettings")
@@ -145,5 +154,5 @@ b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
 root=b.obj("GameRoot",plain=True)
 bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},obj("player",player),objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
-    obj("startPanel",start),obj("noticeBar",bar),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
+    obj("startPanel",start),obj("noticeBar",bar),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
 b.dump(sys.argv[1])

@@ -140,10 +140,12 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[log] [Game] 规则 v1: 金币与炸弹",
         "[demo] press GameCanvas/StartPanel/Settings (title)",
         "[log] [Game] 语言: en-us",
-        "[demo] press GameCanvas/SettingsPanel/Sound (settings)",
+        "[demo] press GameCanvas/SettingsPanel/Tabs/SoundTab (settings)",
+        "[demo] press GameCanvas/SettingsPanel/SoundPage/Sound (settings)",
         "[log] [Game] 声音: 关",
-        "[log] [Game] 语言: zh-cn",
         "[log] [Game] 声音: 开",
+        "[demo] press GameCanvas/SettingsPanel/Tabs/LanguageTab (settings english)",
+        "[log] [Game] 语言: zh-cn",
         "[demo] press GameCanvas/StartPanel/Start (title)",
         "[log] [Game] 开始一局",
         // The signature of the version log and the signed hashes come with the files.
@@ -165,7 +167,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         { "download-dialog.png", 390, 325, 890, 360, 300, 600, 400, 640 }, // 发现…个资源有更新
         { "progress.png", 380, 485, 900, 515, 300, 600, 400, 640 },        // 下载中…
         { "title.png", 460, 195, 820, 265, 350, 500, 450, 540 },           // 金币雨, and the title panel
-        { "settings-english.png", 540, 165, 740, 215, 350, 530, 450, 570 }, // Settings, in English now
+        { "settings-english.png", 540, 155, 740, 210, 350, 530, 450, 570 }, // Settings, in English now
         { "game.png", 25, 12, 140, 58, 30, 590, 60, 620 },                 // 得分 (or Score), and the left button
     };
     for (auto const& phase : phases) {

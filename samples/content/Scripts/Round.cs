@@ -20,6 +20,8 @@ public class Round : ScriptComponent {
     public SceneObject[] hearts;
     public Text score, best, clock, finalScore, finalBest;
     public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud, noticeBar;
+    public MultiBtnHelper tabs;
+    public SceneObject languagePage, soundPage;
 
     public RulesTable table;
     public int points, lives, streak, bestPoints;
@@ -48,6 +50,9 @@ public class Round : ScriptComponent {
         Debug.Log("[Game] 规则 v" + Rules.Version + ": " + Rules.Change + "; 每局 " + table.seconds + " 秒, " + table.lives + " 条命");
         foreach (var template in templates)
             template.SetActive(false);
+        // Subscribed before the settings panel first opens: its tabs select their default then.
+        if (tabs != null)
+            tabs.selectActionEvent += ShowTab;
         Show(startPanel);
         ShowNumbers();
     }
@@ -83,6 +88,20 @@ public class Round : ScriptComponent {
         InvokeRepeating("Remaining", 10f, 10f);
         ShowNews();
         ShowNumbers();
+    }
+
+    void ShowTab(SceneObject tab)
+    {
+        if (languagePage != null)
+            languagePage.SetActive(tab.name == "LanguageTab");
+        if (soundPage != null)
+            soundPage.SetActive(tab.name == "SoundTab");
+    }
+
+    void OnDestroy()
+    {
+        if (tabs != null)
+            tabs.selectActionEvent -= ShowTab;
     }
 
     public void Pause()
