@@ -7,6 +7,7 @@
 #include "platform/engine/log/debug.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
+#include "platform/interp/engine/ui_event_data.h"
 #include "platform/interp/runtime.h"
 #include "platform/tasks/main_thread.h"
 
@@ -255,6 +256,32 @@ bool ComponentAdapter::Adaptor::ReceivesNotification(std::string_view notificati
     // Resolving fills the cache only: the answer is the same for the instance's whole life.
     auto& self = const_cast<Adaptor&>(*this);
     return !self.Resolve(self._forwarded[index], notification, 0).IsNone();
+}
+
+Engine::UI::EventMask ComponentAdapter::Adaptor::HandledEvents() const
+{
+    return instance ? LifecycleMethods::Of(instance.GetType()).uiEventMask : 0;
+}
+
+void ComponentAdapter::Adaptor::OnEventData(Engine::UI::EventTriggerType type, Engine::UI::BaseEventData& data)
+{
+    if (!instance || !appdomain)
+        return;
+    Interp::Method method = LifecycleMethods::Of(instance.GetType()).uiEvents[size_t(type)];
+    if (method.IsNone())
+        return;
+    auto managed = Interp::ManagedEventData(*appdomain, data);
+    if (!managed) {
+        Engine::Debug::LogException(ToExceptionInfo(managed.GetError()), this);
+        return;
+    }
+    Interp::Instance keep = instance;
+    auto called = appdomain->Invoke(method, Interp::Value(keep), std::span<Interp::Value const>(&managed.Value(), 1));
+    if (!called) {
+        Engine::Debug::LogException(ToExceptionInfo(called.GetError()), this);
+        return;
+    }
+    Interp::ApplyManagedUse(*appdomain, managed.Value(), data);
 }
 
 void ComponentAdapter::Adaptor::Reset()

@@ -2,6 +2,7 @@
 
 #include "hotobjects/hot_carrier.h"
 #include "platform/engine/objects/script_component.h"
+#include "platform/engine/ui/event_data.h"
 #include "platform/interp/cross_binding_adaptor.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"
@@ -30,7 +31,7 @@ public:
     static std::array<Forwarded, kForwardedCount> const& ForwardedNotifications();
 
     // The native carrier of one interpreted component.
-    class Adaptor final : public Engine::ScriptComponent, public IHotCarrier {
+    class Adaptor final : public Engine::ScriptComponent, public IHotCarrier, public Engine::UI::IEventDataHandler {
     public:
         Adaptor();
         ~Adaptor() override;
@@ -59,6 +60,11 @@ public:
         // "OnAnimatorMove" when the interpreted class moves the object itself; without the method the
         // animator applies its own root motion.
         bool ReceivesNotification(std::string_view notification) const override;
+        // The UI events the interpreted class has a handler for (OnPointerClick(PointerEventData)
+        // & co.), which makes this carrier's object a receiver of them; the handler gets a managed
+        // copy of the event's data, and its Use() reaches the event.
+        Engine::UI::EventMask HandledEvents() const override;
+        void OnEventData(Engine::UI::EventTriggerType type, Engine::UI::BaseEventData& data) override;
 
         // Back to the unbound state (hot reload).
         void Reset();

@@ -33,6 +33,15 @@ LifecycleMethods const& LifecycleMethods::Of(Interp::Type type)
                 if (slot.name == name && (methods.*slot.member).IsNone() && method.ParameterCount() == 0)
                     methods.*slot.member = method;
             }
+            if (name.starts_with("On") && method.ParameterCount() == 1) {
+                for (int kind = 0; kind < Engine::UI::kEventTriggerTypeCount; ++kind) {
+                    auto event = Engine::UI::EventTriggerType(kind);
+                    if (name == Engine::UI::EventNotificationName(event) && methods.uiEvents[size_t(kind)].IsNone()) {
+                        methods.uiEvents[size_t(kind)] = method;
+                        methods.uiEventMask |= Engine::UI::MaskOf(event);
+                    }
+                }
+            }
         }
     }
     return known->emplace(type.Raw(), methods).first->second;

@@ -7,6 +7,14 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/image.h"
+#include "platform/engine/ui/input.h"
+#include "platform/engine/ui/scripted_input.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/ui/toolkit.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/physics/rigidbody_2d.h"
@@ -203,4 +211,72 @@ TEST_F(ComponentAdapterTest, DisableAndEnableAfterActivation)
     EXPECT_EQ(TakeTrace(), "a.FixedUpdate;a.Update;a.LateUpdate");
 }
 
+}
+
+namespace {
+
+// On a 200x200 screen: a canvas with an event system and an image "Panel" at its centre.
+Engine::SceneObject* UIPanel()
+{
+    namespace UI = Engine::UI;
+    UI::Toolkit::RegisterComponents();
+    UI::Screen::SetSize(200, 200);
+    auto* canvas = Engine::SceneObject::Create("Canvas", nullptr, Engine::TransformKind::Rect);
+    canvas->AddComponent<UI::Canvas>();
+    Engine::SceneObject::Create("EventSystem")->AddComponent<UI::EventSystem>();
+    auto* panel = Engine::SceneObject::Create("Panel", canvas->transform(), Engine::TransformKind::Rect);
+    panel->rectTransform()->sizeDelta = { 80, 80 };
+    panel->AddComponent<UI::Image>();
+    return panel;
+}
+
+void ClickPanel()
+{
+    auto script = Engine::UI::ScriptedInput::Parse(R"({"events": [{"frame": 1, "type": "click", "target": "Canvas/Panel"}]})", "click");
+    ASSERT_TRUE(script);
+    script.Value()->Start();
+    for (int i = 0; i < 3; ++i)
+        StepFrame();
+}
+
+}
+
+TEST_F(ComponentAdapterTest, InterpretedPointerHandlersGetTheEventsDataAndMakeTheirObjectAReceiver)
+{
+    auto* panel = UIPanel();
+    AddHot(*panel, "PointerProbe");
+    StepFrame();
+    TakeTrace();
+    Engine::LogCapture log;
+    ClickPanel();
+    EXPECT_EQ(TakeTrace(), "down Panel;click Panel (100.0, 100.0) Panel 1");
+    auto exceptions = log.Lines(Engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("up failed"), std::string::npos) << exceptions[0];
+
+    // Beside a button both are called, the button's listeners from the native side.
+    int clicks = 0;
+    panel->AddComponent<Engine::UI::Button>()->onClick.AddListener([&] { clicks++; });
+    ClickPanel();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TakeTrace(), "down Panel;click Panel (100.0, 100.0) Panel 2");
+}
+
+TEST_F(ComponentAdapterTest, HotCodeSetsATextAndSeesAnotherObjectsTextGo)
+{
+    auto* panel = UIPanel();
+    auto* text = panel->AddComponent<Engine::UI::Text>();
+    auto* other = Engine::SceneObject::Create("Other", panel->transform(), Engine::TransformKind::Rect);
+    other->AddComponent<Engine::UI::Text>()->text = "其他";
+    auto* adaptor = AddHot(*panel, "ScoreText");
+    for (int i = 0; i < 2; ++i)
+        StepFrame();
+    EXPECT_EQ(text->text, "得分 42");
+    auto describe = [&] {
+        auto described = FixtureDomain().Invoke(Interp::Value(adaptor->ILInstance()), "Describe");
+        return described && described->AsString() ? *described->AsString() : std::string("error");
+    };
+    EXPECT_EQ(describe(), "得分 42 | 其他 14");
+    Engine::Object::DestroyImmediate(other);
+    EXPECT_EQ(describe(), "得分 42 | missing raised");
 }

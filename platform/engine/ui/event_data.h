@@ -92,4 +92,11 @@ public:
     virtual EventMask HandledEvents() const = 0;
 };
 
+// A script component that takes the event's data itself instead of the notification's arguments
+// (the carrier of an interpreted component, which hands its OnPointerClick & co. a managed copy).
+class IEventDataHandler : public IEventHandler {
+public:
+    virtual void OnEventData(EventTriggerType type, BaseEventData& data) = 0;
+};
+
 }

@@ -95,6 +95,9 @@ bool EventSystem::Execute(SceneObject* target, EventTriggerType type, BaseEventD
             if (auto* ui = dynamic_cast<UIBehaviour*>(component)) {
                 if (ui->HandledEvents() & MaskOf(type))
                     ui->OnUIEvent(type, data);
+            } else if (auto* receiver = dynamic_cast<IEventDataHandler*>(component)) {
+                if (receiver->HandledEvents() & MaskOf(type))
+                    receiver->OnEventData(type, data);
             } else if (auto* script = dynamic_cast<ScriptComponent*>(component)) {
                 if (!argsMade) {
                     args = ArgsFor(type, data);
