@@ -16,6 +16,7 @@
 #include "platform/engine/ui/scripted_input.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sdl_input.h"
 #include "platform/render/sprite_renderer.h"
 #include "content/runtime/asset_mgr.h"
 #include "platform/taptap/local_tap_client.h"
@@ -244,6 +245,8 @@ Velmor::Result<std::unique_ptr<AppHost>> AppHost::Start(AppConfig const& config,
         return Velmor::Error { scene.GetError().message };
     std::unique_ptr<AppHost> host(new AppHost());
     host->_renderer = std::move(renderer.Value());
+    if (host->windowed())
+        host->_windowInput = std::make_unique<Engine::Render::SdlInput>(*host->_renderer);
     return host;
 }
 
@@ -255,6 +258,7 @@ AppHost::~AppHost()
     Engine::Runtime::Reset();
     Tolva::AssetComponent::Reset();
     TapTap::ResetClient();
+    _windowInput.reset();
     _renderer.reset();
     Engine::UI::Toolkit::Reset();
 }
@@ -291,6 +295,11 @@ Velmor::Result<void> AppHost::Screenshot(std::filesystem::path const& path)
     if (!windowed())
         _renderer->Draw();
     return _renderer->SaveScreenshot(path.string());
+}
+
+void AppHost::SetWindowTitle(std::string const& title)
+{
+    _renderer->SetTitle(title);
 }
 
 bool AppHost::windowed() const

@@ -13,6 +13,7 @@ namespace Engine {
 class SceneObject;
 namespace Render {
 class Renderer;
+class SdlInput;
 }
 namespace UI {
 class ScriptedInput;
@@ -84,6 +85,8 @@ public:
     // Writes the last drawn frame as a PNG.
     Velmor::Result<void> Screenshot(std::filesystem::path const& path);
     bool windowed() const;
+    // The window's title (nothing offscreen).
+    void SetWindowTitle(std::string const& title);
 
     // The first object active in the hierarchy at "Root/child/..." (the root by name), or null.
     static Engine::SceneObject* FindVisible(std::string const& path);
@@ -91,6 +94,8 @@ public:
 private:
     AppHost() = default;
     std::unique_ptr<Engine::Render::Renderer> _renderer;
+    // The window's keyboard, mouse, touch and close button, while there is a window.
+    std::unique_ptr<Engine::Render::SdlInput> _windowInput;
     std::vector<std::unique_ptr<Engine::UI::ScriptedInput>> _clicks;
 };
 

@@ -143,8 +143,12 @@ int RunApp(RunOptions const& options)
         std::fflush(stdout);
     };
 
-    constexpr auto kFrame = std::chrono::microseconds(16667);
+    // The loop keeps the game's target frame rate (FrameTarget sets 60), else 60.
+    constexpr int kDefaultFramesPerSecond = 60;
+    int keptRate = 0;
     auto last = std::chrono::steady_clock::now();
+    auto rateSince = last;
+    int framesSince = 0;
     std::optional<std::chrono::milliseconds> endAfter;
     if (options.timeout)
         endAfter = std::chrono::milliseconds(int64_t(*options.timeout * 1000));
@@ -156,8 +160,10 @@ int RunApp(RunOptions const& options)
     std::optional<double> playUntil;
     int exitCode = 0;
     while (true) {
-        if (Engine::Application::quitRequested())
+        if (Engine::Application::quitRequested()) {
+            std::printf("velmor run: %s: stopping\n", host.Value()->windowed() ? "quit (the game or the window's close button)" : "the game quit");
             break;
+        }
         if (signals.received()) {
             std::printf("velmor run: %s: stopping\n", signals.received() == SIGINT ? "interrupted" : "terminated");
             break;
@@ -172,7 +178,14 @@ int RunApp(RunOptions const& options)
         if (stepped) {
             Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
         } else {
-            auto next = last + kFrame;
+            int rate = Engine::Application::FrameRateOr(kDefaultFramesPerSecond);
+            if (rate != keptRate) {
+                keptRate = rate;
+                std::printf("velmor run: keeping %d frames a second%s\n", rate, Engine::Application::targetFrameRate() > 0 ? " (the game's target frame rate)" : "");
+                std::fflush(stdout);
+            }
+            auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            auto next = last + frame;
             Tasks::MainThread::WaitForWork(next - std::chrono::steady_clock::now());
             auto now = std::chrono::steady_clock::now();
             if (now < next)
@@ -182,6 +195,13 @@ int RunApp(RunOptions const& options)
         }
         host.Value()->Step(deltaTime);
         ++frames;
+        // The window's title shows the rate kept over the last second.
+        if (!stepped && host.Value()->windowed() && ++framesSince && last - rateSince >= std::chrono::seconds(1)) {
+            double measured = framesSince / std::chrono::duration<double>(last - rateSince).count();
+            host.Value()->SetWindowTitle("Velmor - " + std::to_string(int(measured + 0.5)) + " fps (target " + std::to_string(keptRate) + ")");
+            rateSince = last;
+            framesSince = 0;
+        }
         if (script)
             script->Tick(*host.Value(), deltaTime, [&](ClickScript::Step const& step) { shoot(step.phase); }, [](ClickScript::Step const& step) {
                 std::printf("press %s\n", step.click.c_str());

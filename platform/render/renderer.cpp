@@ -428,6 +428,12 @@ void Renderer::DrawUI()
         calls.Clip(nullptr);
 }
 
+void Renderer::SetTitle(std::string const& title)
+{
+    if (_window)
+        SDL_SetWindowTitle(_window, title.c_str());
+}
+
 void Renderer::Present()
 {
     if (_window)

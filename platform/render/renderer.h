@@ -70,6 +70,8 @@ public:
     void Draw();
     // Shows the frame in the window (offscreen: nothing).
     void Present();
+    // The window's title (offscreen: nothing).
+    void SetTitle(std::string const& title);
     // The frame drawn last, RGBA rows top to bottom.
     Velmor::Result<Pixels> ReadPixels();
     Velmor::Result<void> SaveScreenshot(std::string const& path);
