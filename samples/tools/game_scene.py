@@ -104,8 +104,21 @@ def panel(name,title,h=380,active=False,closes=False):
     label(p,"Title",title,44,gold,rect=at(0,h/2-50,560,70))
     return p
 start=panel("StartPanel","title",active=True)
-label(start,"HowTo","howto",26,rect=at(0,40,560,80))
-hot(localized_button(start,"Start","start",at(0,-50,300,76),(0.95,0.55,0.15,1),34),"Start")
+# Tips a page at a time, turned by the arrows beside the page markers (ScrollWithPage).
+tipsArea=b.obj("Tips",start,at(0,60,560,70))
+tips=[label(tipsArea,"Tip%d"%i,k,24,rect=full()) for i,k in enumerate(("howto","tip2","tip3"))]
+for t in tips[1:]: t["active"]=False
+def arrow(name,label_,x):
+    o,btn=button(b,start,name,label_,at(x,8,36,32),(0.3,0.34,0.45,1),size=22)
+    return btn
+prevTip=arrow("PrevTip","<",-110); nextTip=arrow("NextTip",">",110)
+marker=b.obj("Marker",start,at(0,0,16,16),active=False); b.comp(marker,"Engine.UI.Image",{"color":[1,1,1,1]})
+text(b,marker,"Number","",11,(0.1,0.1,0.1,1))
+markers=b.obj("Markers",start,at(0,8,140,28))
+pager=b.obj("Pages",start)
+b.comp(pager,"Game.UI.ScrollWithPage",{"leftBtn":ref(prevTip),"rightBtn":ref(nextTip),"pagePrefab":ref(marker),"pageParent":tref(markers),
+    "normalPageNumColor":[0.6,0.6,0.65,1],"activePageNumColor":[1,0.8,0.2,1],"originSize":[14,14],"activeSize":[20,20]})
+hot(localized_button(start,"Start","start",at(0,-60,300,76),(0.95,0.55,0.15,1),34),"Start")
 hot(localized_button(start,"Settings","settings",at(0,-140,220,56),(0.3,0.34,0.45,1),26),"Settings")
 paused=panel("PausePanel","pause",340)
 hot(localized_button(paused,"Resume","resume",at(0,10,280,72),(0.95,0.55,0.15,1),32),"Resume")
@@ -154,5 +167,5 @@ b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
 root=b.obj("GameRoot",plain=True)
 bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},obj("player",player),objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
-    obj("startPanel",start),obj("noticeBar",bar),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
+    obj("startPanel",start),obj("noticeBar",bar),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
 b.dump(sys.argv[1])

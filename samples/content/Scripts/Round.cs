@@ -21,6 +21,9 @@ public class Round : ScriptComponent {
     public Text score, best, clock, finalScore, finalBest;
     public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud, noticeBar;
     public MultiBtnHelper tabs;
+    public ScrollWithPage pages;
+    public SceneObject[] tips;
+    public SceneObject markers;
     public SceneObject languagePage, soundPage;
 
     public RulesTable table;
@@ -53,6 +56,16 @@ public class Round : ScriptComponent {
         // Subscribed before the settings panel first opens: its tabs select their default then.
         if (tabs != null)
             tabs.selectActionEvent += ShowTab;
+        if (pages != null && tips != null) {
+            pages.PageChangeEvent += ShowTip;
+            pages.SetPageCount(tips.Length);
+            // The markers are made in one place: lay them out in a row.
+            if (markers != null) {
+                Transform row = markers.transform;
+                for (int i = 0; i < row.childCount; ++i)
+                    row.GetChild(i).anchoredPosition = new Vector2((i - (row.childCount - 1) / 2f) * 26f, 0);
+            }
+        }
         Show(startPanel);
         ShowNumbers();
     }
@@ -98,10 +111,19 @@ public class Round : ScriptComponent {
             soundPage.SetActive(tab.name == "SoundTab");
     }
 
+    // Pages count from 1.
+    void ShowTip()
+    {
+        for (int i = 0; i < tips.Length; ++i)
+            tips[i].SetActive(i == pages.currentPage - 1);
+    }
+
     void OnDestroy()
     {
         if (tabs != null)
             tabs.selectActionEvent -= ShowTab;
+        if (pages != null)
+            pages.PageChangeEvent -= ShowTip;
     }
 
     public void Pause()
