@@ -347,11 +347,10 @@ ContentServer::ContentServer(std::string const& directory, std::string mount, Se
     set_keep_alive_timeout(std::max<time_t>(1, static_cast<time_t>((_limits.idleTimeout.count() + 999) / 1000)));
     set_keep_alive_max_count(std::max<size_t>(1, _limits.maxRequestsPerConnection));
     Get(".*", [this](httplib::Request const& request, httplib::Response& response) { ServeFile(request, response); });
+    _workers = std::make_unique<Tasks::WorkerThreads>(unsigned(std::max<size_t>(1, _limits.workers)));
     _park = std::make_unique<ConnectionPark>(_limits, [this](int fd, size_t headBytes, size_t requestsLeft) {
         Enqueue([this, fd, headBytes, requestsLeft] { ServeRequest(fd, headBytes, requestsLeft); });
     });
-    for (size_t i = 0; i < std::max<size_t>(1, _limits.workers); ++i)
-        _workers.emplace_back([this] { Work(); });
 }
 
 ContentServer::~ContentServer()
@@ -369,14 +368,10 @@ void ContentServer::Shutdown()
         for (int fd : _active)
             ::shutdown(fd, SHUT_RDWR);
     }
-    _wake.notify_all();
-    for (auto& worker : _workers)
-        worker.join();
-    _workers.clear();
+    // The queued jobs run and close their connections, seeing the server stopping; a request being
+    // served may park its connection again, so the park goes after the workers.
+    _workers.reset();
     _park.reset();
-    for (auto const& job : _jobs)
-        job(); // each closes its connection, seeing the server stopping
-    _jobs.clear();
 }
 
 int ContentServer::Bind(std::string const& host, int port)
@@ -405,25 +400,12 @@ void ContentServer::Enqueue(std::function<void()> job)
 {
     {
         std::lock_guard lock(_mutex);
-        _jobs.push_back(std::move(job));
-    }
-    _wake.notify_one();
-}
-
-void ContentServer::Work()
-{
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-            if (_stopping)
-                return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+        if (!_stopping) {
+            _workers->Submit(std::move(job));
+            return;
         }
-        job();
     }
+    job(); // closes its connection, seeing the server stopping
 }
 
 void ContentServer::ServeRequest(int fd, size_t headBytes, size_t requestsLeft)

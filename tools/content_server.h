@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tasks/worker_threads.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -63,7 +65,6 @@ private:
     // One request of a parked connection whose head of `headBytes` has arrived; a worker thread.
     void ServeRequest(int fd, size_t headBytes, size_t requestsLeft);
     void Enqueue(std::function<void()> job);
-    void Work();
 
     std::string _directory;
     std::string _mount;
@@ -71,11 +72,10 @@ private:
     std::unique_ptr<ConnectionPark> _park;
 
     std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _jobs;
     std::set<int> _active; // descriptors being served, cut short at shutdown
     bool _stopping = false;
-    std::vector<std::thread> _workers;
+    // Serve the parked connections' requests; jobs go in only while the server is not stopping.
+    std::unique_ptr<Tasks::WorkerThreads> _workers;
 };
 
 }
