@@ -165,7 +165,7 @@ _,noticeText=text(b,notice,"Text","",28,rect=full())
 b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
 
 root=b.obj("GameRoot",plain=True)
-bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},obj("player",player),objs("templates",templates),objs("hearts",hearts),
+bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
-    obj("startPanel",start),obj("noticeBar",bar),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over),obj("hud",hud)])
+    obj("startPanel",start),obj("noticeBar",bar),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over)])
 b.dump(sys.argv[1])

@@ -15,11 +15,10 @@ public class Round : ScriptComponent {
 
     // The rules table's text (JSON).
     public string rulesTable;
-    public SceneObject player;
     public SceneObject[] templates;
     public SceneObject[] hearts;
     public Text score, best, clock, finalScore, finalBest;
-    public SceneObject startPanel, pausePanel, settingsPanel, overPanel, hud, noticeBar;
+    public SceneObject startPanel, pausePanel, settingsPanel, overPanel, noticeBar;
     public MultiBtnHelper tabs;
     public ScrollWithPage pages;
     public SceneObject[] tips;
