@@ -13,10 +13,14 @@
 #include "platform/engine/objects/transform.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/input.h"
+#include "platform/interp/memory_stream.h"
 #include "tests/hotobjects/hot_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,35 @@ TEST_F(WidgetFacesTest, DestroyedWidgetIsMissing)
     EXPECT_EQ(Call("TouchGone"), "missing");
     Click({ 320, 180 });
     EXPECT_EQ(TakeTrace(), "");
+}
+
+}
+
+namespace {
+
+// After a hot reload a newer domain is current: the hook of the older one stays quiet, so a widget
+// that survives the reload calls the newer game code's listeners once, not once per generation.
+TEST_F(WidgetFacesTest, ListenersOfAnOlderDomainStayQuiet)
+{
+    auto item = Interp::Value(Widget<Game::UI::ItemClick>("Panel/Item")->GetId());
+    Call("SubscribeItem", { item });
+    auto made = Interp::Domain::Create();
+    ASSERT_TRUE(made) << made.GetError().FullText();
+    auto& newer = *made.Value();
+    std::ifstream file(std::filesystem::path(VELMOR_HOTOBJECTS_FIXTURES) / "WidgetFaces.dll", std::ios::binary);
+    std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), {} };
+    auto code = Interp::MemoryStream::FromBytes(bytes);
+    ASSERT_TRUE(newer.LoadAssembly(code));
+    ASSERT_TRUE(newer.InvokeStatic("HotUpdateScripts.Widgets", "SubscribeItem", std::vector<Interp::Value> { item }));
+
+    Click({ 320, 180 });
+    auto trace = newer.InvokeStatic("HotUpdateScripts.Trace", "Take");
+    FixtureDomain().MakeCurrent();
+    ASSERT_TRUE(trace && trace.Value().AsString());
+    EXPECT_EQ(*trace.Value().AsString(), "item");
+    EXPECT_EQ(TakeTrace(), "");
+    Click({ 320, 180 });
+    EXPECT_EQ(TakeTrace(), "item");
 }
 
 }
