@@ -32,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <set>
+#include <unistd.h>
 
 namespace Tools {
 
@@ -44,6 +46,7 @@ struct DevOptions {
     int port = 0;
     bool headless = false;
     std::string screenshots;
+    std::string data;
     std::optional<float> timeout;
     float frameLimit = 5;
 };
@@ -119,6 +122,19 @@ std::optional<ClickScript> ReadClicks(AppConfig const& app)
     return std::move(script.Value());
 }
 
+// The device of the edit loop is a scratch one: on a memory file system when there is one, where
+// the update's syncs of every downloaded file cost nothing (on a busy disk they took most of a
+// reload), else beside the project.
+std::filesystem::path DeviceFolder(DevOptions const& options, std::filesystem::path const& project)
+{
+    if (!options.data.empty())
+        return options.data;
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0)
+        return std::filesystem::path("/dev/shm") / ("velmor-dev-" + std::to_string(getuid()) + "-" + std::to_string(std::hash<std::string>()(project.string())));
+    return project / ".velmor-dev/data";
+}
+
 int RunDev(DevOptions const& options)
 {
     std::error_code error;
@@ -169,7 +185,8 @@ int RunDev(DevOptions const& options)
     }
     auto secrets = AppSecrets::ReadFrom(app->secrets.empty() ? content / "keys" : app->secrets);
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    auto host = AppHost::Start(app.Value(), secrets, server.Value()->BaseUrl(), work / "data",
+    auto device = DeviceFolder(options, project);
+    auto host = AppHost::Start(app.Value(), secrets, server.Value()->BaseUrl(), device,
         display && !options.headless ? AppHost::Display::WindowWhenPossible : AppHost::Display::Offscreen);
     if (!host) {
         std::fprintf(stderr, "velmor dev: %s\n", host.GetError().message.c_str());
@@ -209,7 +226,7 @@ int RunDev(DevOptions const& options)
     // The changes waiting for a build: since when, and the last one.
     bool changed = false;
     Clock::time_point firstChange {}, lastChange {};
-    bool scriptsChanged = false;
+    std::set<std::filesystem::path> changedPaths;
     std::optional<std::string> errorShot;
 
     FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)), std::nullopt, "velmor dev: a frame is stuck", 3);
@@ -234,24 +251,30 @@ int RunDev(DevOptions const& options)
         auto next = hurry ? Clock::now() : last + kFrame;
         Tasks::MainThread::WaitForWork(hurry ? std::chrono::milliseconds(1) : std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(4)));
         for (auto const& path : watcher.Value()->Changes()) {
-            // An editor's or a tool's temporary file, gone again by now, changes nothing; a script
-            // that went does.
-            std::error_code gone;
-            if (path.extension() != ".cs" && !std::filesystem::exists(path, gone))
-                continue;
             auto now = Clock::now();
             if (!changed)
                 firstChange = now;
             changed = true;
             lastChange = now;
-            scriptsChanged = scriptsChanged || path.extension() == ".cs";
+            changedPaths.insert(path);
         }
-        // Editors save in more than one step: build once the folder has been quiet a moment.
+        // Editors save in more than one step: build once the folder has been quiet a moment. An
+        // editor's or a tool's temporary file, gone again by then, changes nothing; a script that
+        // went does.
         if (changed && Clock::now() - lastChange > std::chrono::milliseconds(15)) {
+            bool scriptsChanged = false, anything = false;
+            for (auto const& path : changedPaths) {
+                std::error_code gone;
+                bool script = path.extension() == ".cs";
+                scriptsChanged = scriptsChanged || script;
+                anything = anything || script || std::filesystem::exists(path, gone);
+            }
+            changedPaths.clear();
+            changed = false;
+            if (!anything)
+                continue;
             Reload pending { .saved = firstChange };
             auto outcome = builder.Build(scriptsChanged);
-            changed = false;
-            scriptsChanged = false;
             if (!outcome.built) {
                 overlay.Show(outcome.errors);
                 errorShot = "error-" + std::to_string(++errors);
@@ -305,6 +328,9 @@ int RunDev(DevOptions const& options)
     Engine::Runtime::Shutdown();
     Web::WebRequest::CloseIdleConnections();
     server.Value()->Stop();
+    // A scratch device in memory goes with the session.
+    if (options.data.empty() && device.parent_path() == "/dev/shm")
+        std::filesystem::remove_all(device, error);
     return exitCode;
 }
 
@@ -317,6 +343,7 @@ void AddDevCommand(CLI::App& app, CommandContext& context)
     command->add_option("DIR", options->project, "The project folder (app/ and content/, as velmor new makes it)")->required()->check(CLI::ExistingDirectory);
     command->add_option("--port", options->port, "Port of the content server on 127.0.0.1 (default: any free one)")->check(CLI::Range(0, 65535));
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
+    command->add_option("--data", options->data, "The device's files (default: a folder of /dev/shm, else DIR/.velmor-dev/data)");
     command->add_option("--screenshots", options->screenshots, "Write build-N.png when build N is on screen and error-N.png with each compile error shown");
     command->add_option("--timeout", options->timeout, "End with exit code 3 after this many real seconds")->check(CLI::Range(0.1f, 86400.f));
     command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
