@@ -129,6 +129,7 @@ bool NginxServer::StartOnce(uint16_t port)
     if (!_options.certificate.empty())
         config << "    ssl_certificate " << Quoted(_options.certificate) << ";\n"
                << "    ssl_certificate_key " << Quoted(_options.key) << ";\n";
+    config << _options.serverConfig << "\n";
     config << "  }\n}\n";
     config.close();
     if (!config)

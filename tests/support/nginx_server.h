@@ -21,6 +21,8 @@ public:
         // PEM certificate and key: serve HTTPS (with HTTP/2) instead of plain HTTP.
         std::filesystem::path certificate;
         std::filesystem::path key;
+        // Configuration placed in the server block after its root (a manual's `location` blocks).
+        std::string serverConfig;
     };
 
     // Where nginx is, or empty when it is not installed.

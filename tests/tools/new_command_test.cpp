@@ -57,9 +57,11 @@ TEST_F(NewProject, RunsAsItStandsAndReachesItsGameSceneHeadless)
 
     auto server = Serve();
     ASSERT_FALSE(server->url().empty());
-    // No --input: app.json's click script presses start and the download dialog.
+    // No --input: app.json's click script presses start and the download dialog. The frames are
+    // only a bound (a busy disk can make the download take many of them); a second of play after
+    // the hot code started ends the run.
     auto shots = dir / "shots";
-    auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --frames 600 --screenshots " + Quoted(shots) + " --timeout 120");
+    auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --frames 20000 --play 1 --screenshots " + Quoted(shots) + " --timeout 120");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (auto part : { "press Updater/UpdateCanvas/Start", "press MessageBox/Buttons/Ok", "the game scene runs its hot code", "[Game] RunGame",
              "[Game] the hero sets out, walking 160 a second" })

@@ -2,6 +2,8 @@
 // client ends on one whole version.
 
 #include "content/format/verify_helper.h"
+#include "tests/support/missing_tool.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/child_process.h"
 
@@ -224,6 +226,42 @@ TEST_F(PublishCommand, RefusesAnOlderVersionAndStopsOnACompileError)
     EXPECT_EQ(broken.exitCode, 1) << broken.output;
     EXPECT_NE(broken.output.find("Broken.cs:1:62: error CS0103"), std::string::npos) << broken.output;
     EXPECT_EQ(Snapshot(root / "Main"), before) << "nothing of a refused version is published";
+}
+
+// The manual's nginx configuration serves a published root: a game updates from it, and the
+// publisher's own folder is not served.
+TEST_F(PublishCommand, TheManualsNginxConfigurationServesAPublishedRoot)
+{
+    if (TestSupport::NginxServer::Executable().empty())
+        VELMOR_SKIP_FOR_MISSING_TOOL("nginx is not installed (scripts/bootstrap installs it)");
+    Write(1);
+    ASSERT_EQ(Publish().exitCode, 0);
+
+    auto manual = TestSupport::ReadFile(std::filesystem::path(VELMOR_DOCS_DIR) / "content-server.md");
+    auto start = manual.find("    location /DLC/ {");
+    ASSERT_NE(start, std::string::npos) << "the manual's location block";
+    auto end = manual.find("\n    }\n", start);
+    ASSERT_NE(end, std::string::npos);
+    auto location = manual.substr(start, end + 6 - start);
+    auto alias = location.find("/srv/velmor/DLC/");
+    ASSERT_NE(alias, std::string::npos);
+    location.replace(alias, std::string("/srv/velmor/DLC/").size(), root.string() + "/");
+
+    TestSupport::NginxServer nginx(dir / "unused", { .serverConfig = location });
+    auto base = nginx.BaseUrl() + "/DLC/";
+    auto data = dir / "device";
+    auto update = RunVelmor("update --package Main --server " + base + " --data " + Quoted(data) + " --public-key Main=" + Quoted(project / "content/keys/release.pub"));
+    EXPECT_EQ(update.exitCode, 0) << update.output;
+    EXPECT_EQ(VersionOf(TestSupport::ReadFile(data / "Main/VersionLogs.txt")), 1);
+
+    httplib::Client http("127.0.0.1", nginx.Port());
+    auto log = http.Get("/DLC/Main/VersionLogs.txt");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->status, 200);
+    EXPECT_EQ(log->get_header_value("Cache-Control"), "no-cache");
+    auto hidden = http.Get("/DLC/.velmor-publish/lock");
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->status, 404);
 }
 
 }
