@@ -13,6 +13,7 @@
 #include "tools/printable_text.h"
 #include "tools/script_compiler.h"
 #include "tools/source_watcher.h"
+#include "tools/stop_signals.h"
 
 #include "boot/init_velmor.h"
 #include "content/pack/pack_run.h"
@@ -50,13 +51,6 @@ struct DevOptions {
     std::optional<float> timeout;
     float frameLimit = 5;
 };
-
-volatile std::sig_atomic_t s_devStop = 0;
-
-void OnDevStop(int signal)
-{
-    s_devStop = signal;
-}
 
 double Ms(Clock::time_point from, Clock::time_point to)
 {
@@ -157,11 +151,7 @@ int RunDev(DevOptions const& options)
         std::fprintf(stderr, "velmor dev: %s\n", watcher.GetError().message.c_str());
         return 2;
     }
-    struct sigaction action = {};
-    action.sa_handler = OnDevStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    StopSignals signals;
     auto started = Clock::now();
     auto timedOut = [&] { return options.timeout && std::chrono::duration<float>(Clock::now() - started).count() > *options.timeout; };
 
@@ -172,8 +162,8 @@ int RunDev(DevOptions const& options)
         std::printf("velmor dev: waiting for a change to %s\n", content.c_str());
         std::fflush(stdout);
         while (watcher.Value()->Changes().empty()) {
-            if (s_devStop || timedOut())
-                return s_devStop ? 0 : 3;
+            if (signals.received() || timedOut())
+                return signals.received() ? 0 : 3;
             pollfd wait { watcher.Value()->descriptor(), POLLIN, 0 };
             poll(&wait, 1, 100);
         }
@@ -234,7 +224,7 @@ int RunDev(DevOptions const& options)
     auto last = Clock::now();
     int exitCode = 0;
     while (!Engine::Application::quitRequested()) {
-        if (s_devStop) {
+        if (signals.received()) {
             std::printf("velmor dev: stopping\n");
             break;
         }

@@ -5,6 +5,7 @@
 #include "tools/commands.h"
 #include "tools/frame_watchdog.h"
 #include "tools/printable_log_handler.h"
+#include "tools/stop_signals.h"
 
 #include "platform/engine/log/debug.h"
 
@@ -42,39 +43,6 @@ struct RunOptions {
     std::optional<float> timeout;
     float frameLimit = 5;
     bool headless = false;
-};
-
-volatile std::sig_atomic_t s_stopSignal = 0;
-
-void OnStopSignal(int signal)
-{
-    s_stopSignal = signal;
-}
-
-// Ctrl-C and a polite kill end the run between frames, the engine shut down as on a quit.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        s_stopSignal = 0;
-        struct sigaction action = {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &_previousInt);
-        sigaction(SIGTERM, &action, &_previousTerm);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &_previousInt, nullptr);
-        sigaction(SIGTERM, &_previousTerm, nullptr);
-    }
-    StopSignals(StopSignals const&) = delete;
-    StopSignals& operator=(StopSignals const&) = delete;
-    int received() const { return s_stopSignal; }
-
-private:
-    struct sigaction _previousInt = {};
-    struct sigaction _previousTerm = {};
 };
 
 std::filesystem::path SecretsDir(RunOptions const& options, AppConfig const& app)
@@ -176,7 +144,9 @@ int RunApp(RunOptions const& options)
         watchdog.FrameStarted();
         float deltaTime = 1.f / 60;
         if (stepped) {
-            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+            // Until the hot code runs, the game waits on downloads and file writes: a frame waits a
+            // little for them, so a slow disk costs time rather than the frames of the check.
+            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(gameRunning ? 1 : 10));
         } else {
             int rate = Engine::Application::FrameRateOr(kDefaultFramesPerSecond);
             if (rate != keptRate) {
