@@ -334,6 +334,13 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_GT(v2.gems, 0);
     EXPECT_GT(v2.doubled, 0);
     EXPECT_NE(v2.logged, v1.logged);
+
+    // Going back is refused at publishing: the server and the device keep version 2.
+    auto back = Demo({ "--publish", "1" });
+    EXPECT_EQ(back.exitCode, 2) << back.output;
+    EXPECT_NE(back.output.find("is lower than the published version 2"), std::string::npos) << back.output;
+    auto again = Demo({});
+    EXPECT_TRUE(InOrder(again.output, { "packed version 2 of the sample", "downloaded: nothing", "content: version 2\n" })) << again.output;
 }
 
 TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)
