@@ -4,6 +4,11 @@
 #include "game/global/develop_state_config.h"
 #include "platform/engine/scenes/scene.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/ui/input.h"
+#include "platform/render/sprite_animator.h"
+#include "platform/render/sprite_renderer.h"
 #include "tests/hotobjects/hot_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +47,54 @@ TEST_F(GameFacesTest, GlobalsAreReachedThroughTheirNewestInstance)
 
     Engine::Object::DestroyImmediate(newer);
     EXPECT_EQ(Call("ColorOf", { Interp::Value("red") }), "none");
+}
+
+
+// The drawing side of the engine from C#: the frame rate the run loop keeps, a renderer's tint,
+// the camera's conversions both ways (a size of 0 refused), the animator by name and trigger.
+TEST_F(GameFacesTest, RenderingAndTheAnimatorAreReachedFromCSharp)
+{
+    auto engine = [](std::string_view method, std::vector<Interp::Value> arguments) {
+        auto result = FixtureDomain().InvokeStatic("HotUpdateScripts.EngineFaces", method, arguments);
+        if (!result)
+            return "error: " + result.GetError().FullText();
+        auto const* text = result.Value().AsString();
+        return text ? *text : std::string("<not text>");
+    };
+    struct Rate {
+        int asked;
+        char const* kept;
+    } const rates[] = { { 30, "30" }, { 0, "-1" }, { 5000, "1000" } };
+    for (auto const& rate : rates)
+        EXPECT_EQ(engine("FrameRate", { Interp::Value(int32_t(rate.asked)) }), rate.kept) << rate.asked;
+
+    auto* hero = Engine::SceneObject::Create("hero");
+    auto* renderer = hero->AddComponent<Engine::SpriteRenderer>();
+    EXPECT_EQ(engine("Tint", { Interp::Value(hero->GetId()) }), "0.25,0.5,1 True False");
+    EXPECT_EQ(renderer->color, (Engine::Color { 0.25f, 0.5f, 1, 1 }));
+
+    auto* eye = Engine::SceneObject::Create("eye");
+    auto* camera = eye->AddComponent<Engine::Camera>();
+    camera->orthographicSize = 5;
+    eye->transform()->SetPosition({ 2, 1, -10 });
+    Engine::UI::Screen::SetSize(1280, 720);
+    // 72 pixels a unit: the screen's centre is the camera's position.
+    EXPECT_EQ(engine("RoundTrip", { Interp::Value(eye->GetId()), Interp::Value(640.0f + 72), Interp::Value(360.0f - 36) }), "3,0.5 712,324 refused 5");
+
+    Engine::Sprite frame;
+    auto* animator = hero->AddComponent<Engine::SpriteAnimator>();
+    Engine::SpriteAnimationClip walk;
+    walk.name = "walk";
+    walk.frames = { &frame };
+    auto idle = walk;
+    idle.name = "idle";
+    animator->clips = { walk, idle };
+    animator->transitions = { { "walk", "stop", "idle" } };
+    EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("play") }), "True walk");
+    EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("missing") }), "False walk");
+    EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("trigger") }), "walk");
+    Engine::Runtime::Step(0.02f);
+    EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("read") }), "idle 1 False");
 }
 
 }

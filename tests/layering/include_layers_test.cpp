@@ -49,7 +49,7 @@ std::map<std::string, std::map<std::string, std::set<std::string>>> const kUnits
         { "taptap", { "web", "crypto" } },
         // The bridge's core (with the image check) knows no engine type; its engine side binds them.
         { "interp", { "tasks", "crypto" } },
-        { "interp/engine", { "interp", "engine", "engine/ui", "physics", "audio" } },
+        { "interp/engine", { "interp", "engine", "engine/ui", "physics", "audio", "render" } },
     } },
     { "content", {
         { "format", {} },

@@ -87,6 +87,8 @@ void InstallEngineBinding()
     Internal::RegisterQueryCalls();
     Internal::RegisterPhysicsCalls();
     Internal::RegisterAudioCalls();
+    Internal::RegisterRenderCalls();
+    Internal::RegisterApplicationCalls();
     Internal::RegisterUICalls();
     Internal::RegisterTweenCalls();
     ObjectBinding::Install(&binding);

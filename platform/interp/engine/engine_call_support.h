@@ -114,6 +114,8 @@ void RegisterRoutineCalls();
 void RegisterQueryCalls();
 void RegisterPhysicsCalls();
 void RegisterAudioCalls();
+void RegisterRenderCalls();
+void RegisterApplicationCalls();
 // With those of the UI events and the event system (ui_event_calls.cpp).
 void RegisterUICalls();
 void RegisterUIEventCalls();
