@@ -114,6 +114,7 @@ int RunApp(RunOptions const& options)
     // The loop keeps the game's target frame rate (FrameTarget sets 60), else 60.
     constexpr int kDefaultFramesPerSecond = 60;
     int keptRate = 0;
+    bool keptGameTarget = false;
     auto last = std::chrono::steady_clock::now();
     auto rateSince = last;
     int framesSince = 0;
@@ -149,9 +150,12 @@ int RunApp(RunOptions const& options)
             Tasks::MainThread::WaitForWork(std::chrono::milliseconds(gameRunning ? 1 : 10));
         } else {
             int rate = Engine::Application::FrameRateOr(kDefaultFramesPerSecond);
-            if (rate != keptRate) {
+            bool gameTarget = Engine::Application::targetFrameRate() > 0;
+            // Said again when the game sets a rate, also one equal to the loop's own.
+            if (rate != keptRate || gameTarget != keptGameTarget) {
                 keptRate = rate;
-                std::printf("velmor run: keeping %d frames a second%s\n", rate, Engine::Application::targetFrameRate() > 0 ? " (the game's target frame rate)" : "");
+                keptGameTarget = gameTarget;
+                std::printf("velmor run: keeping %d frames a second%s\n", rate, gameTarget ? " (the game's target frame rate)" : "");
                 std::fflush(stdout);
             }
             auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
