@@ -30,7 +30,19 @@ UI::KeyCode KeyOf(SDL_Keycode key)
     case SDLK_HOME: return K::Home;
     case SDLK_END: return K::End;
     case SDLK_KP_ENTER: return K::KeypadEnter;
-    default: return K::None;
+    case SDLK_LSHIFT: return K::LeftShift;
+    case SDLK_RSHIFT: return K::RightShift;
+    case SDLK_LCTRL: return K::LeftControl;
+    case SDLK_RCTRL: return K::RightControl;
+    case SDLK_LALT: return K::LeftAlt;
+    case SDLK_RALT: return K::RightAlt;
+    default:
+        // Letters and digits: SDL's key codes are their lower-case characters.
+        if (key >= SDLK_a && key <= SDLK_z)
+            return K(int32_t(K::A) + (key - SDLK_a));
+        if (key >= SDLK_0 && key <= SDLK_9)
+            return K(int32_t(K::Alpha0) + (key - SDLK_0));
+        return K::None;
     }
 }
 

@@ -30,7 +30,50 @@ constexpr std::array kKeyNames {
     KeyName { KeyCode::Home, "home" },
     KeyName { KeyCode::End, "end" },
     KeyName { KeyCode::KeypadEnter, "enter" },
+    KeyName { KeyCode::A, "a" }, KeyName { KeyCode::B, "b" }, KeyName { KeyCode::C, "c" }, KeyName { KeyCode::D, "d" },
+    KeyName { KeyCode::E, "e" }, KeyName { KeyCode::F, "f" }, KeyName { KeyCode::G, "g" }, KeyName { KeyCode::H, "h" },
+    KeyName { KeyCode::I, "i" }, KeyName { KeyCode::J, "j" }, KeyName { KeyCode::K, "k" }, KeyName { KeyCode::L, "l" },
+    KeyName { KeyCode::M, "m" }, KeyName { KeyCode::N, "n" }, KeyName { KeyCode::O, "o" }, KeyName { KeyCode::P, "p" },
+    KeyName { KeyCode::Q, "q" }, KeyName { KeyCode::R, "r" }, KeyName { KeyCode::S, "s" }, KeyName { KeyCode::T, "t" },
+    KeyName { KeyCode::U, "u" }, KeyName { KeyCode::V, "v" }, KeyName { KeyCode::W, "w" }, KeyName { KeyCode::X, "x" },
+    KeyName { KeyCode::Y, "y" }, KeyName { KeyCode::Z, "z" },
+    KeyName { KeyCode::Alpha0, "0" }, KeyName { KeyCode::Alpha1, "1" }, KeyName { KeyCode::Alpha2, "2" },
+    KeyName { KeyCode::Alpha3, "3" }, KeyName { KeyCode::Alpha4, "4" }, KeyName { KeyCode::Alpha5, "5" },
+    KeyName { KeyCode::Alpha6, "6" }, KeyName { KeyCode::Alpha7, "7" }, KeyName { KeyCode::Alpha8, "8" },
+    KeyName { KeyCode::Alpha9, "9" },
+    KeyName { KeyCode::LeftShift, "leftshift" },
+    KeyName { KeyCode::RightShift, "rightshift" },
+    KeyName { KeyCode::LeftControl, "leftctrl" },
+    KeyName { KeyCode::RightControl, "rightctrl" },
+    KeyName { KeyCode::LeftAlt, "leftalt" },
+    KeyName { KeyCode::RightAlt, "rightalt" },
 };
+
+constexpr float kAxisSensitivity = 3; // units a second towards the keys' value
+constexpr float kAxisGravity = 3; // units a second back to 0
+
+bool Held(std::map<KeyCode, bool> const& keys, KeyCode key)
+{
+    auto it = keys.find(key);
+    return it != keys.end() && it->second;
+}
+
+// -1, 0 or 1 from the keys held: axis 0 Horizontal, 1 Vertical.
+float RawAxis(std::map<KeyCode, bool> const& keys, int axis)
+{
+    bool negative = axis == 0 ? Held(keys, KeyCode::LeftArrow) || Held(keys, KeyCode::A) : Held(keys, KeyCode::DownArrow) || Held(keys, KeyCode::S);
+    bool positive = axis == 0 ? Held(keys, KeyCode::RightArrow) || Held(keys, KeyCode::D) : Held(keys, KeyCode::UpArrow) || Held(keys, KeyCode::W);
+    return float(int(positive) - int(negative));
+}
+
+std::optional<int> AxisIndex(std::string_view name)
+{
+    if (name == "Horizontal")
+        return 0;
+    if (name == "Vertical")
+        return 1;
+    return std::nullopt;
+}
 
 bool InRange(int button) { return button >= 0 && button < 3; }
 
@@ -132,6 +175,19 @@ void SyncInputFrame()
         case Type::Text:
             in.typed += event.text;
             break;
+        }
+    }
+
+    float step = std::max(0.f, Time::unscaledDeltaTime());
+    for (int axis = 0; axis < 2; ++axis) {
+        float raw = RawAxis(in.keys, axis);
+        float& value = in.axes[axis];
+        if (raw != 0) {
+            if (value * raw < 0)
+                value = 0;
+            value = raw > 0 ? std::min(raw, value + kAxisSensitivity * step) : std::max(raw, value - kAxisSensitivity * step);
+        } else {
+            value = value > 0 ? std::max(0.f, value - kAxisGravity * step) : std::min(0.f, value + kAxisGravity * step);
         }
     }
 }
@@ -244,6 +300,24 @@ Touch Input::GetTouch(int index)
     auto it = touches.begin();
     std::advance(it, index);
     return it->second;
+}
+
+std::optional<float> Input::GetAxisRaw(std::string_view axisName)
+{
+    auto axis = AxisIndex(axisName);
+    if (!axis)
+        return std::nullopt;
+    Detail::SyncInputFrame();
+    return RawAxis(State().input.keys, *axis);
+}
+
+std::optional<float> Input::GetAxis(std::string_view axisName)
+{
+    auto axis = AxisIndex(axisName);
+    if (!axis)
+        return std::nullopt;
+    Detail::SyncInputFrame();
+    return State().input.axes[*axis];
 }
 
 void Input::Reset()

@@ -29,8 +29,18 @@ enum class KeyCode : int32_t {
     Home,
     End,
     KeypadEnter,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
 };
-// "return", "escape", ... as the scripted input names them; KeyCode::None when unknown.
+inline constexpr int32_t kLastKeyCode = int32_t(KeyCode::RightAlt);
+// "return", "escape", "a".."z", "0".."9", "leftshift", ... as the scripted input names them;
+// KeyCode::None when unknown.
 KeyCode KeyCodeFromName(std::string_view name);
 std::string_view KeyCodeName(KeyCode key);
 
@@ -88,6 +98,12 @@ public:
     static std::string const& inputString();
     static int touchCount();
     static Touch GetTouch(int index);
+    // The axes a 2D game reads: "Horizontal" (left and right arrows, A and D) and "Vertical" (down and
+    // up arrows, S and W). The raw value is -1, 0 or 1 from the keys held this frame; the smoothed one
+    // moves towards it by 3 units a second (unscaled time), back to 0 by 3 a second once released,
+    // and starts from 0 when the direction turns. None for another name.
+    static std::optional<float> GetAxisRaw(std::string_view axisName);
+    static std::optional<float> GetAxis(std::string_view axisName);
 
     // Forgets every source, event and state (tests; the engine's reset does not reach here).
     static void Reset();

@@ -145,6 +145,15 @@ ScriptedInput::Step ReadStep(nlohmann::json const& entry)
         step.key = KeyCodeFromName(key->get<std::string>());
         if (step.key == KeyCode::None)
             throw StepError { "unknown key \"" + key->get<std::string>() + "\"" };
+        // A "key" step may hold its key down for some frames; by default it is released in the same frame.
+        step.frames = 0;
+        if (auto f = entry.find("frames"); f != entry.end()) {
+            if (step.kind != Kind::Key)
+                throw StepError { "only a \"key\" step holds its key for \"frames\"" };
+            if (!f->is_number_integer() || f->get<int64_t>() < 1 || f->get<int64_t>() > kMaxDragFrames)
+                throw StepError { "\"frames\" must be 1.." + std::to_string(kMaxDragFrames) };
+            step.frames = f->get<int>();
+        }
     }
     if (step.kind == Kind::Text) {
         auto text = entry.find("text");
@@ -355,7 +364,7 @@ void ScriptedInput::Poll()
             break;
         case Kind::Key:
             add(0, key(Type::KeyDown));
-            add(0, key(Type::KeyUp));
+            add(step.frames, key(Type::KeyUp));
             break;
         case Kind::Text: {
             InputEvent event;

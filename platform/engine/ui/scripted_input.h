@@ -26,8 +26,10 @@ namespace Engine::UI {
 //   {"time": 1.5, "type": "scroll", "target": "Canvas/List", "delta": [0, -1]}
 //   {"frame": 6, "type": "text", "text": "你好"}
 //   {"frame": 7, "type": "key", "key": "return"}
+//   {"frame": 8, "type": "key", "key": "right", "frames": 30}
 // Types: down, up, move, click (down and up), drag (down at the start, moves over "frames"
-// frames, up at the end; "to" or "toTarget"), scroll, keydown, keyup, key (down and up), text.
+// frames, up at the end; "to" or "toTarget"), scroll, keydown, keyup, key (down and up in the same
+// frame, or up "frames" frames later), text. Keys: see KeyCodeFromName.
 // "pointer": -1 the mouse (default) or a touch id; "button": 0 left, 1 right, 2 middle.
 // Main thread.
 class ScriptedInput {

@@ -35,6 +35,7 @@ struct InputState {
     std::string typed;
     std::map<int, Touch> touches;
     std::vector<int> endedTouches;
+    float axes[2] {}; // smoothed Horizontal, Vertical
 };
 
 struct ToolkitState {

@@ -91,6 +91,7 @@ void InstallEngineBinding()
     Internal::RegisterApplicationCalls();
     Internal::RegisterUICalls();
     Internal::RegisterTweenCalls();
+    Internal::RegisterInputCalls();
     ObjectBinding::Install(&binding);
 }
 

@@ -120,5 +120,7 @@ void RegisterApplicationCalls();
 void RegisterUICalls();
 void RegisterUIEventCalls();
 void RegisterTweenCalls();
+// Engine.Input (input_calls.cpp).
+void RegisterInputCalls();
 
 }

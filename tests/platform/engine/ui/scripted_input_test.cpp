@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Parse, BadScripts,
         BadScript { "[{\"frame\": 1, \"type\": \"click\", \"position\": [1]}]", "input.json: events[0]: \"position\" must be [x, y]" },
         BadScript { "[{\"frame\": 1, \"type\": \"drag\", \"position\": [1, 1], \"to\": [2, 2], \"frames\": 0}]", "input.json: events[0]: \"frames\" must be 1..10000" },
         BadScript { "[{\"frame\": 1, \"type\": \"key\", \"key\": \"f13\"}]", "input.json: events[0]: unknown key \"f13\"" },
+        BadScript { "[{\"frame\": 1, \"type\": \"keydown\", \"key\": \"w\", \"frames\": 3}]", "input.json: events[0]: only a \"key\" step holds its key for \"frames\"" },
+        BadScript { "[{\"frame\": 1, \"type\": \"key\", \"key\": \"w\", \"frames\": 0}]", "input.json: events[0]: \"frames\" must be 1..10000" },
         BadScript { "[{\"frame\": 1, \"type\": \"text\", \"txt\": \"a\"}]", "input.json: events[0]: unknown field \"txt\"" }));
 
 TEST_F(Fixture, ScriptedStepsPlayAtTheirFramesAndTimes)
