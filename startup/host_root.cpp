@@ -4,6 +4,7 @@
 #include "boot/host_installation.h"
 #include "boot/init_velmor_calls.h"
 #include "boot/load_ostrel.h"
+#include "content/runtime/asset_mgr_calls.h"
 #include "game/game_calls.h"
 #include "game/game_component_types.h"
 #include "game/localization/localization_calls.h"
@@ -46,6 +47,7 @@ Velmor::Result<void> InstallHost()
     RegisterDispatchCalls();
     RegisterInitVelmorCalls();
     RegisterLocalizationCalls();
+    Velmor::Core::RegisterAssetMgrCalls();
     Game::RegisterGameCalls();
 
     Tools::SetRegistrations(&LoadOstrel::InitializeOstrel);

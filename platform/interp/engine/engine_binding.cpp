@@ -1,3 +1,4 @@
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/math_types.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/script_component.h"
@@ -50,6 +51,11 @@ MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id)
     Type named = domain.FindType(object.TypeName());
     if (named && !named.IsHot() && mono_class_is_subclass_of(named.Raw(), bridge.engineObject, false) && !named.IsAbstract())
         return named.Raw();
+    // A template object shares its engine name with the scene object.
+    if (dynamic_cast<Engine::TemplateObject*>(&object)) {
+        if (Type templ = domain.FindType("Engine.TemplateObject"))
+            return templ.Raw();
+    }
     // A native class derived from a UI component (a binder, a widget) shows as that component.
     if (std::string_view base = EngineCalls::UIBaseTypeName(object); !base.empty()) {
         if (Type ui = domain.FindType(base); ui && !ui.IsHot())
@@ -92,6 +98,7 @@ void InstallEngineBinding()
     Internal::RegisterUICalls();
     Internal::RegisterTweenCalls();
     Internal::RegisterInputCalls();
+    Internal::RegisterAssetCalls();
     ObjectBinding::Install(&binding);
 }
 

@@ -122,5 +122,7 @@ void RegisterUIEventCalls();
 void RegisterTweenCalls();
 // Engine.Input (input_calls.cpp).
 void RegisterInputCalls();
+// TextAsset and the template object (asset_calls.cpp).
+void RegisterAssetCalls();
 
 }
