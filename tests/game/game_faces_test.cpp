@@ -2,6 +2,8 @@
 
 #include "game/global/color_prefab.h"
 #include "game/global/develop_state_config.h"
+#include "game/logic/foot_sound.h"
+#include "game/map/map_edge.h"
 #include "platform/engine/scenes/scene.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/assets/asset_bundle.h"
@@ -95,6 +97,19 @@ TEST_F(GameFacesTest, RenderingAndTheAnimatorAreReachedFromCSharp)
     EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("trigger") }), "walk");
     Engine::Runtime::Step(0.02f);
     EXPECT_EQ(engine("Animate", { Interp::Value(hero->GetId()), Interp::Value("read") }), "idle 1 False");
+}
+
+
+TEST_F(GameFacesTest, FootstepsAndTheMapEdgeAreReachedFromCSharp)
+{
+    auto* steps = Engine::SceneObject::Create("steps")->AddComponent<Game::Logic::FootSound>();
+    auto* foot = Engine::SceneObject::Create("foot");
+    foot->transform()->SetPosition({ 1.5f, -2, 0 });
+    auto* corner = Engine::SceneObject::Create("corner");
+    auto* edge = Engine::SceneObject::Create("map")->AddComponent<Game::Map::MapEdge>();
+    edge->leftTop = corner->transform();
+    EXPECT_EQ(Call("StepAndEdges", { Interp::Value(foot->transform()->GetId()), Interp::Value(edge->GetId()) }), "1.5,-2 silent corner none");
+    EXPECT_EQ(steps->transform()->position(), (Engine::Vector3 { 1.5f, -2, 0 }));
 }
 
 }

@@ -28,6 +28,15 @@ namespace HotUpdateScripts
             return prefab == null ? "none" : Text(prefab.GetColor(key));
         }
 
+        // The footstep sound moved to a foot, and the map's corners as the scene set them.
+        public static string StepAndEdges(Transform foot, Game.Map.MapEdge edge)
+        {
+            Game.Logic.FootSound sound = Game.Logic.FootSound.Instance;
+            sound.PlayFootSound(foot);
+            Vector3 at = sound.transform.position;
+            return at.x + "," + at.y + " " + (sound.audioSource == null ? "silent" : "source") + " " + edge.leftTop.gameObject.name + " " + (edge.rightDown == null ? "none" : edge.rightDown.gameObject.name);
+        }
+
         public static string FlipDebug()
         {
             DevelopStateConfig config = DevelopStateConfig.Instance;
