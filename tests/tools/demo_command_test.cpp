@@ -288,6 +288,17 @@ ReplayedRound Replay(std::string const& output, int version)
 
 // The scripted round under version 1 and, after a refused tampered version 2 and a published
 // good one, under version 2 on the same install: each ends with the score its rules give.
+// The number a hot-code log line carries after `prefix` (the last such line), or -1.
+int LoggedNumber(std::string const& output, std::string const& prefix)
+{
+    auto at = output.rfind("[log] [Game] " + prefix);
+    if (at == std::string::npos)
+        return -1;
+    std::smatch number;
+    auto rest = output.substr(at + prefix.size() + 13);
+    return std::regex_search(rest, number, std::regex("^([0-9]+)")) ? std::stoi(number[1]) : -1;
+}
+
 TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
 {
     auto const input = std::string(VELMOR_SAMPLE_APP_DIR) + "/round-input.json";
@@ -301,6 +312,11 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_TRUE(v1.disagreements.empty()) << ::testing::PrintToString(v1.disagreements);
     EXPECT_GT(v1.coins, 0);
     EXPECT_EQ(v1.gems, 0);
+    // A fresh install has no best score; the round's becomes it.
+    EXPECT_EQ(LoggedNumber(first.output, "已保存的最高分: "), 0) << first.output;
+    int const best = LoggedNumber(first.output, "游戏结束: 得分 ");
+    EXPECT_GT(best, 0) << first.output;
+    EXPECT_NE(first.output.find("最高 " + std::to_string(best) + " (规则 v1)"), std::string::npos) << first.output;
 
     // A version 2 whose tables were changed after signing: refused, the device stays on version 1.
     Pack(std::filesystem::path(VELMOR_SAMPLE_STAGE_DIR) / "Main.v2.pack.json", "v2");
@@ -317,6 +333,8 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     auto still = Demo({});
     EXPECT_EQ(still.exitCode, 0) << still.output;
     EXPECT_TRUE(InOrder(still.output, { "[log] [Game] 规则 v1", "downloaded: nothing", "content: version 1\n" })) << still.output;
+    // The next start of the same install shows the first round's best score.
+    EXPECT_EQ(LoggedNumber(still.output, "已保存的最高分: "), best) << still.output;
 
     auto second = Demo({ "--publish", "2", "--input", input }, "70");
     EXPECT_EQ(second.exitCode, 0) << second.output;
@@ -334,6 +352,10 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_GT(v2.gems, 0);
     EXPECT_GT(v2.doubled, 0);
     EXPECT_NE(v2.logged, v1.logged);
+    // The best score outlives the update; a round that beats it replaces it.
+    EXPECT_EQ(LoggedNumber(second.output, "已保存的最高分: "), best) << second.output;
+    int const secondScore = LoggedNumber(second.output, "游戏结束: 得分 ");
+    EXPECT_NE(second.output.find("最高 " + std::to_string(std::max(best, secondScore)) + " (规则 v2)"), std::string::npos) << second.output;
 
     // Going back is refused at publishing: the server and the device keep version 2.
     auto back = Demo({ "--publish", "1" });
@@ -341,6 +363,7 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_NE(back.output.find("is lower than the published version 2"), std::string::npos) << back.output;
     auto again = Demo({});
     EXPECT_TRUE(InOrder(again.output, { "packed version 2 of the sample", "downloaded: nothing", "content: version 2\n" })) << again.output;
+    EXPECT_EQ(LoggedNumber(again.output, "已保存的最高分: "), std::max(best, secondScore)) << again.output;
 }
 
 TEST_F(DemoCommand, FreshEmptiesOnlyADataDirectoryVelmorMade)

@@ -99,6 +99,7 @@ void InstallEngineBinding()
     Internal::RegisterTweenCalls();
     Internal::RegisterInputCalls();
     Internal::RegisterAssetCalls();
+    Internal::RegisterPlayerPrefsCalls();
     ObjectBinding::Install(&binding);
 }
 

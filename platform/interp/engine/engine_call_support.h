@@ -124,5 +124,7 @@ void RegisterTweenCalls();
 void RegisterInputCalls();
 // TextAsset and the template object (asset_calls.cpp).
 void RegisterAssetCalls();
+// Engine.PlayerPrefs (player_prefs_calls.cpp).
+void RegisterPlayerPrefsCalls();
 
 }

@@ -27,6 +27,8 @@ public class Round : ScriptComponent {
 
     public RulesTable table;
     public int points, lives, streak, bestPoints;
+    // Kept on the device: a later start, or a later version of the rules, shows it again.
+    const string BestKey = "CoinRain.best";
     public bool running;
 
     sealed class Falling {
@@ -49,6 +51,8 @@ public class Round : ScriptComponent {
     void Start()
     {
         table = RulesTable.Parse(rulesTable, Rules.Kinds);
+        bestPoints = PlayerPrefs.GetInt(BestKey, 0);
+        Debug.Log("[Game] 已保存的最高分: " + bestPoints);
         Debug.Log("[Game] 规则 v" + Rules.Version + ": " + Rules.Change + "; 每局 " + table.seconds + " 秒, " + table.lives + " 条命");
         foreach (var template in templates)
             template.SetActive(false);
@@ -263,6 +267,8 @@ public class Round : ScriptComponent {
         _falling.Clear();
         if (points > bestPoints) {
             bestPoints = points;
+            PlayerPrefs.SetInt(BestKey, bestPoints);
+            PlayerPrefs.Save();
             if (NoticePanel.Instance != null)
                 NoticePanel.Instance.Display(Localization.GetString("record") + " " + Points(points));
         }
