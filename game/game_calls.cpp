@@ -1,5 +1,6 @@
 #include "game/game_calls.h"
 
+#include "game/char/char_calls.h"
 #include "game/global/global_calls.h"
 #include "game/logic/logic_calls.h"
 #include "game/ui/widget_calls.h"
@@ -8,6 +9,7 @@ namespace Game {
 
 void RegisterGameCalls()
 {
+    Char::RegisterCharCalls();
     Global::RegisterGlobalCalls();
     Logic::RegisterLogicCalls();
     UI::RegisterWidgetCalls();

@@ -1,7 +1,10 @@
 // The game components as interpreted code sees them through Game.dll.
 
 #include "game/global/color_prefab.h"
+#include "game/char/character_helper.h"
 #include "game/global/develop_state_config.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/process_state.h"
 #include "game/logic/foot_sound.h"
 #include "game/map/map_edge.h"
 #include "platform/engine/scenes/scene.h"
@@ -110,6 +113,27 @@ TEST_F(GameFacesTest, FootstepsAndTheMapEdgeAreReachedFromCSharp)
     edge->leftTop = corner->transform();
     EXPECT_EQ(Call("StepAndEdges", { Interp::Value(foot->transform()->GetId()), Interp::Value(edge->GetId()) }), "1.5,-2 silent corner none");
     EXPECT_EQ(steps->transform()->position(), (Engine::Vector3 { 1.5f, -2, 0 }));
+}
+
+
+TEST_F(GameFacesTest, ACharactersPartsAndNamedSoundsAreReachedFromCSharp)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto* hero = Engine::SceneObject::Create("hero");
+    auto* helper = hero->AddComponent<Game::Char::CharacterHelper>();
+    helper->spriteRenderer = hero->AddComponent<Engine::SpriteRenderer>();
+    helper->audioSource = hero->AddComponent<Audio::AudioSource>();
+    Engine::AudioClip step;
+    step.channels = 1;
+    step.frequency = 22050;
+    step.samples = 2205;
+    step.data.assign(2205, 1000);
+    helper->audioClips = { { "step", &step } };
+    EXPECT_EQ(Call("Character", { Interp::Value(helper->GetId()), Interp::Value("step") }), "True False True 2205 samples set stopped");
+    EXPECT_EQ(Call("Character", { Interp::Value(helper->GetId()), Interp::Value("Step") }), "True False True no clip cleared stopped");
+    Velmor::ProcessState::ResetAll();
+    Audio::AudioMixer::Shutdown();
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }

@@ -37,6 +37,18 @@ namespace HotUpdateScripts
             return at.x + "," + at.y + " " + (sound.audioSource == null ? "silent" : "source") + " " + edge.leftTop.gameObject.name + " " + (edge.rightDown == null ? "none" : edge.rightDown.gameObject.name);
         }
 
+        // The character's parts and named sounds: a known name plays, an unknown one clears the clip.
+        public static string Character(Game.Char.CharacterHelper hero, string name)
+        {
+            string parts = (hero.GetSpriteRenderer() != null) + " " + (hero.GetAnimator() != null) + " " + (hero.GetAudioSource() != null);
+            AudioClip clip = hero.GetClipWithName(name);
+            hero.Play(name);
+            AudioSource source = hero.GetAudioSource();
+            string played = (clip == null ? "no clip" : clip.samples + " samples") + " " + (source.clip == null ? "cleared" : "set");
+            hero.StopPlay();
+            return parts + " " + played + " " + (source.clip == null ? "stopped" : "kept");
+        }
+
         public static string FlipDebug()
         {
             DevelopStateConfig config = DevelopStateConfig.Instance;
