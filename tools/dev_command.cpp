@@ -205,6 +205,7 @@ int RunDev(DevOptions const& options)
         Clock::time_point saved, reloading, sceneLoaded;
         double compileMs = 0, packMs = 0;
         bool booted = false;
+        bool warned = false;
     };
     std::optional<Reload> reload = Reload {};
     reload->reloading = Clock::now();
@@ -295,6 +296,12 @@ int RunDev(DevOptions const& options)
         if (errorShot) {
             shoot(*errorShot);
             errorShot.reset();
+        }
+        if (reload && !reload->warned && Clock::now() - reload->reloading > std::chrono::seconds(10) && !InitVelmor::Success()) {
+            // Said rather than waited on in silence; the next save starts over.
+            reload->warned = true;
+            std::printf("velmor dev: build %d has not reached the screen after 10 s (see the log above); save again to retry\n", builds);
+            std::fflush(stdout);
         }
         if (reload && InitVelmor::Success()) {
             if (!reload->booted) {
