@@ -290,6 +290,14 @@ void AppHost::Click(std::string const& path)
     _clicks.push_back(std::move(click));
 }
 
+void AppHost::PressKey(Engine::UI::KeyCode key)
+{
+    // Held into the next frame, so the frame that reads it sees it go down.
+    auto press = std::make_unique<Engine::UI::ScriptedInput>(std::vector<Engine::UI::ScriptedInput::Step> { { .kind = Engine::UI::ScriptedInput::Step::Kind::Key, .frame = 1, .frames = 1, .key = key } });
+    press->Start();
+    _clicks.push_back(std::move(press));
+}
+
 Velmor::Result<void> AppHost::Screenshot(std::filesystem::path const& path)
 {
     if (!windowed())

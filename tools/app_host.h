@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "platform/engine/ui/input.h"
 
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,8 @@ public:
     // A click of the pointer at the centre of the object at `path`, delivered with the next frame's
     // input as a player's click is.
     void Click(std::string const& path);
+    // Presses a key for a frame, as a player would.
+    void PressKey(Engine::UI::KeyCode key);
     // Writes the last drawn frame as a PNG.
     Velmor::Result<void> Screenshot(std::filesystem::path const& path);
     bool windowed() const;

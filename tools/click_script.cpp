@@ -41,13 +41,22 @@ Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
         try {
             Step step;
             step.phase = entry.value("phase", std::string());
-            step.click = entry.at("click").get<std::string>();
+            if (entry.contains("key")) {
+                step.key = entry.at("key").get<std::string>();
+                step.click = entry.at("on").get<std::string>();
+                if (entry.contains("click"))
+                    return Velmor::Error { "step " + std::to_string(index) + ": a key step names the button it waits for in \"on\", not \"click\"" };
+                if (Engine::UI::KeyCodeFromName(step.key) == Engine::UI::KeyCode::None)
+                    return Velmor::Error { "step " + std::to_string(index) + ": unknown key \"" + step.key + "\"" };
+            } else {
+                step.click = entry.at("click").get<std::string>();
+            }
             step.after = entry.value("after", step.after);
             if (step.click.empty() || !(step.after >= 0 && step.after <= 600))
-                return Velmor::Error { "step " + std::to_string(index) + ": an empty \"click\" or an \"after\" outside 0..600" };
+                return Velmor::Error { "step " + std::to_string(index) + ": an empty \"click\" or \"on\", or an \"after\" outside 0..600" };
             script._steps.push_back(std::move(step));
         } catch (nlohmann::json::exception const&) {
-            return Velmor::Error { "step " + std::to_string(index) + ": needs \"click\" (text) and optional \"phase\" (text), \"after\" (seconds)" };
+            return Velmor::Error { "step " + std::to_string(index) + ": needs \"click\" (text), or \"key\" and \"on\" (texts), and optional \"phase\" (text), \"after\" (seconds)" };
         }
         ++index;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/result.h"
+#include "platform/engine/ui/input.h"
 #include "tools/app_host.h"
 
 #include <filesystem>
@@ -17,12 +18,17 @@ class AppHost;
 // ("after": seconds of game time the button stays on screen before the press; default 0.25). Each
 // frame the first step from the current one whose button is on screen is pressed after its wait,
 // and the script goes on after it; steps whose button never shows (a warm start asks no consent)
-// are passed over that way. At most 64 steps, a file of at most 64 KiB. Main thread.
+// are passed over that way. A key step presses a key instead, once the button it names is on screen:
+//   {"phase": "round", "key": "right", "on": "GameCanvas/Hud/Right", "after": 1.25}
+// (keys as the scripted input names them). At most 64 steps, a file of at most 64 KiB. Main thread.
 class ClickScript {
 public:
     struct Step {
         std::string phase;
+        // The button pressed, or for a key step the one that must be on screen.
         std::string click;
+        // A key step's key name; empty for a click.
+        std::string key;
         float after = 0.25f;
     };
 
@@ -70,7 +76,10 @@ bool ClickScript::Tick(AppHost& host, float deltaTime, Shown&& onShown, Press&& 
         }
         if (_shownFor >= _steps[i].after) {
             onPress(_steps[i]);
-            host.Click(_steps[i].click);
+            if (_steps[i].key.empty())
+                host.Click(_steps[i].click);
+            else
+                host.PressKey(Engine::UI::KeyCodeFromName(_steps[i].key));
             _next = i + 1;
             _shownStep = -1;
         }

@@ -388,7 +388,7 @@ int RunDemo(DemoOptions const& options)
             },
             [&](ClickScript::Step const& step) {
                 mark(step.phase + " pressed");
-                DemoLog::Line("[demo] press " + step.click + " (" + step.phase + ")");
+                DemoLog::Line("[demo] press " + (step.key.empty() ? step.click : "key " + step.key) + " (" + step.phase + ")");
             });
 
         if (auto* screen = Engine::Object::FindObjectOfType<UpdateScreen>()) {

@@ -178,7 +178,7 @@ int RunApp(RunOptions const& options)
         }
         if (script)
             script->Tick(*host.Value(), deltaTime, [&](ClickScript::Step const& step) { shoot(step.phase); }, [](ClickScript::Step const& step) {
-                std::printf("press %s\n", step.click.c_str());
+                std::printf("press %s%s\n", step.key.empty() ? "" : "key ", (step.key.empty() ? step.click : step.key).c_str());
                 std::fflush(stdout);
             });
         if (gameRunning && !InitVelmor::Success()) {

@@ -299,6 +299,38 @@ int LoggedNumber(std::string const& output, std::string const& prefix)
     return std::regex_search(rest, number, std::regex("^([0-9]+)")) ? std::stoi(number[1]) : -1;
 }
 
+// Each move of a round (a button or a key: arrows, A and D) puts the player one lane further, the
+// edges holding, until the round ends; the moves that went nowhere, by their press lines.
+std::vector<std::string> MovesThatWentAmiss(std::string const& output, int& keyMoves)
+{
+    std::vector<std::string> amiss;
+    std::istringstream lines(output);
+    std::string line, pending;
+    int lane = 3, direction = 0;
+    std::smatch found;
+    static std::regex const press("\\[demo\\] press (GameCanvas/Hud/(Left|Right)|key (left|right|a|d)) \\(round\\)");
+    static std::regex const moved("\\[Game\\] 第 ([0-9]+) 道");
+    while (std::getline(lines, line) && line.find("[Game] 游戏结束") == std::string::npos) {
+        if (std::regex_search(line, found, press)) {
+            if (!pending.empty())
+                amiss.push_back(pending);
+            pending = line;
+            std::string what = found[2].matched ? found[2].str() : found[3].str();
+            direction = what == "Right" || what == "right" || what == "d" ? 1 : -1;
+        } else if (!pending.empty() && std::regex_search(line, found, moved)) {
+            lane = std::clamp(lane + direction, 1, 5);
+            if (std::stoi(found[1]) != lane)
+                amiss.push_back(pending + " -> " + line);
+            else if (pending.find("press key ") != std::string::npos)
+                ++keyMoves;
+            pending.clear();
+        }
+    }
+    if (!pending.empty())
+        amiss.push_back(pending);
+    return amiss;
+}
+
 TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
 {
     auto const input = std::string(VELMOR_SAMPLE_APP_DIR) + "/round-input.json";
@@ -312,6 +344,9 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_TRUE(v1.disagreements.empty()) << ::testing::PrintToString(v1.disagreements);
     EXPECT_GT(v1.coins, 0);
     EXPECT_EQ(v1.gems, 0);
+    int keyMoves = 0;
+    EXPECT_TRUE(MovesThatWentAmiss(first.output, keyMoves).empty()) << ::testing::PrintToString(MovesThatWentAmiss(first.output, keyMoves));
+    EXPECT_GE(keyMoves, 8) << first.output;
     // A fresh install has no best score; the round's becomes it.
     EXPECT_EQ(LoggedNumber(first.output, "已保存的最高分: "), 0) << first.output;
     int const best = LoggedNumber(first.output, "游戏结束: 得分 ");
@@ -351,6 +386,9 @@ TEST_F(DemoCommand, AScriptedRoundScoresByTheRulesOfTheVersionThatRuns)
     EXPECT_TRUE(v2.disagreements.empty()) << ::testing::PrintToString(v2.disagreements);
     EXPECT_GT(v2.gems, 0);
     EXPECT_GT(v2.doubled, 0);
+    keyMoves = 0;
+    EXPECT_TRUE(MovesThatWentAmiss(second.output, keyMoves).empty()) << ::testing::PrintToString(MovesThatWentAmiss(second.output, keyMoves));
+    EXPECT_GE(keyMoves, 8) << second.output;
     EXPECT_NE(v2.logged, v1.logged);
     // The best score outlives the update; a round that beats it replaces it.
     EXPECT_EQ(LoggedNumber(second.output, "已保存的最高分: "), best) << second.output;

@@ -3,8 +3,8 @@ using Engine;
 
 namespace HotUpdateScripts {
 
-// The player: steps between the table's lanes on the left and right buttons, catches what its
-// trigger touches and plays that kind's sound. Its body walks by the scene's sprite animator,
+// The player: steps between the table's lanes on the left and right buttons, the arrow keys or A
+// and D; catches what its trigger touches and plays that kind's sound. Its body walks by the scene's sprite animator,
 // whose event steps on `feet`.
 public class PlayerControl : ScriptComponent {
     public static PlayerControl Instance;
@@ -43,10 +43,15 @@ public class PlayerControl : ScriptComponent {
         if (Round.Instance == null || !Round.Instance.running || Time.timeScale == 0)
             return;
         _lane = System.Math.Max(0, System.Math.Min(_lanes.Length - 1, _lane + direction));
+        Debug.Log("[Game] 第 " + (_lane + 1) + " 道");
     }
 
     void Update()
     {
+        if (Input.GetKeyDown(KeyCode.LeftArrow) || Input.GetKeyDown(KeyCode.A))
+            Step(-1);
+        if (Input.GetKeyDown(KeyCode.RightArrow) || Input.GetKeyDown(KeyCode.D))
+            Step(1);
         Vector3 position = transform.position;
         float target = _lanes[System.Math.Min(_lane, _lanes.Length - 1)];
         float step = _speed * Time.deltaTime;
