@@ -1,5 +1,7 @@
 #include "game/logic/logic_calls.h"
 
+#include "game/foot_in_main.h"
+#include "game/logic/animation_event_distributor.h"
 #include "game/logic/foot_sound.h"
 #include "game/managed_proxy.h"
 #include "game/map/map_edge.h"
@@ -44,6 +46,24 @@ Interp::Result<MonoObject*> MapEdgeCorner(MonoObject* proxy, int32_t which)
     return ProxyOf(which == 0 ? edge->leftTop.Get() : edge->rightDown.Get());
 }
 
+Interp::Result<void> Excute(MonoObject* proxy)
+{
+    auto* distributor = NativeOf<AnimationEventDistributor>(proxy);
+    if (!distributor)
+        return Missing();
+    distributor->Excute();
+    return {};
+}
+
+Interp::Result<void> AnimationFinish(MonoObject* proxy)
+{
+    auto* finish = NativeOf<FootInMain>(proxy);
+    if (!finish)
+        return Missing();
+    finish->AnimationFinish();
+    return {};
+}
+
 }
 
 void RegisterLogicCalls()
@@ -53,6 +73,8 @@ void RegisterLogicCalls()
     InternalCalls::Add<&FootSoundAudioSource>("Game.Logic.FootSound::GetAudioSourceNative");
     InternalCalls::Add<&FootSoundPlay>("Game.Logic.FootSound::PlayNative");
     InternalCalls::Add<&MapEdgeCorner>("Game.Map.MapEdge::GetCorner");
+    InternalCalls::Add<&Excute>("Game.Logic.AnimationEventDistributor::ExcuteNative");
+    InternalCalls::Add<&AnimationFinish>("Game.FootInMain::AnimationFinishNative");
 }
 
 }

@@ -2,7 +2,7 @@
 
 namespace Game::Logic {
 
-// The internal calls of Game.dll's FootSound and MapEdge.
+// The internal calls of Game.dll's FootSound, MapEdge, AnimationEventDistributor and FootInMain.
 void RegisterLogicCalls();
 
 }

@@ -2,7 +2,9 @@
 
 #include "game/global/color_prefab.h"
 #include "game/char/character_helper.h"
+#include "game/foot_in_main.h"
 #include "game/global/develop_state_config.h"
+#include "game/logic/animation_event_distributor.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/process_state.h"
 #include "game/logic/foot_sound.h"
@@ -134,6 +136,20 @@ TEST_F(GameFacesTest, ACharactersPartsAndNamedSoundsAreReachedFromCSharp)
     Velmor::ProcessState::ResetAll();
     Audio::AudioMixer::Shutdown();
     ::unsetenv("SDL_AUDIODRIVER");
+}
+
+
+TEST_F(GameFacesTest, AnimationRelaysAreCalledFromCSharp)
+{
+    auto* relay = Engine::SceneObject::Create("relay")->AddComponent<Game::Logic::AnimationEventDistributor>();
+    int raised = 0;
+    relay->animEvent.AddListener([&] { raised++; });
+    auto* finish = Engine::SceneObject::Create("puff")->AddComponent<Game::FootInMain>();
+    int finished = 0;
+    finish->AnimationFinishEvent.AddListener([&] { finished++; });
+    EXPECT_EQ(Call("Relay", { Interp::Value(relay->GetId()), Interp::Value(finish->GetId()) }), "hidden");
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(finished, 1);
 }
 
 }

@@ -49,6 +49,13 @@ namespace HotUpdateScripts
             return parts + " " + played + " " + (source.clip == null ? "stopped" : "kept");
         }
 
+        public static string Relay(Game.Logic.AnimationEventDistributor relay, Game.FootInMain finish)
+        {
+            relay.Excute();
+            finish.AnimationFinish();
+            return finish.gameObject.activeSelf ? "shown" : "hidden";
+        }
+
         public static string FlipDebug()
         {
             DevelopStateConfig config = DevelopStateConfig.Instance;
