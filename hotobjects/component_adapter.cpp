@@ -270,18 +270,21 @@ void ComponentAdapter::Adaptor::OnEventData(Engine::UI::EventTriggerType type, E
     Interp::Method method = LifecycleMethods::Of(instance.GetType()).uiEvents[size_t(type)];
     if (method.IsNone())
         return;
-    auto managed = Interp::ManagedEventData(*appdomain, data);
+    // The handler may destroy this carrier: nothing of it is read after the call.
+    Interp::Domain& domain = *appdomain;
+    auto managed = Interp::ManagedEventData(domain, data);
     if (!managed) {
         Engine::Debug::LogException(ToExceptionInfo(managed.GetError()), this);
         return;
     }
     Interp::Instance keep = instance;
-    auto called = appdomain->Invoke(method, Interp::Value(keep), std::span<Interp::Value const>(&managed.Value(), 1));
+    Engine::Ref<Adaptor> self(this);
+    auto called = domain.Invoke(method, Interp::Value(keep), std::span<Interp::Value const>(&managed.Value(), 1));
     if (!called) {
-        Engine::Debug::LogException(ToExceptionInfo(called.GetError()), this);
+        Engine::Debug::LogException(ToExceptionInfo(called.GetError()), self.Get());
         return;
     }
-    Interp::ApplyManagedUse(*appdomain, managed.Value(), data);
+    Interp::ApplyManagedUse(domain, managed.Value(), data);
 }
 
 void ComponentAdapter::Adaptor::Reset()
