@@ -86,6 +86,10 @@ protected:
     }
     void TearDown() override
     {
+        // A binder still waiting for its binding sits on a timer, which the reset would drop with
+        // the waiting task: the objects go first, and the waits end on seeing their binder gone.
+        Engine::Runtime::Reset();
+        Frame();
         HotObjectsTest::TearDown();
         clock.reset();
     }
