@@ -3,6 +3,7 @@
 #include "game/foot_in_main.h"
 #include "game/logic/animation_event_distributor.h"
 #include "game/logic/foot_sound.h"
+#include "game/logic/raycast_2d_distributor.h"
 #include "game/managed_proxy.h"
 #include "game/map/map_edge.h"
 #include "platform/interp/internal_calls.h"
@@ -64,6 +65,38 @@ Interp::Result<void> AnimationFinish(MonoObject* proxy)
     return {};
 }
 
+MonoObject* RaycastInstance()
+{
+    return ProxyOf(Raycast2DDistributor::Instance());
+}
+
+Interp::Result<MonoObject*> RaycastGetCamera(MonoObject* proxy)
+{
+    auto* distributor = NativeOf<Raycast2DDistributor>(proxy);
+    if (!distributor)
+        return Missing();
+    return ProxyOf(distributor->currentCamera.Get());
+}
+
+Interp::Result<void> RaycastSetCamera(MonoObject* proxy, MonoObject* camera)
+{
+    auto* distributor = NativeOf<Raycast2DDistributor>(proxy);
+    if (!distributor)
+        return Missing();
+    distributor->currentCamera = NativeOf<Engine::Camera>(camera);
+    return {};
+}
+
+Interp::Result<void> RaycastGetPress(MonoObject* proxy, Engine::Vector3* downPos, uint8_t* isPressed)
+{
+    auto* distributor = NativeOf<Raycast2DDistributor>(proxy);
+    if (!distributor)
+        return Missing();
+    *downPos = distributor->downPos;
+    *isPressed = distributor->isPressed ? 1 : 0;
+    return {};
+}
+
 }
 
 void RegisterLogicCalls()
@@ -73,6 +106,10 @@ void RegisterLogicCalls()
     InternalCalls::Add<&FootSoundAudioSource>("Game.Logic.FootSound::GetAudioSourceNative");
     InternalCalls::Add<&FootSoundPlay>("Game.Logic.FootSound::PlayNative");
     InternalCalls::Add<&MapEdgeCorner>("Game.Map.MapEdge::GetCorner");
+    InternalCalls::Add<&RaycastInstance>("Game.Logic.Raycast2DDistributor::GetInstanceNative");
+    InternalCalls::Add<&RaycastGetCamera>("Game.Logic.Raycast2DDistributor::GetCamera");
+    InternalCalls::Add<&RaycastSetCamera>("Game.Logic.Raycast2DDistributor::SetCamera");
+    InternalCalls::Add<&RaycastGetPress>("Game.Logic.Raycast2DDistributor::GetPress");
     InternalCalls::Add<&Excute>("Game.Logic.AnimationEventDistributor::ExcuteNative");
     InternalCalls::Add<&AnimationFinish>("Game.FootInMain::AnimationFinishNative");
 }

@@ -5,6 +5,7 @@
 #include "game/foot_in_main.h"
 #include "game/global/develop_state_config.h"
 #include "game/logic/animation_event_distributor.h"
+#include "game/logic/raycast_2d_distributor.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/process_state.h"
 #include "game/logic/foot_sound.h"
@@ -150,6 +151,15 @@ TEST_F(GameFacesTest, AnimationRelaysAreCalledFromCSharp)
     EXPECT_EQ(Call("Relay", { Interp::Value(relay->GetId()), Interp::Value(finish->GetId()) }), "hidden");
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(finished, 1);
+}
+
+
+TEST_F(GameFacesTest, TheTapDistributorsCameraIsSetFromCSharp)
+{
+    auto* taps = Engine::SceneObject::Create("taps")->AddComponent<Game::Logic::Raycast2DDistributor>();
+    auto* camera = Engine::SceneObject::Create("eye")->AddComponent<Engine::Camera>();
+    EXPECT_EQ(Call("Taps", { Interp::Value(camera->GetId()) }), "no camera > camera False 0");
+    EXPECT_EQ(taps->currentCamera.Get(), camera);
 }
 
 }

@@ -56,6 +56,14 @@ namespace HotUpdateScripts
             return finish.gameObject.activeSelf ? "shown" : "hidden";
         }
 
+        public static string Taps(Camera camera)
+        {
+            Game.Logic.Raycast2DDistributor taps = Game.Logic.Raycast2DDistributor.Instance;
+            string before = taps.currentCamera == null ? "no camera" : "camera";
+            taps.currentCamera = camera;
+            return before + " > " + (taps.currentCamera == camera ? "camera" : "other") + " " + taps.isPressed + " " + taps.downPos.x;
+        }
+
         public static string FlipDebug()
         {
             DevelopStateConfig config = DevelopStateConfig.Instance;

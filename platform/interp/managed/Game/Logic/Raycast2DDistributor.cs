@@ -1,0 +1,39 @@
+using System.Runtime.CompilerServices;
+using Engine;
+
+namespace Game.Logic {
+
+/// <summary>Turns taps into events (a press and a release at the same pixel; a drag is none); the newest one created is <see cref="Instance"/>.</summary>
+public sealed class Raycast2DDistributor : ScriptComponent {
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Raycast2DDistributor GetInstanceNative();
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Camera GetCamera(Raycast2DDistributor distributor);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void SetCamera(Raycast2DDistributor distributor, Camera camera);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void GetPress(Raycast2DDistributor distributor, out Vector3 downPos, out bool isPressed);
+
+    Raycast2DDistributor()
+    {
+    }
+
+    /// <summary>The newest tap distributor of the scenes, or null when there is none.</summary>
+    public static Raycast2DDistributor Instance {
+        get { return GetInstanceNative(); }
+    }
+
+    /// <summary>The camera that turns the tap's screen point into a world point.</summary>
+    public Camera currentCamera {
+        get { return GetCamera(this); }
+        set { SetCamera(this, value); }
+    }
+
+    /// <summary>The screen position of the last press.</summary>
+    public Vector3 downPos { get { Vector3 at; bool pressed; GetPress(this, out at, out pressed); return at; } }
+
+    /// <summary>Whether a press is waiting for its release.</summary>
+    public bool isPressed { get { Vector3 at; bool pressed; GetPress(this, out at, out pressed); return pressed; } }
+}
+
+}
