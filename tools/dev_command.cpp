@@ -16,6 +16,8 @@
 #include "tools/stop_signals.h"
 
 #include "boot/init_velmor.h"
+#include "startup/message_box.h"
+#include "startup/widgets.h"
 #include "content/pack/pack_run.h"
 #include "content/runtime/asset_component.h"
 #include "platform/engine/application.h"
@@ -206,6 +208,7 @@ int RunDev(DevOptions const& options)
         double compileMs = 0, packMs = 0;
         bool booted = false;
         bool warned = false;
+        bool dialogShown = false;
     };
     std::optional<Reload> reload = Reload {};
     reload->reloading = Clock::now();
@@ -296,6 +299,16 @@ int RunDev(DevOptions const& options)
         if (errorShot) {
             shoot(*errorShot);
             errorShot.reset();
+        }
+        // The update's error dialog waits for a player the edit loop does not have: say what it says.
+        if (reload && !reload->dialogShown) {
+            for (auto const& dialog : MessageBox::Dialogs()) {
+                if (dialog->visible() && Velmor::Widgets::GetText(dialog->title()) == "错误") {
+                    reload->dialogShown = true;
+                    std::printf("velmor dev: the update of build %d failed: %s; save again to retry\n", builds, Printable(Velmor::Widgets::GetText(dialog->content())).c_str());
+                    std::fflush(stdout);
+                }
+            }
         }
         if (reload && !reload->warned && Clock::now() - reload->reloading > std::chrono::seconds(10) && !InitVelmor::Success()) {
             // Said rather than waited on in silence; the next save starts over.
