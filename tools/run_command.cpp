@@ -147,7 +147,7 @@ int RunApp(RunOptions const& options)
         if (stepped) {
             // Until the hot code runs, the game waits on downloads and file writes: a frame waits a
             // little for them, so a slow disk costs time rather than the frames of the check.
-            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(gameRunning ? 1 : 10));
+            Tasks::MainThread::WaitForWork(std::chrono::milliseconds(gameRunning ? 1 : 30));
         } else {
             int rate = Engine::Application::FrameRateOr(kDefaultFramesPerSecond);
             bool gameTarget = Engine::Application::targetFrameRate() > 0;
