@@ -1,7 +1,7 @@
 import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
-# python3 samples/tools/game_scene.py OUT.scene RULES.json: the round's scene, with the rules table's text
-# handed to the round controller.
+# python3 samples/tools/game_scene.py OUT.scene RULES.json: the round's scene; the rules table gives the marquee
+# its text (the round itself loads the table from the content package).
 rules=open(sys.argv[2], encoding="utf-8").read()
 import csv
 # Labels start with their Chinese text; LocalizedText shows the player's language a moment later.
@@ -165,7 +165,7 @@ _,noticeText=text(b,notice,"Text","",28,rect=full())
 b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
 
 root=b.obj("GameRoot",plain=True)
-bind(root,"Round",[{"fieldName":"rulesTable","fieldType":1,"value":rules},objs("templates",templates),objs("hearts",hearts),
+bind(root,"Round",[objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
     obj("startPanel",start),obj("noticeBar",bar),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over)])
 b.dump(sys.argv[1])

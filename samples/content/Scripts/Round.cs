@@ -13,8 +13,8 @@ namespace HotUpdateScripts {
 public class Round : ScriptComponent {
     public static Round Instance;
 
-    // The rules table's text (JSON).
-    public string rulesTable;
+    // The rules table ships in the content package, so an update can change it without new code.
+    const string RulesPath = "Assets/HotUpdateResources/TextAsset/Rules.json";
     public SceneObject[] templates;
     public SceneObject[] hearts;
     public Text score, best, clock, finalScore, finalBest;
@@ -50,7 +50,10 @@ public class Round : ScriptComponent {
 
     void Start()
     {
-        table = RulesTable.Parse(rulesTable, Rules.Kinds);
+        TextAsset rules = AssetMgr.Load<TextAsset>(RulesPath);
+        if (rules == null)
+            throw new InvalidOperationException("the rules table " + RulesPath + " is not in the content package");
+        table = RulesTable.Parse(rules.text, Rules.Kinds);
         bestPoints = PlayerPrefs.GetInt(BestKey, 0);
         Debug.Log("[Game] 已保存的最高分: " + bestPoints);
         Debug.Log("[Game] 规则 v" + Rules.Version + ": " + Rules.Change + "; 每局 " + table.seconds + " 秒, " + table.lives + " 条命");
