@@ -39,12 +39,16 @@ class ExecCommand : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The runs' settings (language, best score) go to a device of the test's own: parallel runs
+        // sharing the user's data directory would replace each other's settings file.
+        setenv("VELMOR_DATA_DIR", (_dir / "device").c_str(), 1);
         _plain = (kFixtures / "HotFixture.dll").string();
         auto bytes = FileMgr::FileToByte(_plain).value();
         auto encrypted = CryptoMgr::AesEncrypt(bytes, kKey).value();
         _encrypted = (_dir / "HotUpdateScripts.bytes").string();
         ASSERT_TRUE(FileMgr::ByteToFile(encrypted, _encrypted));
     }
+    void TearDown() override { unsetenv("VELMOR_DATA_DIR"); }
 
     TestSupport::TempDir _dir;
     std::string _plain;
