@@ -1,5 +1,6 @@
 #include "tools/printable_log_handler.h"
 
+#include "tools/console_rich_text.h"
 #include "tools/printable_text.h"
 
 namespace Tools {
@@ -7,35 +8,41 @@ namespace Tools {
 namespace {
 
 // The exception with every text of it and of its inner exceptions escaped.
-std::shared_ptr<Engine::ExceptionInfo const> Escaped(Engine::ExceptionInfo const& exception)
+std::shared_ptr<Engine::ExceptionInfo const> Escaped(Engine::ExceptionInfo const& exception, bool terminal)
 {
     auto copy = std::make_shared<Engine::ExceptionInfo>();
     copy->typeName = Printable(exception.typeName, LineBreaks::Keep);
-    copy->message = Printable(exception.message, LineBreaks::Keep);
+    copy->message = ConsoleRichText(Printable(exception.message, LineBreaks::Keep), terminal);
     copy->stackTrace = Printable(exception.stackTrace, LineBreaks::Keep);
     for (auto const& [key, value] : exception.data)
         copy->data.emplace(Printable(key), Printable(value, LineBreaks::Keep));
     if (exception.innerException)
-        copy->innerException = Escaped(*exception.innerException);
+        copy->innerException = Escaped(*exception.innerException, terminal);
     return copy;
 }
 
 }
 
 PrintableLogHandler::PrintableLogHandler(std::shared_ptr<Engine::ILogHandler> next)
+    : PrintableLogHandler(std::move(next), ConsoleTakesColours())
+{
+}
+
+PrintableLogHandler::PrintableLogHandler(std::shared_ptr<Engine::ILogHandler> next, bool terminal)
     : _next(std::move(next))
+    , _terminal(terminal)
 {
 }
 
 void PrintableLogHandler::LogFormat(Engine::LogType type, Engine::Object* context, std::string_view format, std::span<std::string const> args)
 {
-    std::string const text[] { Printable(Engine::FormatLogMessage(format, args), LineBreaks::Keep) };
+    std::string const text[] { ConsoleRichText(Printable(Engine::FormatLogMessage(format, args), LineBreaks::Keep), _terminal) };
     _next->LogFormat(type, context, "{0}", text);
 }
 
 void PrintableLogHandler::LogException(Engine::ExceptionInfo const& exception, Engine::Object* context)
 {
-    _next->LogException(*Escaped(exception), context);
+    _next->LogException(*Escaped(exception, _terminal), context);
 }
 
 }

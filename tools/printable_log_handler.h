@@ -7,16 +7,19 @@
 namespace Tools {
 
 // Passes every message on to `next` with its control characters escaped (line breaks kept), so
-// that text from a server or a package cannot drive the terminal. Main thread.
+// that text from a server or a package cannot drive the terminal, and its rich-text tags as the
+// console shows them (colours on a terminal, stripped elsewhere). Main thread.
 class PrintableLogHandler final : public Engine::ILogHandler {
 public:
     explicit PrintableLogHandler(std::shared_ptr<Engine::ILogHandler> next);
+    PrintableLogHandler(std::shared_ptr<Engine::ILogHandler> next, bool terminal);
 
     void LogFormat(Engine::LogType type, Engine::Object* context, std::string_view format, std::span<std::string const> args) override;
     void LogException(Engine::ExceptionInfo const& exception, Engine::Object* context) override;
 
 private:
     std::shared_ptr<Engine::ILogHandler> _next;
+    bool _terminal = false;
 };
 
 }

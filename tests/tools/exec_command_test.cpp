@@ -165,6 +165,9 @@ TEST_F(ExecCommand, SceneIsBoundAndSteppedFrameByFrame)
         // The missing class's error fails the check.
         EXPECT_EQ(run.exitCode, 5) << run.output;
         EXPECT_NE(run.output.find("the scene logged 1 error(s)"), std::string::npos) << run.output;
+        // Not a terminal: the error prefix's colour tag is stripped.
+        EXPECT_NE(run.output.find("[Velmor Error] 自动绑定checked出错"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("<color="), std::string::npos) << run.output;
         auto count = [&](std::string_view part) {
             int n = 0;
             for (size_t at = run.output.find(part); at != std::string::npos; at = run.output.find(part, at + 1))
