@@ -12,7 +12,6 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/objects/scene_object.h"
-#include "platform/engine/ui/input.h"
 #include "platform/engine/ui/scripted_input.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/render/renderer.h"
@@ -266,14 +265,8 @@ AppHost::~AppHost()
 void AppHost::Step(float deltaTime)
 {
     Engine::Runtime::Step(deltaTime);
-    // Offscreen nobody sees a frame until a screenshot asks for one: the software renderer's draw
-    // of a full screen costs more than the frame's own work.
-    if (windowed()) {
-        _renderer->Draw();
-        _renderer->Present();
-    } else {
-        Engine::UI::Screen::SetSize(_renderer->width(), _renderer->height());
-    }
+    _renderer->Draw();
+    _renderer->Present();
     std::erase_if(_clicks, [](auto const& click) { return click->finished(); });
 }
 
@@ -300,8 +293,6 @@ void AppHost::PressKey(Engine::UI::KeyCode key)
 
 Velmor::Result<void> AppHost::Screenshot(std::filesystem::path const& path)
 {
-    if (!windowed())
-        _renderer->Draw();
     return _renderer->SaveScreenshot(path.string());
 }
 

@@ -89,14 +89,18 @@ TEST_F(NewProject, RunsAsItStandsAndReachesItsGameSceneHeadless)
 
 TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
 {
-    // The rule reloads the game once, six seconds into the run (the engine's clock goes on across
-    // the reload, so the new code does not reload again).
+    // The rule reloads the game once, a second after the hero sets out; the process's environment
+    // outlives the domain, so the new code does not reload again.
     auto script = project / "content/Scripts/Hero.cs";
     auto text = TestSupport::ReadFile(script);
     auto at = text.find("    void Update()\n    {\n");
     ASSERT_NE(at, std::string::npos);
     text.insert(at + std::string("    void Update()\n    {\n").size(),
-        "        if (Time.time >= 6f && Time.time - Time.deltaTime < 6f) { Debug.Log(\"[Game] reloading\"); InitVelmor.HotReload(); return; }\n");
+        "        if (_since >= 1f && System.Environment.GetEnvironmentVariable(\"HERO_RELOADED\") == null) {\n"
+        "            System.Environment.SetEnvironmentVariable(\"HERO_RELOADED\", \"1\"); Debug.Log(\"[Game] reloading\"); InitVelmor.HotReload(); return;\n"
+        "        }\n"
+        "        _since += Time.deltaTime;\n");
+    text.insert(at, "    float _since;\n");
     std::ofstream(script, std::ios::trunc) << text;
 
     auto server = Serve();
