@@ -50,6 +50,28 @@ ImageTypes const& TypesOf(MonoImage* image)
     return *entry;
 }
 
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Names looked up, per image, with what they found (none too: a type is searched in every binding
+// assembly before the hot one): a scene binds the same few classes for thousands of records, and a
+// lookup through Mono builds its namespace and name strings every time. A scene may ask for any
+// names, so an image keeps at most kMaxNames of them.
+struct FoundTypes {
+    std::mutex mutex;
+    std::unordered_map<MonoImage*, std::unordered_map<std::string, Type, NameHash, std::equal_to<>>> byImage;
+};
+
+constexpr size_t kMaxNames = 8192;
+
+FoundTypes& Found()
+{
+    static FoundTypes found;
+    return found;
+}
+
 }
 
 MonoImage* Assembly::Image() const
@@ -85,6 +107,16 @@ Type Assembly::FindType(std::string_view fullName) const
     if (!_assembly)
         return {};
     MonoImage* image = Image();
+    {
+        auto& cache = Found();
+        std::lock_guard lock(cache.mutex);
+        auto names = cache.byImage.find(image);
+        if (names != cache.byImage.end()) {
+            auto it = names->second.find(fullName);
+            if (it != names->second.end())
+                return it->second;
+        }
+    }
     // By name, not by listing the image: listing makes a class of every type, which costs a hot
     // image of a thousand types milliseconds at its first boot.
     std::string name(fullName);
@@ -107,6 +139,13 @@ Type Assembly::FindType(std::string_view fullName) const
         }
         klass = found;
         plus = next;
+    }
+    {
+        auto& cache = Found();
+        std::lock_guard lock(cache.mutex);
+        auto& names = cache.byImage[image];
+        if (names.size() < kMaxNames)
+            names.emplace(name, Type(klass));
     }
     return Type(klass);
 }
