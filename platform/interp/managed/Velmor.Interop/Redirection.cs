@@ -3,35 +3,39 @@ using System.Runtime.CompilerServices;
 
 namespace Velmor.Interop {
 
-// Method redirections. A redirectable binding method declares its point once (its key names the method:
-// "Ns.Type::Name`arity(Param.Type,...)"), and on each call asks whether the current domain redirects
-// it; when it does, the call goes to the domain's native handler instead of the method's own body.
+/// <summary>Method redirections: lets the current domain route a binding method's calls to a native handler
+/// instead of the method's own body.</summary>
+/// <remarks>A redirectable binding method declares its point once (its key names the method:
+/// "Ns.Type::Name`arity(Param.Type,...)"), and on each call asks whether the current domain redirects it.</remarks>
 public static class Redirection {
     [MethodImpl(MethodImplOptions.InternalCall)]
+    /// <summary>Declares the redirection point of the method the key names and returns its number.</summary>
     public static extern int Declare(string key);
 
     [MethodImpl(MethodImplOptions.InternalCall)]
+    /// <summary>Whether the current domain redirects the given point.</summary>
     public static extern bool IsRedirected(int point);
 
     // The receiver comes first in `arguments` for instance methods.
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern object Call(int point, Type[] typeArguments, object[] arguments);
 
-    // The domain's handler of a point that IsRedirected; its result (null for a method returning
-    // nothing). A binding method asks IsRedirected first, so that its own path allocates nothing.
+    /// <summary>Calls the domain's handler of a point that IsRedirected and returns its result (null for a
+    /// method returning nothing).</summary>
+    // A binding method asks IsRedirected first, so that its own path allocates nothing.
     public static object Invoke(int point, params object[] arguments)
     {
         return Call(point, null, arguments);
     }
 
-    // The same for a generic method's call with its one type argument.
+    /// <summary>Calls the domain's handler of a generic method's point with its one type argument.</summary>
     public static object InvokeGeneric(int point, Type typeArgument, params object[] arguments)
     {
         return Call(point, new Type[] { typeArgument }, arguments);
     }
 
-    // Hands an instance method's call to the handler when the domain redirects its point: true when
-    // it did, false when the method's own body is to run.
+    /// <summary>Hands an instance method's call to the handler when the domain redirects its point: true when
+    /// it did, false when the method's own body is to run.</summary>
     public static bool TryRedirect(int point, object receiver, params object[] arguments)
     {
         if (!IsRedirected(point))
