@@ -4,25 +4,30 @@ using System.Globalization;
 
 namespace Velmor.Core {
 
-// A value with change notification: assigning a different value calls OnChange (new value), then
-// OnChangeWithOldVal (old value, value held after OnChange returned). Equality is the type's own:
-// NaN equals NaN and 0 equals -0 for floats, decimals compare by numeric value (1.0 equals 1.00),
-// references by object equality.
+/// <summary>A value with change notification, for game state that views follow: assigning a different value calls
+/// OnChange (new value), then OnChangeWithOldVal (old value, value held after OnChange returned). Equality is the
+/// type's own: NaN equals NaN and 0 equals -0 for floats, decimals compare by numeric value (1.0 equals 1.00),
+/// references by object equality.</summary>
 public class BindableProperty<T> {
+    /// <summary>Called with the new value after a change.</summary>
     public Action<T> OnChange;
+    /// <summary>Called with the old value and the current one after a change, once OnChange returned.</summary>
     public Action<T, T> OnChangeWithOldVal;
 
     private T _value;
 
+    /// <summary>A property holding the type's default value.</summary>
     public BindableProperty()
     {
     }
 
+    /// <summary>A property holding the given value, without notification.</summary>
     public BindableProperty(T val)
     {
         _value = val;
     }
 
+    /// <summary>The held value; assigning a different one notifies the listeners.</summary>
     public T Value {
         get { return _value; }
         set {
@@ -37,12 +42,13 @@ public class BindableProperty<T> {
         }
     }
 
-    // Back to the type's default without notification.
+    /// <summary>Sets the value back to the type's default without notification.</summary>
     public void Clear()
     {
         _value = default(T);
     }
 
+    /// <summary>The held value as text.</summary>
     public override string ToString()
     {
         object boxed = _value;
@@ -51,6 +57,7 @@ public class BindableProperty<T> {
         return Convert.ToString(boxed, CultureInfo.CurrentCulture);
     }
 
+    /// <summary>The held value, so a property reads like its value.</summary>
     public static implicit operator T(BindableProperty<T> property)
     {
         return property.Value;

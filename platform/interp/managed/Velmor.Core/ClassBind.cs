@@ -4,8 +4,9 @@ using Engine;
 
 namespace Velmor.Core {
 
-// A class binding component of the scene: the records of interpreted classes to attach to its
-// scene object. The records live in the host; these are views of them.
+/// <summary>A class binding component of the scene: the records of interpreted classes to attach to its scene
+/// object.</summary>
+// The records live in the host; these are views of them.
 public sealed class ClassBind : ScriptComponent {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern int RecordCount(ClassBind bind);
@@ -28,7 +29,7 @@ public sealed class ClassBind : ScriptComponent {
     {
     }
 
-    // The records in order; an empty record is null.
+    /// <summary>The binding's records in order; an empty record is null.</summary>
     public ClassData[] scriptsToBind {
         get {
             int count = RecordCount(this);
@@ -39,6 +40,7 @@ public sealed class ClassBind : ScriptComponent {
         }
     }
 
+    /// <summary>Creates the record's interpreted class and its disabled carrier on this scene object; returns the instance.</summary>
     public object AddClass(ClassData classData)
     {
         if (classData == null)
@@ -46,6 +48,7 @@ public sealed class ClassBind : ScriptComponent {
         return AddClassNative(classData._bind, classData._index);
     }
 
+    /// <summary>Activates the record's carrier (when activeAfter is set) and removes this binding.</summary>
     public void Active(ClassData classData)
     {
         if (classData == null)
@@ -53,13 +56,15 @@ public sealed class ClassBind : ScriptComponent {
         ActiveNative(classData._bind, classData._index);
     }
 
+    /// <summary>Binds this one component now: creates its classes, sets their fields, activates them.</summary>
     public void BindSelf()
     {
         BindSelfNative(this);
     }
 }
 
-// One record of a class binding.
+/// <summary>One record of a class binding: which interpreted class to attach and whether to activate
+/// it.</summary>
 public sealed class ClassData {
     internal readonly ClassBind _bind;
     internal readonly int _index;
@@ -70,21 +75,25 @@ public sealed class ClassData {
         _index = index;
     }
 
+    /// <summary>The namespace of the interpreted class.</summary>
     public string classNamespace {
         get { return ClassBind.GetRecordText(_bind, _index, 0); }
         set { ClassBind.SetRecordText(_bind, _index, 0, value); }
     }
 
+    /// <summary>The name of the interpreted class.</summary>
     public string className {
         get { return ClassBind.GetRecordText(_bind, _index, 1); }
         set { ClassBind.SetRecordText(_bind, _index, 1, value); }
     }
 
+    /// <summary>Whether the instance's carrier is activated once the binding is done.</summary>
     public bool activeAfter {
         get { return ClassBind.GetActiveAfter(_bind, _index); }
         set { ClassBind.SetActiveAfter(_bind, _index, value); }
     }
 
+    /// <summary>The class's full name: namespace and name.</summary>
     public string GetClassTypeName {
         get { return string.IsNullOrEmpty(classNamespace) ? className : classNamespace + "." + className; }
     }

@@ -4,8 +4,8 @@ using Engine;
 
 namespace Velmor.Core {
 
-// The lifecycle scheduler as interpreted code sees it: the host's one scheduler component and its
-// per-frame tasks.
+/// <summary>The lifecycle scheduler as hot code sees it: the host's one scheduler component and its per-frame
+/// tasks.</summary>
 public sealed class LifeCycleMgr : ScriptComponent {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern LifeCycleMgr GetInstanceNative();
@@ -18,11 +18,12 @@ public sealed class LifeCycleMgr : ScriptComponent {
     {
     }
 
-    // The scheduler, or null before the host created it.
+    /// <summary>The scheduler, or null before the host created it.</summary>
     public static LifeCycleMgr Instance {
         get { return GetInstanceNative(); }
     }
 
+    /// <summary>Runs the action every frame until removed; returns its id.</summary>
     public Guid AddUpdateTask(Action action)
     {
         Guid id;
@@ -30,6 +31,7 @@ public sealed class LifeCycleMgr : ScriptComponent {
         return id;
     }
 
+    /// <summary>Runs the action every frame while the condition holds; returns its id.</summary>
     public Guid AddUpdateTask(Action action, Func<bool> condition)
     {
         Guid id;
@@ -37,6 +39,7 @@ public sealed class LifeCycleMgr : ScriptComponent {
         return id;
     }
 
+    /// <summary>Stops the per-frame task with the given id.</summary>
     public void RemoveUpdateItem(Guid id)
     {
         RemoveUpdateTaskNative(ref id);

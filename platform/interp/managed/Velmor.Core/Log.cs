@@ -3,8 +3,8 @@ using Velmor.Interop;
 
 namespace Velmor.Core {
 
-// The framework's log calls. Their prefixes and targets are the host's; a domain may redirect them
-// (to append the managed call stack).
+/// <summary>The framework's log calls, for a studio's diagnostics. Their prefixes and targets are the host's; a
+/// domain may redirect them (to append the managed call stack).</summary>
 public static class Log {
     static readonly int s_print = Redirection.Declare("Velmor.Core.Log::Print(System.Object)");
     static readonly int s_printWarning = Redirection.Declare("Velmor.Core.Log::PrintWarning(System.Object)");
@@ -13,6 +13,7 @@ public static class Log {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void Write(int level, string message);
 
+    /// <summary>Logs an information line.</summary>
     public static void Print(object message)
     {
         if (Redirection.IsRedirected(s_print)) {
@@ -22,6 +23,7 @@ public static class Log {
         Write(0, message == null ? null : message.ToString());
     }
 
+    /// <summary>Logs a warning line.</summary>
     public static void PrintWarning(object message)
     {
         if (Redirection.IsRedirected(s_printWarning)) {
@@ -31,6 +33,7 @@ public static class Log {
         Write(1, message == null ? null : message.ToString());
     }
 
+    /// <summary>Logs an error line.</summary>
     public static void PrintError(object message)
     {
         if (Redirection.IsRedirected(s_printError)) {

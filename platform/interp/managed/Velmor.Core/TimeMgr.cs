@@ -4,11 +4,13 @@ using System.Threading.Tasks;
 
 namespace Velmor.Core {
 
-// The framework's awaitable delay in real time; the awaiting code continues on the main thread.
+/// <summary>The framework's awaitable delay in real time; the awaiting code continues on the main
+/// thread.</summary>
 public static class TimeMgr {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void DelayNative(int delayInMs, Action done);
 
+    /// <summary>A task that completes after the given milliseconds of real time.</summary>
     public static Task Delay(int delayInMs)
     {
         var signal = new TaskCompletionSource<bool>();
