@@ -8,12 +8,12 @@ namespace Velmor.Interop {
 /// <remarks>A redirectable binding method declares its point once (its key names the method:
 /// "Ns.Type::Name`arity(Param.Type,...)"), and on each call asks whether the current domain redirects it.</remarks>
 public static class Redirection {
-    [MethodImpl(MethodImplOptions.InternalCall)]
     /// <summary>Declares the redirection point of the method the key names and returns its number.</summary>
+    [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern int Declare(string key);
 
-    [MethodImpl(MethodImplOptions.InternalCall)]
     /// <summary>Whether the current domain redirects the given point.</summary>
+    [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern bool IsRedirected(int point);
 
     // The receiver comes first in `arguments` for instance methods.
