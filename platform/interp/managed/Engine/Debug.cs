@@ -4,8 +4,8 @@ using Velmor.Interop;
 
 namespace Engine {
 
-// The engine's log. Log, LogWarning and LogError are redirectable (a domain may append the managed
-// call stack).
+/// <summary>The engine's log, for a studio's diagnostics. Log, LogWarning and LogError are redirectable (a domain
+/// may append the managed call stack).</summary>
 public static class Debug {
     static readonly int s_log = Redirection.Declare("Engine.Debug::Log(System.Object)");
     static readonly int s_logWarning = Redirection.Declare("Engine.Debug::LogWarning(System.Object)");
@@ -22,6 +22,7 @@ public static class Debug {
         return context ? context._id : 0;
     }
 
+    /// <summary>Logs an information line.</summary>
     public static void Log(object message)
     {
         if (Redirection.IsRedirected(s_log)) {
@@ -31,11 +32,13 @@ public static class Debug {
         Write(3, Object.MessageText(message), 0);
     }
 
+    /// <summary>Logs an information line about an object.</summary>
     public static void Log(object message, Object context)
     {
         Write(3, Object.MessageText(message), ContextId(context));
     }
 
+    /// <summary>Logs a warning line.</summary>
     public static void LogWarning(object message)
     {
         if (Redirection.IsRedirected(s_logWarning)) {
@@ -45,11 +48,13 @@ public static class Debug {
         Write(2, Object.MessageText(message), 0);
     }
 
+    /// <summary>Logs a warning line about an object.</summary>
     public static void LogWarning(object message, Object context)
     {
         Write(2, Object.MessageText(message), ContextId(context));
     }
 
+    /// <summary>Logs an error line.</summary>
     public static void LogError(object message)
     {
         if (Redirection.IsRedirected(s_logError)) {
@@ -59,16 +64,19 @@ public static class Debug {
         Write(0, Object.MessageText(message), 0);
     }
 
+    /// <summary>Logs an error line about an object.</summary>
     public static void LogError(object message, Object context)
     {
         Write(0, Object.MessageText(message), ContextId(context));
     }
 
+    /// <summary>Logs an exception with its stack.</summary>
     public static void LogException(Exception exception)
     {
         WriteException(exception, 0);
     }
 
+    /// <summary>Logs an exception with its stack, about an object.</summary>
     public static void LogException(Exception exception, Object context)
     {
         WriteException(exception, ContextId(context));

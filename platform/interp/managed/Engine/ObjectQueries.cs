@@ -34,6 +34,7 @@ public partial class Object {
         return CloneNative(IdOf(original), form, (object)parent == null ? 0 : IdOf(parent), worldSpace, ref position, ref rotation);
     }
 
+    /// <summary>Clones the object (a scene object with its children and components, or a template).</summary>
     public static Object Instantiate(Object original)
     {
         if (Redirection.IsRedirected(s_clone1))
@@ -41,6 +42,7 @@ public partial class Object {
         return Clone(original, 0, null, false, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object under the given parent.</summary>
     public static Object Instantiate(Object original, Transform parent)
     {
         if (Redirection.IsRedirected(s_clone2))
@@ -48,6 +50,8 @@ public partial class Object {
         return Clone(original, 1, parent, false, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object under the parent; with instantiateInWorldSpace it keeps its world
+    /// placement.</summary>
     public static Object Instantiate(Object original, Transform parent, bool instantiateInWorldSpace)
     {
         if (Redirection.IsRedirected(s_clone3))
@@ -55,6 +59,7 @@ public partial class Object {
         return Clone(original, 1, parent, instantiateInWorldSpace, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object at the given world position and rotation.</summary>
     public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
     {
         if (Redirection.IsRedirected(s_clone4))
@@ -62,6 +67,7 @@ public partial class Object {
         return Clone(original, 2, null, false, position, rotation);
     }
 
+    /// <summary>Clones the object under the parent at the given world position and rotation.</summary>
     public static Object Instantiate(Object original, Vector3 position, Quaternion rotation, Transform parent)
     {
         if (Redirection.IsRedirected(s_clone5))
@@ -69,6 +75,7 @@ public partial class Object {
         return Clone(original, 2, parent, false, position, rotation);
     }
 
+    /// <summary>Clones the object, typed.</summary>
     public static T Instantiate<T>(T original) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT1))
@@ -76,6 +83,7 @@ public partial class Object {
         return (T)Clone(original, 0, null, false, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object under the given parent, typed.</summary>
     public static T Instantiate<T>(T original, Transform parent) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT2))
@@ -83,6 +91,8 @@ public partial class Object {
         return (T)Clone(original, 1, parent, false, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object under the parent; with worldPositionStays it keeps its world
+    /// placement.</summary>
     public static T Instantiate<T>(T original, Transform parent, bool worldPositionStays) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT3))
@@ -90,6 +100,7 @@ public partial class Object {
         return (T)Clone(original, 1, parent, worldPositionStays, default(Vector3), default(Quaternion));
     }
 
+    /// <summary>Clones the object at the given world position and rotation, typed.</summary>
     public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT4))
@@ -97,6 +108,7 @@ public partial class Object {
         return (T)Clone(original, 2, null, false, position, rotation);
     }
 
+    /// <summary>Clones the object under the parent at the given world position and rotation, typed.</summary>
     public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation, Transform parent) where T : Object
     {
         if (Redirection.IsRedirected(s_cloneT5))
@@ -104,6 +116,7 @@ public partial class Object {
         return (T)Clone(original, 2, parent, false, position, rotation);
     }
 
+    /// <summary>Every object of the type in the loaded scenes.</summary>
     public static Object[] FindObjectsOfType(Type type)
     {
         if (Redirection.IsRedirected(s_findAll))
@@ -111,6 +124,7 @@ public partial class Object {
         return FindNative(type);
     }
 
+    /// <summary>Every object of the type in the loaded scenes, typed.</summary>
     public static T[] FindObjectsOfType<T>() where T : Object
     {
         if (Redirection.IsRedirected(s_findAllT))
@@ -122,6 +136,7 @@ public partial class Object {
         return typed;
     }
 
+    /// <summary>The first object of the type in the loaded scenes, or null.</summary>
     public static Object FindObjectOfType(Type type)
     {
         if (Redirection.IsRedirected(s_findOne))
@@ -130,6 +145,7 @@ public partial class Object {
         return found.Length == 0 ? null : found[0];
     }
 
+    /// <summary>The first object of the type in the loaded scenes, or null; typed.</summary>
     public static T FindObjectOfType<T>() where T : Object
     {
         if (Redirection.IsRedirected(s_findOneT))

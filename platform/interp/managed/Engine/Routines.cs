@@ -4,36 +4,38 @@ using System.Runtime.CompilerServices;
 
 namespace Engine {
 
-// What a managed iterator routine may yield besides null (wait one frame) and another iterator (run
-// it as a nested routine and wait until it ends).
+/// <summary>What a routine (coroutine) may yield besides null (wait one frame) and another iterator (run it as a
+/// nested routine and wait until it ends).</summary>
 public class YieldInstruction {
 }
 
-// Waits for scaled game time; a time scale of 0 holds the routine.
+/// <summary>Waits for scaled game time; a time scale of 0 holds the routine.</summary>
 public sealed class WaitForSeconds : YieldInstruction {
     internal float m_Seconds;
 
+    /// <summary>A wait of the given seconds of scaled game time.</summary>
     public WaitForSeconds(float seconds)
     {
         m_Seconds = seconds;
     }
 }
 
-// Waits for real time.
+/// <summary>Waits for real time.</summary>
 public sealed class WaitForSecondsRealtime : YieldInstruction {
     internal float m_Seconds;
 
+    /// <summary>A wait of the given seconds of real time.</summary>
     public WaitForSecondsRealtime(float time)
     {
         m_Seconds = time;
     }
 }
 
-// Resumes after the frame's late callbacks.
+/// <summary>Resumes after the frame's late callbacks.</summary>
 public sealed class WaitForEndOfFrame : YieldInstruction {
 }
 
-// A running routine as StartCoroutine returns it; yielding it waits until it ends.
+/// <summary>A running routine as StartCoroutine returns it; yielding it waits until it ends.</summary>
 public sealed class Coroutine : YieldInstruction {
     internal long m_Routine;
 
@@ -55,8 +57,8 @@ public partial class ScriptComponent {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void StopAllRoutinesNative(long id);
 
-    // Runs the iterator up to its first yield now, then on from the frame loop. Null when nothing
-    // started (an inactive object, a null routine).
+    /// <summary>Starts a routine: runs the iterator up to its first yield now, then on from the frame loop. Null
+    /// when nothing started (an inactive object, a null routine).</summary>
     public Coroutine StartCoroutine(IEnumerator routine)
     {
         if (routine == null)
@@ -65,18 +67,21 @@ public partial class ScriptComponent {
         return started == 0 ? null : new Coroutine(started);
     }
 
+    /// <summary>Stops the routine StartCoroutine returned.</summary>
     public void StopCoroutine(Coroutine routine)
     {
         if (routine != null)
             StopRoutineNative(CheckedId(), routine.m_Routine);
     }
 
+    /// <summary>Stops the routine started with this iterator.</summary>
     public void StopCoroutine(IEnumerator routine)
     {
         if (routine != null)
             StopRoutineByEnumeratorNative(CheckedId(), routine);
     }
 
+    /// <summary>Stops every routine of this component.</summary>
     public void StopAllCoroutines()
     {
         StopAllRoutinesNative(CheckedId());

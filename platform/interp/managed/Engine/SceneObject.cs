@@ -5,11 +5,12 @@ using Velmor.Interop;
 
 namespace Engine {
 
-// Whether a message sent by name must find a receiver.
+/// <summary>Whether a message sent by name must find a receiver.</summary>
 public enum SendMessageOptions { RequireReceiver = 0, DontRequireReceiver = 1 }
 
-// An object of the scene hierarchy. Component lookups, additions and messages are redirectable: a
-// domain's handlers make them see interpreted components.
+/// <summary>An object of the scene hierarchy (a game object): its components, active state and transform.
+/// Component lookups, additions and messages are redirectable: a domain's handlers make them see interpreted
+/// components.</summary>
 public sealed class SceneObject : Object {
     static readonly int s_addComponentT = Redirection.Declare("Engine.SceneObject::AddComponent`1()");
     static readonly int s_addComponent = Redirection.Declare("Engine.SceneObject::AddComponent(System.Type)");
@@ -51,11 +52,13 @@ public sealed class SceneObject : Object {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void SendMessageNative(long id, int kind, string methodName, object value, int options);
 
+    /// <summary>A new empty scene object named "New Game Object" at the root of the active scene.</summary>
     public SceneObject()
         : this("New Game Object")
     {
     }
 
+    /// <summary>A new empty scene object of the given name at the root of the active scene.</summary>
     public SceneObject(string name)
     {
         _id = Create(name);
@@ -66,33 +69,40 @@ public sealed class SceneObject : Object {
         _id = id;
     }
 
+    /// <summary>The first active scene object of the given name in the loaded scenes, or null.</summary>
     public static SceneObject Find(string name)
     {
         return FindNative(name);
     }
 
+    /// <summary>Whether this object itself is set active (its parents aside).</summary>
     public bool activeSelf {
         get { return GetActiveSelf(CheckedId()); }
     }
 
+    /// <summary>Whether this object and all its parents are active.</summary>
     public bool activeInHierarchy {
         get { return GetActiveInHierarchy(CheckedId()); }
     }
 
+    /// <summary>Switches this object on or off.</summary>
     public void SetActive(bool value)
     {
         SetActiveNative(CheckedId(), value);
     }
 
+    /// <summary>This object's transform.</summary>
     public Transform transform {
         get { return GetTransform(CheckedId()); }
     }
 
+    /// <summary>This object itself.</summary>
     public SceneObject gameObject {
         get { return this; }
     }
 
     // The typed form forwards to the form taking a type.
+    /// <summary>Adds a component of the type and returns it.</summary>
     public T AddComponent<T>() where T : Component
     {
         if (Redirection.IsRedirected(s_addComponentT))
@@ -100,6 +110,7 @@ public sealed class SceneObject : Object {
         return (T)AddComponent(typeof(T));
     }
 
+    /// <summary>Adds a component of the type and returns it.</summary>
     public Component AddComponent(Type componentType)
     {
         if (Redirection.IsRedirected(s_addComponent))
@@ -109,6 +120,7 @@ public sealed class SceneObject : Object {
         return AddComponentNative(CheckedId(), componentType.FullName);
     }
 
+    /// <summary>The first component of the type on this object, or null.</summary>
     public T GetComponent<T>()
     {
         if (Redirection.IsRedirected(s_getComponentT))
@@ -116,11 +128,13 @@ public sealed class SceneObject : Object {
         return (T)(object)FindComponent(typeof(T));
     }
 
+    /// <summary>The first component of the type on this object, or null.</summary>
     public Component GetComponent(Type type)
     {
         return FindComponent(type);
     }
 
+    /// <summary>The first component of the named type on this object, or null.</summary>
     public Component GetComponent(string type)
     {
         if (Redirection.IsRedirected(s_getComponentName))
@@ -128,6 +142,7 @@ public sealed class SceneObject : Object {
         return GetComponentByName(CheckedId(), type);
     }
 
+    /// <summary>Every component of the type on this object.</summary>
     public T[] GetComponents<T>()
     {
         if (Redirection.IsRedirected(s_getComponentsT))
@@ -140,6 +155,7 @@ public sealed class SceneObject : Object {
         return found.ToArray();
     }
 
+    /// <summary>Every component of the type on this object.</summary>
     public Component[] GetComponents(Type type)
     {
         List<Component> found = new List<Component>();
@@ -161,72 +177,92 @@ public sealed class SceneObject : Object {
         return null;
     }
 
+    /// <summary>Calls the named method on every script component of this scene object.</summary>
     public void SendMessage(string methodName)
     {
         if (!Redirection.TryRedirect(s_send1, this, methodName))
             SendMessageNative(CheckedId(), 0, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on every script component of this scene object, passing the
+    /// value.</summary>
     public void SendMessage(string methodName, object value)
     {
         if (!Redirection.TryRedirect(s_send2, this, methodName, value))
             SendMessageNative(CheckedId(), 0, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on every script component of this scene object; the options say whether a
+    /// receiver must exist.</summary>
     public void SendMessage(string methodName, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_send3, this, methodName, options))
             SendMessageNative(CheckedId(), 0, methodName, null, (int)options);
     }
 
+    /// <summary>Calls the named method on every script component of this scene object, passing the value; the
+    /// options say whether a receiver must exist.</summary>
     public void SendMessage(string methodName, object value, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_send4, this, methodName, value, options))
             SendMessageNative(CheckedId(), 0, methodName, value, (int)options);
     }
 
+    /// <summary>Calls the named method on this scene object and each of its ancestors.</summary>
     public void SendMessageUpwards(string methodName)
     {
         if (!Redirection.TryRedirect(s_up1, this, methodName))
             SendMessageNative(CheckedId(), 1, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on this scene object and each of its ancestors, passing the
+    /// value.</summary>
     public void SendMessageUpwards(string methodName, object value)
     {
         if (!Redirection.TryRedirect(s_up2, this, methodName, value))
             SendMessageNative(CheckedId(), 1, methodName, value, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on this scene object and each of its ancestors; the options say whether a
+    /// receiver must exist.</summary>
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_up3, this, methodName, options))
             SendMessageNative(CheckedId(), 1, methodName, null, (int)options);
     }
 
+    /// <summary>Calls the named method on this scene object and each of its ancestors, passing the value; the
+    /// options say whether a receiver must exist.</summary>
     public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_up4, this, methodName, value, options))
             SendMessageNative(CheckedId(), 1, methodName, value, (int)options);
     }
 
+    /// <summary>Calls the named method on this scene object and all its descendants.</summary>
     public void BroadcastMessage(string methodName)
     {
         if (!Redirection.TryRedirect(s_broadcast1, this, methodName))
             SendMessageNative(CheckedId(), 2, methodName, null, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on this scene object and all its descendants, passing the value.</summary>
     public void BroadcastMessage(string methodName, object parameter)
     {
         if (!Redirection.TryRedirect(s_broadcast2, this, methodName, parameter))
             SendMessageNative(CheckedId(), 2, methodName, parameter, (int)SendMessageOptions.DontRequireReceiver);
     }
 
+    /// <summary>Calls the named method on this scene object and all its descendants; the options say whether a
+    /// receiver must exist.</summary>
     public void BroadcastMessage(string methodName, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_broadcast3, this, methodName, options))
             SendMessageNative(CheckedId(), 2, methodName, null, (int)options);
     }
 
+    /// <summary>Calls the named method on this scene object and all its descendants, passing the value; the
+    /// options say whether a receiver must exist.</summary>
     public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
     {
         if (!Redirection.TryRedirect(s_broadcast4, this, methodName, parameter, options))

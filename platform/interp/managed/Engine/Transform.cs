@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace Engine {
 
-// A scene object's node in the hierarchy: local and world position, rotation and scale.
+/// <summary>A scene object's node in the hierarchy: local and world position, rotation and scale, parent and
+/// children.</summary>
 public class Transform : Component {
     // Which value an accessor reads or writes.
     internal const int LocalPosition = 0, LocalScale = 1, Position = 2, LossyScale = 3, AnchoredPosition = 4;
@@ -39,32 +40,37 @@ public class Transform : Component {
         SetVector(CheckedId(), which, ref v);
     }
 
+    /// <summary>The position relative to the parent.</summary>
     public Vector3 localPosition {
         get { return Read(LocalPosition); }
         set { Write(LocalPosition, value); }
     }
 
+    /// <summary>The scale relative to the parent.</summary>
     public Vector3 localScale {
         get { return Read(LocalScale); }
         set { Write(LocalScale, value); }
     }
 
+    /// <summary>The position in world space.</summary>
     public Vector3 position {
         get { return Read(Position); }
         set { Write(Position, value); }
     }
 
+    /// <summary>The scale in world space (read only).</summary>
     public Vector3 lossyScale {
         get { return Read(LossyScale); }
     }
 
-    // The position of a UI rectangle against its anchors (zero, and not written, for a transform
-    // that is not a rectangle's).
+    /// <summary>The position of a UI rectangle against its anchors (zero, and not written, for a transform that
+    /// is not a rectangle's).</summary>
     public Vector2 anchoredPosition {
         get { return Read(AnchoredPosition); }
         set { Write(AnchoredPosition, value); }
     }
 
+    /// <summary>The rotation relative to the parent.</summary>
     public Quaternion localRotation {
         get {
             Quaternion q;
@@ -74,6 +80,7 @@ public class Transform : Component {
         set { SetRotationNative(CheckedId(), LocalRotation, ref value); }
     }
 
+    /// <summary>The rotation in world space.</summary>
     public Quaternion rotation {
         get {
             Quaternion q;
@@ -83,25 +90,31 @@ public class Transform : Component {
         set { SetRotationNative(CheckedId(), Rotation, ref value); }
     }
 
+    /// <summary>The parent node, or null at the root; setting it keeps the world placement.</summary>
     public Transform parent {
         get { return GetParent(CheckedId()); }
         set { SetParent(value); }
     }
 
+    /// <summary>Moves this node under the parent (null for the root), keeping its world placement.</summary>
     public void SetParent(Transform parent)
     {
         SetParent(parent, true);
     }
 
+    /// <summary>Moves this node under the parent; with worldPositionStays false it keeps its local placement
+    /// instead.</summary>
     public void SetParent(Transform parent, bool worldPositionStays)
     {
         SetParentNative(CheckedId(), (object)parent == null ? 0 : IdOf(parent), worldPositionStays);
     }
 
+    /// <summary>The number of direct children.</summary>
     public int childCount {
         get { return GetChildCount(CheckedId()); }
     }
 
+    /// <summary>The direct child at the index.</summary>
     public Transform GetChild(int index)
     {
         Transform child = GetChildNative(CheckedId(), index);
@@ -110,11 +123,13 @@ public class Transform : Component {
         return child;
     }
 
+    /// <summary>The child of that name, or the descendant at a path of names separated by '/'; null when absent.</summary>
     public Transform Find(string path)
     {
         return FindNative(CheckedId(), path);
     }
 
+    /// <summary>The topmost node of this hierarchy.</summary>
     public Transform root {
         get {
             Transform t = this;
