@@ -53,7 +53,9 @@ struct Context {
 
 Context& Ctx()
 {
-    static Context context;
+    // Never destroyed: work still waiting on a timer when the process ends (a routine between
+    // frames) stays reachable instead of being dropped under code that may still run at exit.
+    static Context& context = *new Context;
     return context;
 }
 

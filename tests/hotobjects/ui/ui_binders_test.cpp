@@ -387,6 +387,8 @@ TEST_F(UIBinderTest, SceneFilesKeepTheDescriptorsAndTheControlsFields)
 
     Engine::Object::Instantiate(button->gameObject());
     EXPECT_EQ(Engine::Object::FindObjectsOfType<UI::Button>().size(), 2u) << "a copy is a binder too";
+    // Both binders wire, so no wait is left on a timer when the test ends.
+    BindAndSettle();
 }
 
 TEST_F(UIBinderTest, BadSceneDataFailsTheLoadNamingTheField)
