@@ -6,7 +6,11 @@ using Velmor.Interop;
 namespace Engine {
 
 /// <summary>Whether a message sent by name must find a receiver.</summary>
-public enum SendMessageOptions { RequireReceiver = 0, DontRequireReceiver = 1 }
+public enum SendMessageOptions {
+    /// <summary>A message no component receives is logged as an error.</summary>
+    RequireReceiver = 0,
+    /// <summary>A message may find no receiver.</summary>
+    DontRequireReceiver = 1 }
 
 /// <summary>An object of the scene hierarchy (a game object): its components, active state and transform.
 /// Component lookups, additions and messages are redirectable: a domain's handlers make them see interpreted

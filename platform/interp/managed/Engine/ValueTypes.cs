@@ -7,11 +7,13 @@ namespace Engine {
 // The engine's float value types, laid out exactly as their C++ counterparts (Engine::Vector2, ...):
 // no field may be added, removed or reordered. Their operations run as compiled managed code.
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A 2D vector or point: positions, directions and velocities in world units.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Vector2 : IEquatable<Vector2>, IFormattable {
-    /// <summary>The x and y components.</summary>
-    public float x, y;
+    /// <summary>The x component.</summary>
+    public float x;
+    /// <summary>The y component.</summary>
+    public float y;
 
     /// <summary>A vector of the given components.</summary>
     public Vector2(float x, float y)
@@ -78,11 +80,15 @@ public struct Vector2 : IEquatable<Vector2>, IFormattable {
     }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A 3D vector or point: positions, scales and Euler angles.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Vector3 : IEquatable<Vector3>, IFormattable {
-    /// <summary>The x, y and z components.</summary>
-    public float x, y, z;
+    /// <summary>The x component.</summary>
+    public float x;
+    /// <summary>The y component.</summary>
+    public float y;
+    /// <summary>The z component.</summary>
+    public float z;
 
     /// <summary>A vector of the given components.</summary>
     public Vector3(float x, float y, float z)
@@ -170,11 +176,17 @@ public struct Vector3 : IEquatable<Vector3>, IFormattable {
     }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A 4-component vector.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Vector4 : IEquatable<Vector4> {
-    /// <summary>The x, y, z and w components.</summary>
-    public float x, y, z, w;
+    /// <summary>The x component.</summary>
+    public float x;
+    /// <summary>The y component.</summary>
+    public float y;
+    /// <summary>The z component.</summary>
+    public float z;
+    /// <summary>The w component.</summary>
+    public float w;
 
     /// <summary>A vector of the given components.</summary>
     public Vector4(float x, float y, float z, float w)
@@ -197,11 +209,17 @@ public struct Vector4 : IEquatable<Vector4> {
     public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A rotation, as a unit quaternion.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Quaternion : IEquatable<Quaternion> {
-    /// <summary>The quaternion's components (not angles).</summary>
-    public float x, y, z, w;
+    /// <summary>The quaternion's x component (not an angle).</summary>
+    public float x;
+    /// <summary>The quaternion's y component (not an angle).</summary>
+    public float y;
+    /// <summary>The quaternion's z component (not an angle).</summary>
+    public float z;
+    /// <summary>The quaternion's w component (not an angle).</summary>
+    public float w;
     const float Deg2Rad = (float)(Math.PI / 180.0);
     const float Rad2Deg = (float)(180.0 / Math.PI);
 
@@ -295,11 +313,17 @@ public struct Quaternion : IEquatable<Quaternion> {
     public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A colour with red, green, blue and alpha from 0 to 1.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Color : IEquatable<Color> {
-    /// <summary>Red, green, blue and alpha (opacity), each 0 to 1.</summary>
-    public float r, g, b, a;
+    /// <summary>Red, 0 to 1.</summary>
+    public float r;
+    /// <summary>Green, 0 to 1.</summary>
+    public float g;
+    /// <summary>Blue, 0 to 1.</summary>
+    public float b;
+    /// <summary>Alpha (opacity), 0 to 1.</summary>
+    public float a;
 
     /// <summary>A colour of the given components.</summary>
     public Color(float r, float g, float b, float a)
@@ -332,11 +356,17 @@ public struct Color : IEquatable<Color> {
     public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A rectangle by its minimum corner, width and height.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Rect : IEquatable<Rect> {
-    /// <summary>The minimum corner (x, y), the width and the height.</summary>
-    public float x, y, width, height;
+    /// <summary>The x of the minimum corner.</summary>
+    public float x;
+    /// <summary>The y of the minimum corner.</summary>
+    public float y;
+    /// <summary>The width.</summary>
+    public float width;
+    /// <summary>The height.</summary>
+    public float height;
 
     /// <summary>A rectangle of the given corner and size.</summary>
     public Rect(float x, float y, float width, float height)
@@ -375,17 +405,42 @@ public struct Rect : IEquatable<Rect> {
     public override string ToString() { return string.Format(CultureInfo.InvariantCulture, "(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", x, y, width, height); }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A 4x4 transformation matrix.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct Matrix4x4 : IEquatable<Matrix4x4> {
-    /// <summary>The elements, column by column; the first digit is the row.</summary>
-    public float m00, m10, m20, m30;
-    /// <summary>The second column.</summary>
-    public float m01, m11, m21, m31;
-    /// <summary>The third column.</summary>
-    public float m02, m12, m22, m32;
-    /// <summary>The fourth column.</summary>
-    public float m03, m13, m23, m33;
+    // Column by column, as the engine stores it.
+    /// <summary>The element at row 0, column 0.</summary>
+    public float m00;
+    /// <summary>The element at row 1, column 0.</summary>
+    public float m10;
+    /// <summary>The element at row 2, column 0.</summary>
+    public float m20;
+    /// <summary>The element at row 3, column 0.</summary>
+    public float m30;
+    /// <summary>The element at row 0, column 1.</summary>
+    public float m01;
+    /// <summary>The element at row 1, column 1.</summary>
+    public float m11;
+    /// <summary>The element at row 2, column 1.</summary>
+    public float m21;
+    /// <summary>The element at row 3, column 1.</summary>
+    public float m31;
+    /// <summary>The element at row 0, column 2.</summary>
+    public float m02;
+    /// <summary>The element at row 1, column 2.</summary>
+    public float m12;
+    /// <summary>The element at row 2, column 2.</summary>
+    public float m22;
+    /// <summary>The element at row 3, column 2.</summary>
+    public float m32;
+    /// <summary>The element at row 0, column 3.</summary>
+    public float m03;
+    /// <summary>The element at row 1, column 3.</summary>
+    public float m13;
+    /// <summary>The element at row 2, column 3.</summary>
+    public float m23;
+    /// <summary>The element at row 3, column 3.</summary>
+    public float m33;
 
     /// <summary>The identity matrix.</summary>
     public static Matrix4x4 identity { get { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; return m; } }
@@ -403,8 +458,8 @@ public struct Matrix4x4 : IEquatable<Matrix4x4> {
     public override int GetHashCode() { return m00.GetHashCode() ^ (m11.GetHashCode() << 2) ^ (m22.GetHashCode() >> 2) ^ (m33.GetHashCode() >> 1); }
 }
 
-[StructLayout(LayoutKind.Sequential)]
 /// <summary>A mask of physics layers (bit n selects layer n), as ray casts and point queries take it.</summary>
+[StructLayout(LayoutKind.Sequential)]
 public struct LayerMask : IEquatable<LayerMask> {
     int m_Mask;
 
