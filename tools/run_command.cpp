@@ -125,6 +125,11 @@ int RunApp(RunOptions const& options)
     StopSignals signals;
     auto started = last;
     int frames = 0;
+    // The frames a check counts: before the hot code runs the game waits on downloads and file
+    // writes, which take real time, so a frame counts there only once 1/60 s has passed since the
+    // last one counted; a busy machine then costs time rather than the frames of the check.
+    int counted = 0;
+    auto lastCounted = std::chrono::steady_clock::now();
     bool gameRunning = false;
     std::optional<double> playUntil;
     int exitCode = 0;
@@ -169,6 +174,10 @@ int RunApp(RunOptions const& options)
         }
         host.Value()->Step(deltaTime);
         ++frames;
+        if (auto now = std::chrono::steady_clock::now(); gameRunning || now - lastCounted >= std::chrono::microseconds(16667)) {
+            ++counted;
+            lastCounted = now;
+        }
         // The window's title shows the rate kept over the last second.
         if (!stepped && host.Value()->windowed() && ++framesSince && last - rateSince >= std::chrono::seconds(1)) {
             double measured = framesSince / std::chrono::duration<double>(last - rateSince).count();
@@ -196,10 +205,10 @@ int RunApp(RunOptions const& options)
             if (options.play)
                 playUntil = Engine::Time::time() + *options.play;
         }
-        if ((playUntil && Engine::Time::time() >= *playUntil) || (options.frames && frames >= *options.frames)) {
+        if ((playUntil && Engine::Time::time() >= *playUntil) || (options.frames && counted >= *options.frames)) {
             shoot(gameRunning ? "game" : "last");
             if (!gameRunning) {
-                std::printf("velmor run: the game scene did not start its hot code within %d frames\n", frames);
+                std::printf("velmor run: the game scene did not start its hot code within %d frames\n", counted);
                 exitCode = 4;
             }
             break;
