@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 namespace Audio {
 
@@ -70,19 +73,49 @@ void Mix(void*, Uint8* stream, int length)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+// A machine with no sound card and no sound server: SDL's ALSA driver would print its failures on
+// the terminal before giving up, so such a machine goes to the dummy driver at once.
+bool NoSoundHere()
+{
+    if (std::getenv("SDL_AUDIODRIVER"))
+        return false;
+    std::error_code error;
+    if (std::filesystem::exists("/dev/snd", error))
+        return false;
+    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        for (char const* socket : { "pulse/native", "pipewire-0" })
+            if (std::filesystem::exists(std::filesystem::path(runtime) / socket, error))
+                return false;
+    }
+    return true;
+}
+
+bool InitAudio()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        return true;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+SDL_AudioDeviceID OpenDevice(SDL_AudioSpec const& wanted)
+{
+    SDL_AudioSpec got {};
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+}
+
 bool Open()
 {
     auto& m = M();
     if (m.device)
         return true;
+    // No device or no driver here: sound goes nowhere, which is never an error.
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            // No device or no driver here: sound goes nowhere, which is never an error.
+        if (NoSoundHere())
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-                Engine::Debug::LogWarning(std::string("audio: no driver, not even the dummy one: ") + SDL_GetError());
-                return false;
-            }
+        if (!InitAudio()) {
+            Engine::Debug::LogWarning(std::string("audio: no driver, not even the dummy one: ") + SDL_GetError());
+            return false;
         }
         m.ownsSubsystem = true;
     }
@@ -92,8 +125,15 @@ bool Open()
     wanted.channels = AudioMixer::kChannels;
     wanted.samples = 1024;
     wanted.callback = &Mix;
-    SDL_AudioSpec got {};
-    m.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    m.device = OpenDevice(wanted);
+    char const* current = SDL_GetCurrentAudioDriver();
+    if (!m.device && m.ownsSubsystem && !std::getenv("SDL_AUDIODRIVER") && !(current && std::string_view(current) == "dummy")) {
+        // The driver started but has no device to give: the dummy one then.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            m.device = OpenDevice(wanted);
+    }
     if (!m.device) {
         Engine::Debug::LogWarning(std::string("audio: the device did not open: ") + SDL_GetError());
         return false;
