@@ -6,6 +6,7 @@
 #include "tools/commands.h"
 #include "tools/pack_verifier.h"
 #include "tools/frame_watchdog.h"
+#include "tools/console_rich_text.h"
 #include "tools/printable_log_handler.h"
 
 #include "tools/app_host.h"
@@ -69,6 +70,7 @@ struct DemoOptions {
     bool figures = false;
     bool frameFigure = false;
     bool headless = false;
+    bool verbose = false;
     int throttle = 4096;
     int publish = 0;
 };
@@ -338,7 +340,8 @@ int RunDemo(DemoOptions const& options)
     std::fflush(stdout);
     auto previousHandler = Engine::Debug::logger().logHandler;
     // Hot code's text reaches the terminal with its control characters escaped.
-    Engine::Debug::logger().logHandler = std::make_shared<PrintableLogHandler>(log);
+    Engine::Debug::logger().logHandler = std::make_shared<PrintableLogHandler>(log, ConsoleTakesColours(), options.verbose,
+        std::make_shared<LogFile>(dataDir / LogFile::kName));
 
     std::map<std::string, double> marks;
     auto mark = [&](std::string const& name) {
@@ -555,6 +558,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context)
         ->check(CLI::Range(1, kSampleVersions));
     command->add_option("--damage-once", options->damage, "Serve this file (e.g. Main/sprites.ab) damaged the first time it is asked for");
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
+    command->add_flag("--verbose", options->verbose, "Print every log line whole, with the stack of its log call (always kept in the data directory's velmor.log)");
     command->add_flag("--figures", options->figures, "Press at once and print the start-up time as a benchmark figure (update-rules when the device came from an earlier version)");
     command->add_flag("--frame-figure", options->frameFigure, "Print the median time of a frame in play as the frame-game benchmark figure");
     command->callback([options, &context] { context.exitCode = RunDemo(*options); });

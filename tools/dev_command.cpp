@@ -9,6 +9,7 @@
 #include "tools/compile_error_overlay.h"
 #include "tools/demo_server.h"
 #include "tools/frame_watchdog.h"
+#include "tools/console_rich_text.h"
 #include "tools/printable_log_handler.h"
 #include "tools/printable_text.h"
 #include "tools/script_compiler.h"
@@ -48,6 +49,7 @@ struct DevOptions {
     std::string project;
     int port = 0;
     bool headless = false;
+    bool verbose = false;
     std::string screenshots;
     std::string data;
     std::optional<float> timeout;
@@ -185,7 +187,8 @@ int RunDev(DevOptions const& options)
         return 2;
     }
     auto& logger = Engine::Debug::logger();
-    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler);
+    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler, ConsoleTakesColours(), options.verbose,
+        std::make_shared<LogFile>(device / LogFile::kName));
     std::printf("velmor dev: serving %s at %s, the game %s; watching %s (Ctrl-C ends)\n", (work / "server").c_str(), server.Value()->BaseUrl().c_str(),
         host.Value()->windowed() ? "in a window" : "offscreen", content.c_str());
     std::fflush(stdout);
@@ -353,6 +356,7 @@ void AddDevCommand(CLI::App& app, CommandContext& context)
     command->add_option("DIR", options->project, "The project folder (app/ and content/, as velmor new makes it)")->required()->check(CLI::ExistingDirectory);
     command->add_option("--port", options->port, "Port of the content server on 127.0.0.1 (default: any free one)")->check(CLI::Range(0, 65535));
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
+    command->add_flag("--verbose", options->verbose, "Print every log line whole, with the stack of its log call (always kept in the device folder's velmor.log)");
     command->add_option("--data", options->data, "The device's files (default: a folder of /dev/shm, else DIR/.velmor-dev/data)");
     command->add_option("--screenshots", options->screenshots, "Write build-N.png when build N is on screen and error-N.png with each compile error shown");
     command->add_option("--timeout", options->timeout, "End with exit code 3 after this many real seconds")->check(CLI::Range(0.1f, 86400.f));

@@ -4,6 +4,7 @@
 
 #include "tools/commands.h"
 #include "tools/frame_watchdog.h"
+#include "tools/console_rich_text.h"
 #include "tools/printable_log_handler.h"
 #include "tools/stop_signals.h"
 
@@ -43,6 +44,7 @@ struct RunOptions {
     std::optional<float> timeout;
     float frameLimit = 5;
     bool headless = false;
+    bool verbose = false;
 };
 
 std::filesystem::path SecretsDir(RunOptions const& options, AppConfig const& app)
@@ -86,7 +88,8 @@ int RunApp(RunOptions const& options)
     }
     // Hot code's text reaches the terminal with its control characters escaped.
     auto& logger = Engine::Debug::logger();
-    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler);
+    logger.logHandler = std::make_shared<PrintableLogHandler>(logger.logHandler, ConsoleTakesColours(), options.verbose,
+        std::make_shared<LogFile>(dataDir / LogFile::kName));
     // A check (frames or seconds of play) steps frames of 1/60 s as fast as the work allows; a plain
     // run keeps real time.
     bool stepped = options.frames || options.play;
@@ -235,6 +238,7 @@ void AddRunCommand(CLI::App& app, CommandContext& context)
     command->add_option("--frames", options->frames, "Step this many frames of 1/60 s, as fast as they run, then end (exit 4 when the hot code did not start)")->check(CLI::Range(1, 10000000));
     command->add_option("--play", options->play, "Once the game scene runs its hot code, play this many seconds of game time (frames of 1/60 s) and end")->check(CLI::Range(0.f, 86400.f));
     command->add_flag("--headless", options->headless, "Draw offscreen even when a display is there");
+    command->add_flag("--verbose", options->verbose, "Print every log line whole, with the stack of its log call (always kept in DATA/velmor.log)");
     command->add_option("--timeout", options->timeout, "End with exit code 3 after this many real seconds, also inside a stuck frame")->check(CLI::Range(0.1f, 86400.f));
     command->add_option("--frame-limit", options->frameLimit, "Report a frame that runs longer than this many real seconds (default 5)")->check(CLI::Range(0.1f, 3600.f));
     command->callback([options, &context] { context.exitCode = RunApp(*options); });

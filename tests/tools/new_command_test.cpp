@@ -120,6 +120,59 @@ TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
     EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
 }
 
+TEST_F(NewProject, RunPrintsEachLogLineOnceWithTheStackOnlyForErrorsAndKeepsEveryStackInItsLogFile)
+{
+    auto script = project / "content/Scripts/Hero.cs";
+    auto text = TestSupport::ReadFile(script);
+    auto at = text.find("    void Start()\n    {\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + std::string("    void Start()\n    {\n").size(), "        Debug.Log(\"[Game] note one\"); Debug.LogError(\"[Game] fault one\");\n");
+    std::ofstream(script, std::ios::trunc) << text;
+    auto server = Serve();
+    ASSERT_FALSE(server->url().empty());
+
+    std::string const stack = "\n\n==========Ostrel StackTrace==========\n";
+    auto count = [](std::string const& in, std::string const& part) {
+        size_t n = 0;
+        for (size_t found = in.find(part); found != std::string::npos; found = in.find(part, found + 1))
+            n++;
+        return n;
+    };
+    // The text after `line`'s text is its caller's stack (naming the hot class) or not.
+    auto stacked = [&](std::string const& in, std::string const& line) {
+        auto found = in.find(line);
+        if (found == std::string::npos)
+            return false;
+        auto rest = in.substr(found + line.size(), stack.size() + 200);
+        return rest.rfind(stack, 0) == 0 && rest.find("Hero") != std::string::npos;
+    };
+    struct Case {
+        std::string name;
+        std::string flags;
+        bool noteStacked;
+    };
+    for (auto const& row : std::vector<Case> { { "plain", "", false }, { "verbose", " --verbose", true } }) {
+        SCOPED_TRACE(row.name);
+        auto data = dir / ("data-" + row.name);
+        auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --data " + Quoted(data) + " --frames 200 --timeout 120" + row.flags);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(count(run.output, "[Game] note one"), 1u) << run.output;
+        EXPECT_EQ(count(run.output, "[Game] fault one"), 1u) << run.output;
+        EXPECT_EQ(stacked(run.output, "[Game] note one"), row.noteStacked) << run.output;
+        EXPECT_TRUE(stacked(run.output, "[Game] fault one")) << run.output;
+        // Only errors and exceptions carry a stack on the console.
+        if (!row.noteStacked) {
+            EXPECT_LE(count(run.output, stack), count(run.output, "Error: ") + count(run.output, "Exception: ")) << run.output;
+        }
+
+        auto log = TestSupport::ReadFile(data / "velmor.log");
+        EXPECT_EQ(count(log, "Log: [Game] note one"), 1u) << log;
+        EXPECT_EQ(count(log, "Error: [Game] fault one"), 1u) << log;
+        EXPECT_TRUE(stacked(log, "[Game] note one")) << log;
+        EXPECT_TRUE(stacked(log, "[Game] fault one")) << log;
+    }
+}
+
 TEST_F(NewProject, RunSaysWhatAStartIsMissing)
 {
     auto keys = project / "content/keys";
