@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 
 namespace Audio {
 
@@ -90,18 +89,17 @@ bool NoSoundHere()
     return true;
 }
 
-bool InitAudio()
+// Starts SDL's audio with the driver its hint names and opens the default device; 0 when either
+// fails (the subsystem is then left as it was).
+SDL_AudioDeviceID Start(SDL_AudioSpec const& wanted)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-        return true;
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
-SDL_AudioDeviceID OpenDevice(SDL_AudioSpec const& wanted)
-{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
     SDL_AudioSpec got {};
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (!device)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return device;
 }
 
 bool Open()
@@ -109,30 +107,26 @@ bool Open()
     auto& m = M();
     if (m.device)
         return true;
-    // No device or no driver here: sound goes nowhere, which is never an error.
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (NoSoundHere())
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (!InitAudio()) {
-            Engine::Debug::LogWarning(std::string("audio: no driver, not even the dummy one: ") + SDL_GetError());
-            return false;
-        }
-        m.ownsSubsystem = true;
-    }
     SDL_AudioSpec wanted {};
     wanted.freq = AudioMixer::kFrequency;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = AudioMixer::kChannels;
     wanted.samples = 1024;
     wanted.callback = &Mix;
-    m.device = OpenDevice(wanted);
-    char const* current = SDL_GetCurrentAudioDriver();
-    if (!m.device && m.ownsSubsystem && !std::getenv("SDL_AUDIODRIVER") && !(current && std::string_view(current) == "dummy")) {
-        // The driver started but has no device to give: the dummy one then.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            m.device = OpenDevice(wanted);
+    if (SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_AudioSpec got {};
+        m.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    } else {
+        // No device or no driver here: sound goes nowhere, which is never an error.
+        bool dummy = NoSoundHere();
+        if (dummy)
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        m.device = Start(wanted);
+        if (!m.device && !dummy && !std::getenv("SDL_AUDIODRIVER")) {
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            m.device = Start(wanted);
+        }
+        m.ownsSubsystem = m.device != 0;
     }
     if (!m.device) {
         Engine::Debug::LogWarning(std::string("audio: the device did not open: ") + SDL_GetError());
