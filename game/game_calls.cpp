@@ -1,6 +1,7 @@
 #include "game/game_calls.h"
 
 #include "game/char/char_calls.h"
+#include "game/event_relay.h"
 #include "game/global/global_calls.h"
 #include "game/logic/logic_calls.h"
 #include "game/ui/widget_calls.h"
@@ -10,6 +11,7 @@ namespace Game {
 void RegisterGameCalls()
 {
     Char::RegisterCharCalls();
+    RegisterEventRelayCalls();
     Global::RegisterGlobalCalls();
     Logic::RegisterLogicCalls();
     UI::RegisterWidgetCalls();

@@ -8,13 +8,9 @@
 #include "game/ui/num_to_char.h"
 #include "game/ui/scroll_text.h"
 #include "game/ui/scroll_with_page.h"
-#include "platform/engine/log/debug.h"
 #include "platform/engine/objects/scene_object.h"
-#include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"
-#include "platform/interp/value.h"
 
-#include <array>
 #include <string>
 
 namespace Game::UI {
@@ -38,67 +34,6 @@ Interp::Result<T*> Widget(MonoObject* proxy)
     if (!widget)
         return Missing();
     return widget;
-}
-
-// The widgets' events in the order the managed faces number them.
-enum class EventKind : int32_t { Select = 0, PageChange = 1, ClickClose = 2, ItemClick = 3 };
-
-// Passes a raise of a widget's native event to the managed listeners of the domain that hooked it.
-// A later domain (after a hot reload) hooks again; the older hook then finds its domain no longer
-// current and stays quiet.
-struct ManagedRaise {
-    int domainId;
-    Engine::ObjectId widget;
-    EventKind kind;
-
-    void operator()(Interp::Value argument) const
-    {
-        auto* domain = Interp::Domain::Current();
-        if (!domain || domain->Id() != domainId || !Engine::Object::Find(widget))
-            return;
-        std::array<Interp::Value, 3> arguments { Interp::Value(widget), Interp::Value(int32_t(kind)), std::move(argument) };
-        auto raised = domain->InvokeStatic("Game.UI.WidgetEvents", "Raise", arguments);
-        if (!raised)
-            Engine::Debug::LogError("Game.UI.WidgetEvents.Raise: " + raised.GetError().FullText());
-    }
-};
-
-Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
-{
-    auto* object = EngineObjectOf(proxy);
-    auto* domain = Interp::Domain::Calling();
-    if (!object || !domain)
-        return Missing();
-    ManagedRaise raise { domain->Id(), object->GetId(), EventKind(which) };
-    switch (raise.kind) {
-    case EventKind::Select:
-        if (auto* helper = dynamic_cast<MultiBtnHelper*>(object)) {
-            helper->selectActionEvent.AddListener([raise](Engine::SceneObject* selected) {
-                raise(selected ? Interp::Value(selected->GetId()) : Interp::Value());
-            });
-            return {};
-        }
-        break;
-    case EventKind::PageChange:
-        if (auto* pages = dynamic_cast<ScrollWithPage*>(object)) {
-            pages->PageChangeEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case EventKind::ClickClose:
-        if (auto* panel = dynamic_cast<ClickClose*>(object)) {
-            panel->clickCloseEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case EventKind::ItemClick:
-        if (auto* item = dynamic_cast<ItemClick*>(object)) {
-            item->clickEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    }
-    return OutOfRange("no event " + std::to_string(which) + " on " + std::string(object->TypeName()));
 }
 
 // ScrollText
@@ -331,7 +266,6 @@ Interp::Result<MonoObject*> NoticePanelGetContent(MonoObject* proxy)
 void RegisterWidgetCalls()
 {
     using Interp::InternalCalls;
-    InternalCalls::Add<&HookEvent>("Game.UI.WidgetEvents::HookNative");
     InternalCalls::Add<&ScrollTextGetText>("UI.ScrollText::GetText");
     InternalCalls::Add<&ScrollTextSetText>("UI.ScrollText::SetText");
     InternalCalls::Add<&ScrollTextGetFloat>("UI.ScrollText::GetFloat");

@@ -3,7 +3,7 @@
 namespace Game::UI {
 
 // Adds the bodies of the widgets' externs (UI.ScrollText, Game.UI.MultiBtnHelper, ScrollWithPage,
-// NumToChar, ClickClose, NoticePanel and the widgets' event hook) to the internal-call table.
+// NumToChar, ClickClose, NoticePanel) to the internal-call table.
 void RegisterWidgetCalls();
 
 }

@@ -19,8 +19,8 @@ public sealed class ClickClose : UIBehaviour {
 
     /// <summary>Raised before the panel hides.</summary>
     public event Action clickCloseEvent {
-        add { WidgetEvents.Add(this, 2, value); }
-        remove { WidgetEvents.Remove(this, 2, value); }
+        add { EventRelay.Add(this, 2, value); }
+        remove { EventRelay.Remove(this, 2, value); }
     }
 
     /// <summary>The close button, or null.</summary>

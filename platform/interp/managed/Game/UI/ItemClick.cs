@@ -11,8 +11,8 @@ public sealed class ItemClick : UIBehaviour {
 
     /// <summary>Raised on each click.</summary>
     public event Action clickEvent {
-        add { WidgetEvents.Add(this, 3, value); }
-        remove { WidgetEvents.Remove(this, 3, value); }
+        add { EventRelay.Add(this, 3, value); }
+        remove { EventRelay.Remove(this, 3, value); }
     }
 }
 

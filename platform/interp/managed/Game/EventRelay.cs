@@ -4,12 +4,13 @@ using System.Runtime.CompilerServices;
 using Engine;
 using Object = Engine.Object;
 
-namespace Game.UI {
+namespace Game {
 
-// The managed listeners of the widgets' events, by widget and event. The native event gets one
-// listener per widget and event, which calls Raise; the entry holds the widget's proxy, so the
-// proxy native code passes back is the same object. Entries of destroyed widgets are dropped.
-static class WidgetEvents {
+// The managed listeners of the game components' events, by component and event. The native event
+// gets one listener per component and event, which calls Raise; the entry holds the component's
+// proxy, so the proxy native code passes back is the same object. Entries of destroyed components
+// are dropped.
+static class EventRelay {
     sealed class Identity : IEqualityComparer<Object> {
         public bool Equals(Object a, Object b) { return ReferenceEquals(a, b); }
         public int GetHashCode(Object o) { return RuntimeHelpers.GetHashCode(o); }
@@ -23,54 +24,54 @@ static class WidgetEvents {
     static readonly Dictionary<Object, Entry> s_entries = new Dictionary<Object, Entry>(new Identity());
 
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern void HookNative(Object widget, int which);
+    static extern void HookNative(Object component, int which);
 
-    internal static void Add(Object widget, int which, Delegate handler)
+    internal static void Add(Object component, int which, Delegate handler)
     {
-        if (!widget)
-            throw new MissingReferenceException("The widget has been destroyed but you are still trying to access it.");
+        if (!component)
+            throw new MissingReferenceException("The component has been destroyed but you are still trying to access it.");
         if (handler == null)
             return;
         Prune();
         Entry entry;
-        if (!s_entries.TryGetValue(widget, out entry)) {
+        if (!s_entries.TryGetValue(component, out entry)) {
             entry = new Entry();
-            s_entries.Add(widget, entry);
+            s_entries.Add(component, entry);
         }
         if (!entry.hooked[which]) {
-            HookNative(widget, which);
+            HookNative(component, which);
             entry.hooked[which] = true;
         }
         entry.handlers[which] = Delegate.Combine(entry.handlers[which], handler);
     }
 
-    internal static void Remove(Object widget, int which, Delegate handler)
+    internal static void Remove(Object component, int which, Delegate handler)
     {
         Entry entry;
-        if (handler != null && s_entries.TryGetValue(widget, out entry))
+        if (handler != null && s_entries.TryGetValue(component, out entry))
             entry.handlers[which] = Delegate.Remove(entry.handlers[which], handler);
     }
 
     static void Prune()
     {
         List<Object> gone = null;
-        foreach (Object widget in s_entries.Keys) {
-            if (!widget) {
+        foreach (Object component in s_entries.Keys) {
+            if (!component) {
                 if (gone == null)
                     gone = new List<Object>();
-                gone.Add(widget);
+                gone.Add(component);
             }
         }
         if (gone != null)
-            foreach (Object widget in gone)
-                s_entries.Remove(widget);
+            foreach (Object component in gone)
+                s_entries.Remove(component);
     }
 
     // Called by the native event: every listener present now runs, one that throws is logged.
-    static void Raise(Object widget, int which, object argument)
+    static void Raise(Object component, int which, object argument)
     {
         Entry entry;
-        if ((object)widget == null || !s_entries.TryGetValue(widget, out entry) || entry.handlers[which] == null)
+        if ((object)component == null || !s_entries.TryGetValue(component, out entry) || entry.handlers[which] == null)
             return;
         foreach (Delegate handler in entry.handlers[which].GetInvocationList()) {
             try {
