@@ -102,6 +102,12 @@ public class Box<T> {
     public event System.Action Changed { add { } remove { } }
     /// <summary>nested summary</summary>
     public class Inner { }
+    /// <summary>undocumented constructor's type</summary>
+    public class Plain { }
+    /// <summary>to int summary</summary>
+    public static implicit operator int(Box<T> box) { return 0; }
+    /// <summary>to string summary</summary>
+    public static explicit operator string(Box<T> box) { return ""; }
     internal void Hidden() { }
 }
 /// <summary>enum summary</summary>
@@ -129,6 +135,10 @@ public enum Mood {
         { "| `U Map<U>(U[] items)` |", "generic method summary" },
         { "| `event Action Changed` |", "event summary" },
         { "#### `Docs.Box<T>.Inner`", "nested summary" },
+        { "| `Plain()` |", "The default constructor." },
+        // Two conversions from one type: their documentation ids differ only in the result type.
+        { "| `static int op_Implicit(Box<T> box)` |", "to int summary" },
+        { "| `static string op_Explicit(Box<T> box)` |", "to string summary" },
         { "#### `Docs.Mood`", "enum summary" },
         { "| `Calm` = 3 |", "member summary" },
     };

@@ -87,6 +87,12 @@ static class ApiReference {
         return "class";
     }
 
+    // Conversion operators differ only in their result type, so their documentation ids name it after "~".
+    static string ConversionSuffix(MethodInfo op)
+    {
+        return op.Name == "op_Implicit" || op.Name == "op_Explicit" ? "~" + DocName(op.ReturnType, true) : "";
+    }
+
     static Dictionary<string, string> ReadDocs(string path)
     {
         var docs = new Dictionary<string, string>();
@@ -125,10 +131,20 @@ static class ApiReference {
         return string.Join(" ", text.ToString().Split(new[] { ' ', '\n', '\r', '\t' }, StringSplitOptions.RemoveEmptyEntries));
     }
 
+    // The compiler makes a parameterless constructor for a class that declares none, without
+    // documentation; say what it is rather than leave the row empty.
+    static string ConstructorSummary(Dictionary<string, string> docs, Type type, ConstructorInfo ctor)
+    {
+        var summary = Summary(docs, "M:" + DocName(type) + ".#ctor" + DocParameters(ctor));
+        return summary == NoSummary && ctor.GetParameters().Length == 0 ? "The default constructor." : summary;
+    }
+
+    const string NoSummary = "(no summary)";
+
     static string Summary(Dictionary<string, string> docs, string id)
     {
         string summary;
-        return docs.TryGetValue(id, out summary) && summary.Length > 0 ? summary : "(no summary)";
+        return docs.TryGetValue(id, out summary) && summary.Length > 0 ? summary : NoSummary;
     }
 
     static bool Shown(MethodBase method)
@@ -148,7 +164,7 @@ static class ApiReference {
                 rows.Add(new[] { "`" + field.Name + "` = " + Convert.ToInt64(field.GetRawConstantValue()), Summary(docs, "F:" + DocName(type) + "." + field.Name) });
         } else if (!typeof(Delegate).IsAssignableFrom(type)) {
             foreach (var ctor in type.GetConstructors(Declared).Where(Shown))
-                rows.Add(new[] { "`" + TypeName(type).Split('<')[0].Split('.').Last() + "(" + Parameters(ctor) + ")`", Summary(docs, "M:" + DocName(type) + ".#ctor" + DocParameters(ctor)) });
+                rows.Add(new[] { "`" + type.Name.Split('`')[0] + "(" + Parameters(ctor) + ")`", ConstructorSummary(docs, type, ctor) });
             foreach (var field in type.GetFields(Declared).Where(f => f.IsPublic || f.IsFamily || f.IsFamilyOrAssembly))
                 rows.Add(new[] { "`" + (field.IsStatic ? "static " : "") + Display(field.FieldType) + " " + field.Name + "`", Summary(docs, "F:" + DocName(type) + "." + field.Name) });
             foreach (var property in type.GetProperties(Declared).Where(p => Shown(p.GetGetMethod(true)) || Shown(p.GetSetMethod(true)))) {
@@ -157,7 +173,7 @@ static class ApiReference {
                 var name = index.Length > 0 ? "this[" + string.Join(", ", index.Select(p => Display(p.ParameterType) + " " + p.Name)) + "]" : property.Name;
                 var access = (Shown(property.GetGetMethod(true)) ? "get; " : "") + (Shown(property.GetSetMethod(true)) ? "set; " : "");
                 rows.Add(new[] { "`" + (accessor.IsStatic ? "static " : "") + Display(property.PropertyType) + " " + name + " { " + access + "}`",
-                    Summary(docs, "P:" + DocName(type) + "." + property.Name + (index.Length > 0 ? "(" + string.Join(",", index.Select(p => DocName(p.ParameterType))) + ")" : "")) });
+                    Summary(docs, "P:" + DocName(type) + "." + property.Name + (index.Length > 0 ? "(" + string.Join(",", index.Select(p => DocName(p.ParameterType, true))) + ")" : "")) });
             }
             foreach (var e in type.GetEvents(Declared).Where(e => Shown(e.GetAddMethod(true))))
                 rows.Add(new[] { "`event " + Display(e.EventHandlerType) + " " + e.Name + "`", Summary(docs, "E:" + DocName(type) + "." + e.Name) });
@@ -167,7 +183,7 @@ static class ApiReference {
                 rows.Add(new[] { "`" + (method.IsStatic ? "static " : "") + Display(method.ReturnType) + " " + method.Name + generic + "(" + Parameters(method) + ")`", Summary(docs, docId) });
             }
             foreach (var op in type.GetMethods(Declared).Where(m => Shown(m) && m.IsSpecialName && m.Name.StartsWith("op_")))
-                rows.Add(new[] { "`static " + Display(op.ReturnType) + " " + op.Name + "(" + Parameters(op) + ")`", Summary(docs, "M:" + DocName(type) + "." + op.Name + DocParameters(op)) });
+                rows.Add(new[] { "`static " + Display(op.ReturnType) + " " + op.Name + "(" + Parameters(op) + ")`", Summary(docs, "M:" + DocName(type) + "." + op.Name + DocParameters(op) + ConversionSuffix(op)) });
         }
         if (rows.Count == 0)
             return;
@@ -204,17 +220,19 @@ static class ApiReference {
     }
 
     // Names as the XML documentation's ids spell them.
-    static string DocName(Type type)
+    static string DocName(Type type, bool used = false)
     {
-        if (type.IsByRef) return DocName(type.GetElementType()) + "@";
-        if (type.IsArray) return DocName(type.GetElementType()) + (type.GetArrayRank() == 1 ? "[]" : "[" + string.Join(",", Enumerable.Repeat("0:", type.GetArrayRank())) + "]");
-        if (type.IsPointer) return DocName(type.GetElementType()) + "*";
+        if (type.IsByRef) return DocName(type.GetElementType(), true) + "@";
+        if (type.IsArray) return DocName(type.GetElementType(), true) + (type.GetArrayRank() == 1 ? "[]" : "[" + string.Join(",", Enumerable.Repeat("0:", type.GetArrayRank())) + "]");
+        if (type.IsPointer) return DocName(type.GetElementType(), true) + "*";
         if (type.IsGenericParameter) return (type.DeclaringMethod != null ? "``" : "`") + type.GenericParameterPosition;
         var name = type.IsNested ? DocName(type.DeclaringType) + "." + type.Name : (type.Namespace != null ? type.Namespace + "." : "") + type.Name;
-        if (type.IsGenericType && !type.IsGenericTypeDefinition) {
+        // A generic type used inside its own definition (a parameter of type Box<T> in Box<T>) is its
+        // definition to reflection, but an instantiation over its own parameters to the documentation.
+        if (type.IsGenericType && (!type.IsGenericTypeDefinition || used)) {
             var tick = name.IndexOf('`');
             if (tick >= 0) name = name.Substring(0, tick);
-            name += "{" + string.Join(",", type.GetGenericArguments().Select(DocName)) + "}";
+            name += "{" + string.Join(",", type.GetGenericArguments().Select(a => DocName(a, true))) + "}";
         }
         return name;
     }
@@ -222,6 +240,6 @@ static class ApiReference {
     static string DocParameters(MethodBase method)
     {
         var parameters = method.GetParameters();
-        return parameters.Length == 0 ? "" : "(" + string.Join(",", parameters.Select(p => DocName(p.ParameterType))) + ")";
+        return parameters.Length == 0 ? "" : "(" + string.Join(",", parameters.Select(p => DocName(p.ParameterType, true))) + ")";
     }
 }
