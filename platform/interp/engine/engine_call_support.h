@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared pieces of the engine's internal calls (engine_*_calls.cpp): the guard that turns a C++
-// exception into the managed exception raised on return, and the lookups of engine objects and their
-// proxies for the calling domain. Main thread; internal to the bridge.
+// Shared pieces of the engine's internal calls (engine_*_calls.cpp): the lookups of engine objects and
+// their proxies for the calling domain. The table's guard (internal_calls.h) turns a C++ exception into
+// the managed exception raised on return. Main thread; internal to the bridge.
 
 #include "platform/engine/objects/object.h"
 #include "platform/interp/bridge_internal.h"
@@ -12,28 +12,9 @@
 #include <mono/metadata/appdomain.h>
 
 #include <cmath>
-#include <exception>
 #include <string>
-#include <type_traits>
 
 namespace Interp::EngineCalls {
-
-// Runs `body`; a C++ exception becomes a pending managed System.Exception (`fallback` when it carries
-// no text) and the call returns a default value, so nothing unwinds through managed frames.
-template<typename F>
-auto Guarded(F&& body, char const* fallback = "an engine call failed") -> decltype(body())
-{
-    using R = decltype(body());
-    try {
-        return body();
-    } catch (std::exception const& e) {
-        Internal::RaisePending(Error::Managed("System.Exception", e.what()));
-    } catch (...) {
-        Internal::RaisePending(Error::Managed("System.Exception", fallback));
-    }
-    if constexpr (!std::is_void_v<R>)
-        return R {};
-}
 
 template<typename T = Engine::Object>
 T* Find(int64_t packed)

@@ -1,5 +1,5 @@
 // Internal calls of the engine binding assemblies (Engine.dll, Velmor.Core.dll), forwarding to the
-// C++ engine. Each is guarded: a C++ exception becomes the managed exception raised on return, never
+// C++ engine. The table's guard makes a C++ exception the managed exception raised on return, never
 // an unwind through managed frames.
 
 #include "platform/engine/log/debug.h"
@@ -88,318 +88,260 @@ MonoBoolean ObjectIsAlive(int64_t packed)
 
 MonoString* ObjectGetName(int64_t packed)
 {
-    return Guarded([&]() -> MonoString* {
-        Engine::Object* object = Require(packed);
-        return object ? Internal::NewString(mono_domain_get(), object->name) : nullptr;
-    });
+    Engine::Object* object = Require(packed);
+    return object ? Internal::NewString(mono_domain_get(), object->name) : nullptr;
 }
 
 void ObjectSetName(int64_t packed, MonoString* name)
 {
-    Guarded([&] {
-        if (Engine::Object* object = Require(packed))
-            object->name = Internal::ToUtf8(name);
-    });
+    if (Engine::Object* object = Require(packed))
+        object->name = Internal::ToUtf8(name);
 }
 
 void ObjectDestroy(int64_t packed, float delaySeconds)
 {
-    Guarded([&] {
-        if (Engine::Object* object = Find(packed))
-            Engine::Object::Destroy(object, delaySeconds);
-    });
+    if (Engine::Object* object = Find(packed))
+        Engine::Object::Destroy(object, delaySeconds);
 }
 
 void ObjectDestroyImmediate(int64_t packed)
 {
-    Guarded([&] {
-        if (Engine::Object* object = Find(packed))
-            Engine::Object::DestroyImmediateWhenIdle(object);
-    });
+    if (Engine::Object* object = Find(packed))
+        Engine::Object::DestroyImmediateWhenIdle(object);
 }
 
 void ObjectDontDestroyOnLoad(int64_t packed)
 {
-    Guarded([&] {
-        if (Engine::Object* object = Find(packed))
-            Engine::Object::DontDestroyOnLoad(object);
-    });
+    if (Engine::Object* object = Find(packed))
+        Engine::Object::DontDestroyOnLoad(object);
 }
 
 // Engine.SceneObject
 
 int64_t SceneObjectCreate(MonoString* name)
 {
-    return Guarded([&] { return int64_t(Engine::SceneObject::Create(Internal::ToUtf8(name))->GetId().Packed()); });
+    return int64_t(Engine::SceneObject::Create(Internal::ToUtf8(name))->GetId().Packed());
 }
 
 MonoObject* SceneObjectFind(MonoString* name)
 {
-    return Guarded([&] { return ProxyOf(Engine::SceneObject::Find(Internal::ToUtf8(name))); });
+    return ProxyOf(Engine::SceneObject::Find(Internal::ToUtf8(name)));
 }
 
 MonoBoolean SceneObjectActiveSelf(int64_t packed)
 {
-    return Guarded([&] {
-        auto* object = Require<Engine::SceneObject>(packed);
-        return MonoBoolean(object && object->activeSelf());
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    return MonoBoolean(object && object->activeSelf());
 }
 
 MonoBoolean SceneObjectActiveInHierarchy(int64_t packed)
 {
-    return Guarded([&] {
-        auto* object = Require<Engine::SceneObject>(packed);
-        return MonoBoolean(object && object->activeInHierarchy());
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    return MonoBoolean(object && object->activeInHierarchy());
 }
 
 void SceneObjectSetActive(int64_t packed, MonoBoolean active)
 {
-    Guarded([&] {
-        if (auto* object = Require<Engine::SceneObject>(packed))
-            object->SetActive(active);
-    });
+    if (auto* object = Require<Engine::SceneObject>(packed))
+        object->SetActive(active);
 }
 
 MonoObject* SceneObjectTransform(int64_t packed)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* object = Require<Engine::SceneObject>(packed);
-        return object ? ProxyOf(object->transform()) : nullptr;
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    return object ? ProxyOf(object->transform()) : nullptr;
 }
 
 MonoObject* SceneObjectAddComponent(int64_t packed, MonoString* typeName)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* object = Require<Engine::SceneObject>(packed);
-        return object ? ProxyOf(object->AddComponent(Internal::ToUtf8(typeName))) : nullptr;
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    return object ? ProxyOf(object->AddComponent(Internal::ToUtf8(typeName))) : nullptr;
 }
 
 MonoObject* SceneObjectComponentByName(int64_t packed, MonoString* typeName)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* object = Require<Engine::SceneObject>(packed);
-        return object ? ProxyOf(object->GetComponent(Internal::ToUtf8(typeName))) : nullptr;
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    return object ? ProxyOf(object->GetComponent(Internal::ToUtf8(typeName))) : nullptr;
 }
 
 MonoArray* SceneObjectAllComponents(int64_t packed)
 {
-    return Guarded([&]() -> MonoArray* {
-        auto* object = Require<Engine::SceneObject>(packed);
-        Domain* domain = CallerDomain();
-        MonoClass* componentClass = Internal::Bridge().engineComponent;
-        if (!object || !domain || !componentClass)
-            return nullptr;
-        auto components = object->GetAllComponents();
-        MonoArray* array = mono_array_new(domain->Raw(), componentClass, components.size());
-        for (size_t i = 0; i < components.size(); i++) {
-            MonoObject* proxy = ProxyOf(components[i]);
-            mono_array_setref(array, i, proxy);
-        }
-        return array;
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    Domain* domain = CallerDomain();
+    MonoClass* componentClass = Internal::Bridge().engineComponent;
+    if (!object || !domain || !componentClass)
+        return nullptr;
+    auto components = object->GetAllComponents();
+    MonoArray* array = mono_array_new(domain->Raw(), componentClass, components.size());
+    for (size_t i = 0; i < components.size(); i++) {
+        MonoObject* proxy = ProxyOf(components[i]);
+        mono_array_setref(array, i, proxy);
+    }
+    return array;
 }
 
 void SceneObjectSendMessage(int64_t packed, int32_t kind, MonoString* methodName, MonoObject* value, int32_t options)
 {
-    Guarded([&] {
-        auto* object = Require<Engine::SceneObject>(packed);
-        if (!object)
-            return;
-        Engine::NotificationArgs args;
-        if (value)
-            args.values.push_back(ToNotification(value));
-        std::string name = Internal::ToUtf8(methodName);
-        auto option = Engine::SendMessageOptions(options);
-        if (kind == 1)
-            object->SendMessageUpwards(name, args, option);
-        else if (kind == 2)
-            object->BroadcastMessage(name, args, option);
-        else
-            object->SendMessage(name, args, option);
-    });
+    auto* object = Require<Engine::SceneObject>(packed);
+    if (!object)
+        return;
+    Engine::NotificationArgs args;
+    if (value)
+        args.values.push_back(ToNotification(value));
+    std::string name = Internal::ToUtf8(methodName);
+    auto option = Engine::SendMessageOptions(options);
+    if (kind == 1)
+        object->SendMessageUpwards(name, args, option);
+    else if (kind == 2)
+        object->BroadcastMessage(name, args, option);
+    else
+        object->SendMessage(name, args, option);
 }
 
 // Engine.Component, Behaviour, ScriptComponent
 
 MonoObject* ComponentGameObject(int64_t packed)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* component = Require<Engine::Component>(packed);
-        return component ? ProxyOf(component->gameObject()) : nullptr;
-    });
+    auto* component = Require<Engine::Component>(packed);
+    return component ? ProxyOf(component->gameObject()) : nullptr;
 }
 
 MonoBoolean BehaviourGetEnabled(int64_t packed)
 {
-    return Guarded([&] {
-        auto* behaviour = Require<Engine::Behaviour>(packed);
-        return MonoBoolean(behaviour && behaviour->enabled());
-    });
+    auto* behaviour = Require<Engine::Behaviour>(packed);
+    return MonoBoolean(behaviour && behaviour->enabled());
 }
 
 void BehaviourSetEnabled(int64_t packed, MonoBoolean enabled)
 {
-    Guarded([&] {
-        if (auto* behaviour = Require<Engine::Behaviour>(packed))
-            behaviour->SetEnabled(enabled);
-    });
+    if (auto* behaviour = Require<Engine::Behaviour>(packed))
+        behaviour->SetEnabled(enabled);
 }
 
 MonoBoolean BehaviourActiveAndEnabled(int64_t packed)
 {
-    return Guarded([&] {
-        auto* behaviour = Require<Engine::Behaviour>(packed);
-        return MonoBoolean(behaviour && behaviour->isActiveAndEnabled());
-    });
+    auto* behaviour = Require<Engine::Behaviour>(packed);
+    return MonoBoolean(behaviour && behaviour->isActiveAndEnabled());
 }
 
 void ScriptInvoke(int64_t packed, MonoString* methodName, float delaySeconds, float repeatRate)
 {
-    Guarded([&] {
-        if (auto* script = Require<Engine::ScriptComponent>(packed))
-            script->InvokeRepeating(Internal::ToUtf8(methodName), delaySeconds, repeatRate);
-    });
+    if (auto* script = Require<Engine::ScriptComponent>(packed))
+        script->InvokeRepeating(Internal::ToUtf8(methodName), delaySeconds, repeatRate);
 }
 
 void ScriptCancelInvoke(int64_t packed, MonoString* methodName)
 {
-    Guarded([&] {
-        auto* script = Require<Engine::ScriptComponent>(packed);
-        if (!script)
-            return;
-        if (methodName)
-            script->CancelInvoke(Internal::ToUtf8(methodName));
-        else
-            script->CancelInvoke();
-    });
+    auto* script = Require<Engine::ScriptComponent>(packed);
+    if (!script)
+        return;
+    if (methodName)
+        script->CancelInvoke(Internal::ToUtf8(methodName));
+    else
+        script->CancelInvoke();
 }
 
 MonoBoolean ScriptIsInvoking(int64_t packed, MonoString* methodName)
 {
-    return Guarded([&] {
-        auto* script = Require<Engine::ScriptComponent>(packed);
-        if (!script)
-            return MonoBoolean(false);
-        return MonoBoolean(methodName ? script->IsInvoking(Internal::ToUtf8(methodName)) : script->IsInvoking());
-    });
+    auto* script = Require<Engine::ScriptComponent>(packed);
+    if (!script)
+        return MonoBoolean(false);
+    return MonoBoolean(methodName ? script->IsInvoking(Internal::ToUtf8(methodName)) : script->IsInvoking());
 }
 
 // Engine.Transform; the `which` numbers are Transform.cs's constants.
 
 void TransformGetVector(int64_t packed, int32_t which, Engine::Vector3* out)
 {
-    Guarded([&] {
-        auto* transform = Require<Engine::Transform>(packed);
-        if (!transform)
-            return;
-        switch (which) {
-        case 0:
-            *out = transform->localPosition;
-            break;
-        case 1:
-            *out = transform->localScale;
-            break;
-        case 2:
-            *out = transform->position();
-            break;
-        case 4: {
-            auto* rect = dynamic_cast<Engine::RectTransform*>(transform);
-            *out = rect ? Engine::Vector3 { rect->anchoredPosition.x, rect->anchoredPosition.y, 0 } : Engine::Vector3 {};
-            break;
-        }
-        default:
-            *out = transform->lossyScale();
-            break;
-        }
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    if (!transform)
+        return;
+    switch (which) {
+    case 0:
+        *out = transform->localPosition;
+        break;
+    case 1:
+        *out = transform->localScale;
+        break;
+    case 2:
+        *out = transform->position();
+        break;
+    case 4: {
+        auto* rect = dynamic_cast<Engine::RectTransform*>(transform);
+        *out = rect ? Engine::Vector3 { rect->anchoredPosition.x, rect->anchoredPosition.y, 0 } : Engine::Vector3 {};
+        break;
+    }
+    default:
+        *out = transform->lossyScale();
+        break;
+    }
 }
 
 void TransformSetVector(int64_t packed, int32_t which, Engine::Vector3 const* value)
 {
-    Guarded([&] {
-        auto* transform = Require<Engine::Transform>(packed);
-        if (!transform)
-            return;
-        if (which == 0)
-            transform->localPosition = *value;
-        else if (which == 1)
-            transform->localScale = *value;
-        else if (which == 2)
-            transform->SetPosition(*value);
-        else if (auto* rect = dynamic_cast<Engine::RectTransform*>(transform); rect && which == 4)
-            rect->anchoredPosition = { value->x, value->y };
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    if (!transform)
+        return;
+    if (which == 0)
+        transform->localPosition = *value;
+    else if (which == 1)
+        transform->localScale = *value;
+    else if (which == 2)
+        transform->SetPosition(*value);
+    else if (auto* rect = dynamic_cast<Engine::RectTransform*>(transform); rect && which == 4)
+        rect->anchoredPosition = { value->x, value->y };
 }
 
 void TransformGetRotation(int64_t packed, int32_t which, Engine::Quaternion* out)
 {
-    Guarded([&] {
-        if (auto* transform = Require<Engine::Transform>(packed))
-            *out = which == 0 ? transform->localRotation : transform->rotation();
-    });
+    if (auto* transform = Require<Engine::Transform>(packed))
+        *out = which == 0 ? transform->localRotation : transform->rotation();
 }
 
 void TransformSetRotation(int64_t packed, int32_t which, Engine::Quaternion const* value)
 {
-    Guarded([&] {
-        auto* transform = Require<Engine::Transform>(packed);
-        if (!transform)
-            return;
-        if (which == 0)
-            transform->localRotation = *value;
-        else
-            transform->SetRotation(*value);
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    if (!transform)
+        return;
+    if (which == 0)
+        transform->localRotation = *value;
+    else
+        transform->SetRotation(*value);
 }
 
 MonoObject* TransformParent(int64_t packed)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* transform = Require<Engine::Transform>(packed);
-        return transform ? ProxyOf(transform->parent()) : nullptr;
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    return transform ? ProxyOf(transform->parent()) : nullptr;
 }
 
 void TransformSetParent(int64_t packed, int64_t parent, MonoBoolean worldPositionStays)
 {
-    Guarded([&] {
-        auto* transform = Require<Engine::Transform>(packed);
-        if (!transform)
-            return;
-        Engine::Transform* newParent = parent ? Require<Engine::Transform>(parent) : nullptr;
-        if (parent && !newParent)
-            return;
-        transform->SetParent(newParent, worldPositionStays ? Engine::Transform::WorldPositionStays::Yes : Engine::Transform::WorldPositionStays::No);
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    if (!transform)
+        return;
+    Engine::Transform* newParent = parent ? Require<Engine::Transform>(parent) : nullptr;
+    if (parent && !newParent)
+        return;
+    transform->SetParent(newParent, worldPositionStays ? Engine::Transform::WorldPositionStays::Yes : Engine::Transform::WorldPositionStays::No);
 }
 
 int32_t TransformChildCount(int64_t packed)
 {
-    return Guarded([&] {
-        auto* transform = Require<Engine::Transform>(packed);
-        return transform ? int32_t(transform->childCount()) : 0;
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    return transform ? int32_t(transform->childCount()) : 0;
 }
 
 MonoObject* TransformChild(int64_t packed, int32_t index)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* transform = Require<Engine::Transform>(packed);
-        return transform ? ProxyOf(transform->GetChild(index)) : nullptr;
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    return transform ? ProxyOf(transform->GetChild(index)) : nullptr;
 }
 
 MonoObject* TransformFind(int64_t packed, MonoString* path)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* transform = Require<Engine::Transform>(packed);
-        return transform ? ProxyOf(transform->Find(Internal::ToUtf8(path))) : nullptr;
-    });
+    auto* transform = Require<Engine::Transform>(packed);
+    return transform ? ProxyOf(transform->Find(Internal::ToUtf8(path))) : nullptr;
 }
 
 // Engine.Debug
@@ -417,23 +359,19 @@ void OnMainThread(F&& write)
 
 void DebugWrite(int32_t level, MonoString* message, int64_t context)
 {
-    Guarded([&] {
-        OnMainThread([level, text = Internal::ToUtf8(message), context] {
-            Engine::Debug::logger().Log(Engine::LogType(level), text, context ? Find(context) : nullptr);
-        });
+    OnMainThread([level, text = Internal::ToUtf8(message), context] {
+        Engine::Debug::logger().Log(Engine::LogType(level), text, context ? Find(context) : nullptr);
     });
 }
 
 void DebugWriteException(MonoObject* exception, int64_t context)
 {
-    Guarded([&] {
-        if (!exception) {
-            OnMainThread([context] { Engine::Debug::LogError("Null", context ? Find(context) : nullptr); });
-            return;
-        }
-        OnMainThread([info = ToExceptionInfo(Internal::ErrorFromException(exception)), context] {
-            Engine::Debug::LogException(info, context ? Find(context) : nullptr);
-        });
+    if (!exception) {
+        OnMainThread([context] { Engine::Debug::LogError("Null", context ? Find(context) : nullptr); });
+        return;
+    }
+    OnMainThread([info = ToExceptionInfo(Internal::ErrorFromException(exception)), context] {
+        Engine::Debug::LogException(info, context ? Find(context) : nullptr);
     });
 }
 
@@ -465,14 +403,12 @@ float TimeGet(int32_t which)
 
 void TimeSet(int32_t which, float value)
 {
-    Guarded([&] {
-        if (which == 2)
-            Engine::Time::SetFixedDeltaTime(value);
-        else if (which == 5)
-            Engine::Time::SetTimeScale(value);
-        else if (which == 8)
-            Engine::Time::SetMaximumDeltaTime(value);
-    });
+    if (which == 2)
+        Engine::Time::SetFixedDeltaTime(value);
+    else if (which == 5)
+        Engine::Time::SetTimeScale(value);
+    else if (which == 8)
+        Engine::Time::SetMaximumDeltaTime(value);
 }
 
 int64_t TimeFrameCount()
@@ -484,7 +420,7 @@ int64_t TimeFrameCount()
 
 void LogWrite(int32_t level, MonoString* message)
 {
-    Guarded([&] { OnMainThread([level, text = Internal::ToUtf8(message)] { FrameworkLog::Write(FrameworkLogLevel(level), text); }); });
+    OnMainThread([level, text = Internal::ToUtf8(message)] { FrameworkLog::Write(FrameworkLogLevel(level), text); });
 }
 
 }

@@ -154,12 +154,6 @@ Engine::Coroutine StartManaged(Engine::ScriptComponent& owner, Domain& domain, I
     return started;
 }
 
-template<typename F>
-auto Guarded(F&& body)
-{
-    return EngineCalls::Guarded(std::forward<F>(body), "a routine call failed");
-}
-
 Engine::ScriptComponent* Owner(int64_t packed)
 {
     auto* script = dynamic_cast<Engine::ScriptComponent*>(Engine::Object::Find(Engine::ObjectId::FromPacked(uint64_t(packed))));
@@ -170,46 +164,38 @@ Engine::ScriptComponent* Owner(int64_t packed)
 
 int64_t StartRoutineCall(int64_t packed, MonoObject* enumerator)
 {
-    return Guarded([&]() -> int64_t {
-        Engine::ScriptComponent* owner = Owner(packed);
-        Domain* domain = Domain::FromRaw(mono_domain_get());
-        if (!owner || !domain || !enumerator)
-            return 0;
-        return int64_t(StartManaged(*owner, *domain, Instance(enumerator)).id);
-    });
+    Engine::ScriptComponent* owner = Owner(packed);
+    Domain* domain = Domain::FromRaw(mono_domain_get());
+    if (!owner || !domain || !enumerator)
+        return 0;
+    return int64_t(StartManaged(*owner, *domain, Instance(enumerator)).id);
 }
 
 void StopRoutineCall(int64_t packed, int64_t routine)
 {
-    Guarded([&] {
-        if (Engine::ScriptComponent* owner = Owner(packed))
-            owner->StopCoroutine(Engine::Coroutine { uint64_t(routine) });
-    });
+    if (Engine::ScriptComponent* owner = Owner(packed))
+        owner->StopCoroutine(Engine::Coroutine { uint64_t(routine) });
 }
 
 void StopRoutineByEnumeratorCall(int64_t packed, MonoObject* enumerator)
 {
-    Guarded([&] {
-        Engine::ScriptComponent* owner = Owner(packed);
-        if (!owner || !enumerator)
-            return;
-        Instance key(enumerator);
-        std::vector<uint64_t> found;
-        for (auto const& r : Running()) {
-            if (r.owner == owner->GetId() && r.enumerator == key && r.routine)
-                found.push_back(r.routine);
-        }
-        for (uint64_t id : found)
-            owner->StopCoroutine(Engine::Coroutine { id });
-    });
+    Engine::ScriptComponent* owner = Owner(packed);
+    if (!owner || !enumerator)
+        return;
+    Instance key(enumerator);
+    std::vector<uint64_t> found;
+    for (auto const& r : Running()) {
+        if (r.owner == owner->GetId() && r.enumerator == key && r.routine)
+            found.push_back(r.routine);
+    }
+    for (uint64_t id : found)
+        owner->StopCoroutine(Engine::Coroutine { id });
 }
 
 void StopAllRoutinesCall(int64_t packed)
 {
-    Guarded([&] {
-        if (Engine::ScriptComponent* owner = Owner(packed))
-            owner->StopAllCoroutines();
-    });
+    if (Engine::ScriptComponent* owner = Owner(packed))
+        owner->StopAllCoroutines();
 }
 
 }

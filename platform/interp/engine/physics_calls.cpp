@@ -1,5 +1,5 @@
 // Internal calls of the 2D physics classes of Engine.dll (Rigidbody2D, the colliders, Collision2D,
-// Physics2D), forwarding to platform/physics. Guarded like the engine's calls.
+// Physics2D), forwarding to platform/physics.
 
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/engine/engine_call_support.h"
@@ -26,227 +26,179 @@ using Physics::Rigidbody2D;
 
 int32_t BodyGetType(int64_t id)
 {
-    return Guarded([&] {
-        auto* body = Require<Rigidbody2D>(id);
-        return body ? int32_t(body->bodyType()) : 0;
-    });
+    auto* body = Require<Rigidbody2D>(id);
+    return body ? int32_t(body->bodyType()) : 0;
 }
 
 void BodySetType(int64_t id, int32_t type)
 {
-    Guarded([&] {
-        if (type < 0 || type > 2)
-            throw std::invalid_argument("bodyType must be Dynamic, Kinematic or Static");
-        if (auto* body = Require<Rigidbody2D>(id))
-            body->SetBodyType(Physics::RigidbodyType2D(type));
-    });
+    if (type < 0 || type > 2)
+        throw std::invalid_argument("bodyType must be Dynamic, Kinematic or Static");
+    if (auto* body = Require<Rigidbody2D>(id))
+        body->SetBodyType(Physics::RigidbodyType2D(type));
 }
 
 void BodyGetVector(int64_t id, int32_t which, Vector2* out)
 {
-    Guarded([&] {
-        *out = {};
-        if (auto* body = Require<Rigidbody2D>(id))
-            *out = which == 0 ? body->velocity() : body->position();
-    });
+    *out = {};
+    if (auto* body = Require<Rigidbody2D>(id))
+        *out = which == 0 ? body->velocity() : body->position();
 }
 
 void BodySetVelocity(int64_t id, Vector2 const* value)
 {
-    Guarded([&] {
-        if (auto* body = Require<Rigidbody2D>(id))
-            body->SetVelocity(*value);
-    });
+    if (auto* body = Require<Rigidbody2D>(id))
+        body->SetVelocity(*value);
 }
 
 float BodyGetFloat(int64_t id, int32_t which)
 {
-    return Guarded([&]() -> float {
-        auto* body = Require<Rigidbody2D>(id);
-        if (!body)
-            return 0;
-        return which == 0 ? body->angularVelocity() : which == 1 ? body->gravityScale() : body->mass();
-    });
+    auto* body = Require<Rigidbody2D>(id);
+    if (!body)
+        return 0;
+    return which == 0 ? body->angularVelocity() : which == 1 ? body->gravityScale() : body->mass();
 }
 
 void BodySetFloat(int64_t id, int32_t which, float value)
 {
-    Guarded([&] {
-        if (auto* body = Require<Rigidbody2D>(id)) {
-            if (which == 0)
-                body->SetAngularVelocity(value);
-            else if (which == 1)
-                body->SetGravityScale(value);
-        }
-    });
+    if (auto* body = Require<Rigidbody2D>(id)) {
+        if (which == 0)
+            body->SetAngularVelocity(value);
+        else if (which == 1)
+            body->SetGravityScale(value);
+    }
 }
 
 void BodyAddForce(int64_t id, Vector2 const* force, int32_t mode)
 {
-    Guarded([&] {
-        if (auto* body = Require<Rigidbody2D>(id))
-            body->AddForce(*force, mode == 1 ? Physics::ForceMode2D::Impulse : Physics::ForceMode2D::Force);
-    });
+    if (auto* body = Require<Rigidbody2D>(id))
+        body->AddForce(*force, mode == 1 ? Physics::ForceMode2D::Impulse : Physics::ForceMode2D::Force);
 }
 
 void BodyMovePosition(int64_t id, Vector2 const* position)
 {
-    Guarded([&] {
-        if (auto* body = Require<Rigidbody2D>(id))
-            body->MovePosition(*position);
-    });
+    if (auto* body = Require<Rigidbody2D>(id))
+        body->MovePosition(*position);
 }
 
 // Collider2D and its kinds
 
 MonoBoolean ColliderGetIsTrigger(int64_t id)
 {
-    return Guarded([&] {
-        auto* collider = Require<Collider2D>(id);
-        return MonoBoolean(collider && collider->isTrigger());
-    });
+    auto* collider = Require<Collider2D>(id);
+    return MonoBoolean(collider && collider->isTrigger());
 }
 
 void ColliderSetIsTrigger(int64_t id, MonoBoolean value)
 {
-    Guarded([&] {
-        if (auto* collider = Require<Collider2D>(id))
-            collider->SetIsTrigger(value);
-    });
+    if (auto* collider = Require<Collider2D>(id))
+        collider->SetIsTrigger(value);
 }
 
 int32_t ColliderGetLayer(int64_t id)
 {
-    return Guarded([&] {
-        auto* collider = Require<Collider2D>(id);
-        return collider ? int32_t(collider->layer()) : 0;
-    });
+    auto* collider = Require<Collider2D>(id);
+    return collider ? int32_t(collider->layer()) : 0;
 }
 
 void ColliderSetLayer(int64_t id, int32_t value)
 {
-    Guarded([&] {
-        if (value < 0 || value > 31)
-            throw std::invalid_argument("layer must be from 0 to 31");
-        if (auto* collider = Require<Collider2D>(id))
-            collider->SetLayer(value);
-    });
+    if (value < 0 || value > 31)
+        throw std::invalid_argument("layer must be from 0 to 31");
+    if (auto* collider = Require<Collider2D>(id))
+        collider->SetLayer(value);
 }
 
 void ColliderGetOffset(int64_t id, Vector2* out)
 {
-    Guarded([&] {
-        auto* collider = Require<Collider2D>(id);
-        *out = collider ? collider->offset() : Vector2 {};
-    });
+    auto* collider = Require<Collider2D>(id);
+    *out = collider ? collider->offset() : Vector2 {};
 }
 
 void ColliderSetOffset(int64_t id, Vector2 const* value)
 {
-    Guarded([&] {
-        if (auto* collider = Require<Collider2D>(id))
-            collider->SetOffset(*value);
-    });
+    if (auto* collider = Require<Collider2D>(id))
+        collider->SetOffset(*value);
 }
 
 MonoObject* ColliderAttachedRigidbody(int64_t id)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* collider = Require<Collider2D>(id);
-        return collider ? ProxyOf(collider->attachedRigidbody()) : nullptr;
-    });
+    auto* collider = Require<Collider2D>(id);
+    return collider ? ProxyOf(collider->attachedRigidbody()) : nullptr;
 }
 
 MonoBoolean ColliderOverlapPoint(int64_t id, Vector2 const* point)
 {
-    return Guarded([&] {
-        auto* collider = Require<Collider2D>(id);
-        return MonoBoolean(collider && collider->OverlapPoint(*point));
-    });
+    auto* collider = Require<Collider2D>(id);
+    return MonoBoolean(collider && collider->OverlapPoint(*point));
 }
 
 void BoxGetSize(int64_t id, Vector2* out)
 {
-    Guarded([&] {
-        auto* box = Require<Physics::BoxCollider2D>(id);
-        *out = box ? box->size() : Vector2 {};
-    });
+    auto* box = Require<Physics::BoxCollider2D>(id);
+    *out = box ? box->size() : Vector2 {};
 }
 
 void BoxSetSize(int64_t id, Vector2 const* value)
 {
-    Guarded([&] {
-        if (auto* box = Require<Physics::BoxCollider2D>(id))
-            box->SetSize(*value);
-    });
+    if (auto* box = Require<Physics::BoxCollider2D>(id))
+        box->SetSize(*value);
 }
 
 float CircleGetRadius(int64_t id)
 {
-    return Guarded([&] {
-        auto* circle = Require<Physics::CircleCollider2D>(id);
-        return circle ? circle->radius() : 0.0f;
-    });
+    auto* circle = Require<Physics::CircleCollider2D>(id);
+    return circle ? circle->radius() : 0.0f;
 }
 
 void CircleSetRadius(int64_t id, float value)
 {
-    Guarded([&] {
-        if (auto* circle = Require<Physics::CircleCollider2D>(id))
-            circle->SetRadius(value);
-    });
+    if (auto* circle = Require<Physics::CircleCollider2D>(id))
+        circle->SetRadius(value);
 }
 
 // Collision2D
 
 MonoObject* CollisionPart(int64_t id, int32_t which)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto* collision = Require<Physics::Collision2D>(id);
-        if (!collision)
-            return nullptr;
-        switch (which) {
-        case 0:
-            return ProxyOf(collision->collider.Get());
-        case 1:
-            return ProxyOf(collision->otherCollider.Get());
-        case 2:
-            return ProxyOf(collision->rigidbody.Get());
-        default:
-            return ProxyOf(collision->otherRigidbody.Get());
-        }
-    });
+    auto* collision = Require<Physics::Collision2D>(id);
+    if (!collision)
+        return nullptr;
+    switch (which) {
+    case 0:
+        return ProxyOf(collision->collider.Get());
+    case 1:
+        return ProxyOf(collision->otherCollider.Get());
+    case 2:
+        return ProxyOf(collision->rigidbody.Get());
+    default:
+        return ProxyOf(collision->otherRigidbody.Get());
+    }
 }
 
 void CollisionRelativeVelocity(int64_t id, Vector2* out)
 {
-    Guarded([&] {
-        auto* collision = Require<Physics::Collision2D>(id);
-        *out = collision ? collision->relativeVelocity : Vector2 {};
-    });
+    auto* collision = Require<Physics::Collision2D>(id);
+    *out = collision ? collision->relativeVelocity : Vector2 {};
 }
 
 int32_t CollisionContactCount(int64_t id)
 {
-    return Guarded([&] {
-        auto* collision = Require<Physics::Collision2D>(id);
-        return collision ? int32_t(collision->contacts.size()) : 0;
-    });
+    auto* collision = Require<Physics::Collision2D>(id);
+    return collision ? int32_t(collision->contacts.size()) : 0;
 }
 
 void CollisionContact(int64_t id, int32_t index, Vector2* point, Vector2* normal)
 {
-    Guarded([&] {
-        *point = {};
-        *normal = {};
-        auto* collision = Require<Physics::Collision2D>(id);
-        if (!collision)
-            return;
-        if (index < 0 || size_t(index) >= collision->contacts.size())
-            throw std::out_of_range("contact index " + std::to_string(index) + " is out of range");
-        *point = collision->contacts[size_t(index)].point;
-        *normal = collision->contacts[size_t(index)].normal;
-    });
+    *point = {};
+    *normal = {};
+    auto* collision = Require<Physics::Collision2D>(id);
+    if (!collision)
+        return;
+    if (index < 0 || size_t(index) >= collision->contacts.size())
+        throw std::out_of_range("contact index " + std::to_string(index) + " is out of range");
+    *point = collision->contacts[size_t(index)].point;
+    *normal = collision->contacts[size_t(index)].normal;
 }
 
 // Physics2D
@@ -254,19 +206,17 @@ void CollisionContact(int64_t id, int32_t index, Vector2* point, Vector2* normal
 MonoObject* PhysicsRaycast(Vector2 const* origin, Vector2 const* direction, float distance, int32_t layerMask, Vector2* point, Vector2* normal,
     float* hitDistance, float* fraction)
 {
-    return Guarded([&]() -> MonoObject* {
-        auto hit = Physics::Physics2D::Raycast(*origin, *direction, distance, layerMask);
-        *point = hit.point;
-        *normal = hit.normal;
-        *hitDistance = hit.distance;
-        *fraction = hit.fraction;
-        return hit ? ProxyOf(hit.collider.Get()) : nullptr;
-    });
+    auto hit = Physics::Physics2D::Raycast(*origin, *direction, distance, layerMask);
+    *point = hit.point;
+    *normal = hit.normal;
+    *hitDistance = hit.distance;
+    *fraction = hit.fraction;
+    return hit ? ProxyOf(hit.collider.Get()) : nullptr;
 }
 
 MonoObject* PhysicsOverlapPoint(Vector2 const* point, int32_t layerMask)
 {
-    return Guarded([&]() -> MonoObject* { return ProxyOf(Physics::Physics2D::OverlapPoint(*point, layerMask)); });
+    return ProxyOf(Physics::Physics2D::OverlapPoint(*point, layerMask));
 }
 
 void PhysicsGetGravity(Vector2* out)
@@ -276,11 +226,9 @@ void PhysicsGetGravity(Vector2* out)
 
 void PhysicsSetGravity(Vector2 const* value)
 {
-    Guarded([&] {
-        if (!std::isfinite(value->x) || !std::isfinite(value->y))
-            throw std::invalid_argument("gravity must be finite");
-        Physics::Physics2D::SetGravity(*value);
-    });
+    if (!std::isfinite(value->x) || !std::isfinite(value->y))
+        throw std::invalid_argument("gravity must be finite");
+    Physics::Physics2D::SetGravity(*value);
 }
 
 }

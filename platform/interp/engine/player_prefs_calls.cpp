@@ -11,58 +11,54 @@ namespace Interp {
 
 namespace {
 
-using namespace EngineCalls;
-
 int32_t GetInt(MonoString* key, int32_t defaultValue)
 {
-    return Guarded([&] { return Engine::PlayerPrefs::GetInt(Internal::ToUtf8(key), defaultValue); });
+    return Engine::PlayerPrefs::GetInt(Internal::ToUtf8(key), defaultValue);
 }
 
 float GetFloat(MonoString* key, float defaultValue)
 {
-    return Guarded([&] { return Engine::PlayerPrefs::GetFloat(Internal::ToUtf8(key), defaultValue); });
+    return Engine::PlayerPrefs::GetFloat(Internal::ToUtf8(key), defaultValue);
 }
 
 MonoString* GetString(MonoString* key, MonoString* defaultValue)
 {
-    return Guarded([&]() -> MonoString* {
-        return Internal::NewString(mono_domain_get(), Engine::PlayerPrefs::GetString(Internal::ToUtf8(key), Internal::ToUtf8(defaultValue)));
-    });
+    return Internal::NewString(mono_domain_get(), Engine::PlayerPrefs::GetString(Internal::ToUtf8(key), Internal::ToUtf8(defaultValue)));
 }
 
 void SetInt(MonoString* key, int32_t value)
 {
-    Guarded([&] { Engine::PlayerPrefs::SetInt(Internal::ToUtf8(key), value); });
+    Engine::PlayerPrefs::SetInt(Internal::ToUtf8(key), value);
 }
 
 void SetFloat(MonoString* key, float value)
 {
-    Guarded([&] { Engine::PlayerPrefs::SetFloat(Internal::ToUtf8(key), value); });
+    Engine::PlayerPrefs::SetFloat(Internal::ToUtf8(key), value);
 }
 
 void SetString(MonoString* key, MonoString* value)
 {
-    Guarded([&] { Engine::PlayerPrefs::SetString(Internal::ToUtf8(key), Internal::ToUtf8(value)); });
+    Engine::PlayerPrefs::SetString(Internal::ToUtf8(key), Internal::ToUtf8(value));
 }
 
 bool HasKey(MonoString* key)
 {
-    return Guarded([&] { return Engine::PlayerPrefs::HasKey(Internal::ToUtf8(key)); });
+    return Engine::PlayerPrefs::HasKey(Internal::ToUtf8(key));
 }
 
 void DeleteKey(MonoString* key)
 {
-    Guarded([&] { Engine::PlayerPrefs::DeleteKey(Internal::ToUtf8(key)); });
+    Engine::PlayerPrefs::DeleteKey(Internal::ToUtf8(key));
 }
 
 void DeleteAll()
 {
-    Guarded([] { Engine::PlayerPrefs::DeleteAll(); });
+    Engine::PlayerPrefs::DeleteAll();
 }
 
 bool Save()
 {
-    return Guarded([] { return Engine::PlayerPrefs::Save(); });
+    return Engine::PlayerPrefs::Save();
 }
 
 }

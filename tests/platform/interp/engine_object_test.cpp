@@ -6,6 +6,8 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/script_component.h"
+#include "platform/interp/internal_calls.h"
+#include "platform/physics/rigidbody_2d.h"
 
 #include <memory>
 
@@ -175,4 +177,21 @@ TEST_F(InterpEngine, ClocksMessagesDelayedCallsAndDestruction)
     id = other->GetId();
     ASSERT_TRUE(domain.InvokeStatic("Fixture.EngineUse", "Remove", std::vector<Value> { Value(id), true }));
     EXPECT_FALSE(Engine::Object::Find(id));
+}
+
+TEST_F(InterpEngine, ANativeErrorInsideAnEngineCallArrivesAsItsManagedExceptionEveryTime)
+{
+    Domain& domain = FixtureDomain();
+    auto* body = Engine::SceneObject::Create("body")->AddComponent<Physics::Rigidbody2D>();
+    Value bodyId(body->GetId());
+    // More refusals than calls may nest: each one must leave the call's depth as it found it.
+    int const times = InternalCalls::kMaxDepth + 20;
+    EXPECT_EQ(Text(domain.InvokeStatic("Fixture.EngineUse", "RefusedBodyType", std::vector<Value> { bodyId, Value(times) })),
+        "System.Exception: bodyType must be Dynamic, Kinematic or Static | Kinematic");
+
+    auto uncaught = domain.InvokeStatic("Fixture.EngineUse", "RefusedBodyTypeUncaught", std::vector<Value> { bodyId });
+    ASSERT_FALSE(uncaught);
+    EXPECT_EQ(uncaught.GetError().typeName, "System.Exception");
+    EXPECT_EQ(uncaught.GetError().message, "bodyType must be Dynamic, Kinematic or Static");
+    EXPECT_NE(uncaught.GetError().stackTrace.find("EngineUse.cs:"), std::string::npos) << uncaught.GetError().stackTrace;
 }
