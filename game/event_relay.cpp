@@ -1,5 +1,9 @@
 #include "game/event_relay.h"
 
+#include "game/foot_in_main.h"
+#include "game/logic/animation_event_distributor.h"
+#include "game/logic/raycast_2d_distributor.h"
+#include "game/logic/trigger_distributor.h"
 #include "game/managed_proxy.h"
 #include "game/ui/click_close.h"
 #include "game/ui/item_click.h"
@@ -15,6 +19,22 @@
 
 namespace Game {
 
+namespace {
+
+// Hooks freed so far; read on the main thread only.
+int64_t& FreedHooks()
+{
+    static int64_t freed = 0;
+    return freed;
+}
+
+}
+
+ManagedRaise::Freed::~Freed()
+{
+    ++FreedHooks();
+}
+
 void ManagedRaise::operator()(Interp::Value argument) const
 {
     auto* domain = Interp::Domain::Current();
@@ -28,9 +48,19 @@ void ManagedRaise::operator()(Interp::Value argument) const
 
 namespace {
 
+Interp::Value ObjectValue(Engine::Object const* object)
+{
+    return object ? Interp::Value(object->GetId()) : Interp::Value();
+}
+
 Interp::Error Missing()
 {
     return Interp::Error::Managed("Engine.MissingReferenceException", "the engine object no longer exists");
+}
+
+int64_t FreedCount()
+{
+    return FreedHooks();
 }
 
 Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
@@ -39,13 +69,11 @@ Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
     auto* domain = Interp::Domain::Calling();
     if (!object || !domain)
         return Missing();
-    ManagedRaise raise { domain->Id(), object->GetId(), GameEvent(which) };
+    ManagedRaise raise { domain->Id(), object->GetId(), GameEvent(which), std::make_shared<ManagedRaise::Freed>() };
     switch (raise.kind) {
     case GameEvent::Select:
         if (auto* helper = dynamic_cast<UI::MultiBtnHelper*>(object)) {
-            helper->selectActionEvent.AddListener([raise](Engine::SceneObject* selected) {
-                raise(selected ? Interp::Value(selected->GetId()) : Interp::Value());
-            });
+            helper->selectActionEvent.AddListener([raise](Engine::SceneObject* selected) { raise(ObjectValue(selected)); });
             return {};
         }
         break;
@@ -67,6 +95,41 @@ Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
             return {};
         }
         break;
+    case GameEvent::Raycast:
+        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(object)) {
+            taps->raycastEvent.AddListener([raise](Engine::SceneObject* hit) { raise(ObjectValue(hit)); });
+            return {};
+        }
+        break;
+    case GameEvent::RaycastWorldPoint:
+        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(object)) {
+            taps->raycastWithWorldPoint.AddListener([raise](Engine::Vector3 point) { raise(Interp::Value::FromStruct(point)); });
+            return {};
+        }
+        break;
+    case GameEvent::TriggerEnter:
+    case GameEvent::TriggerStay:
+    case GameEvent::TriggerExit:
+        if (auto* trigger = dynamic_cast<Logic::TriggerDistributor*>(object)) {
+            auto& event = raise.kind == GameEvent::TriggerEnter ? trigger->onTriggerEnter2DEvent
+                : raise.kind == GameEvent::TriggerStay          ? trigger->onTriggerStay2DEvent
+                                                                : trigger->onTriggerExit2DEvent;
+            event.AddListener([raise](Physics::Collider2D* other) { raise(ObjectValue(other)); });
+            return {};
+        }
+        break;
+    case GameEvent::Anim:
+        if (auto* relay = dynamic_cast<Logic::AnimationEventDistributor*>(object)) {
+            relay->animEvent.AddListener([raise] { raise({}); });
+            return {};
+        }
+        break;
+    case GameEvent::AnimationFinish:
+        if (auto* finish = dynamic_cast<FootInMain*>(object)) {
+            finish->AnimationFinishEvent.AddListener([raise] { raise({}); });
+            return {};
+        }
+        break;
     }
     return Interp::Error::Managed("System.ArgumentOutOfRangeException", "no event " + std::to_string(which) + " on " + std::string(object->TypeName()));
 }
@@ -76,6 +139,7 @@ Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
 void RegisterEventRelayCalls()
 {
     Interp::InternalCalls::Add<&HookEvent>("Game.EventRelay::HookNative");
+    Interp::InternalCalls::Add<&FreedCount>("Game.EventRelay::FreedCount");
 }
 
 }

@@ -6,6 +6,7 @@
 #include "game/global/develop_state_config.h"
 #include "game/logic/animation_event_distributor.h"
 #include "game/logic/raycast_2d_distributor.h"
+#include "game/logic/trigger_distributor.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/process_state.h"
 #include "game/logic/foot_sound.h"
@@ -15,6 +16,10 @@
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/input.h"
+#include "platform/engine/log/log_capture.h"
+#include "platform/engine/objects/transform.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/physics/rigidbody_2d.h"
 #include "platform/render/sprite_animator.h"
 #include "platform/render/sprite_renderer.h"
 #include "tests/hotobjects/hot_fixture.h"
@@ -160,6 +165,85 @@ TEST_F(GameFacesTest, TheTapDistributorsCameraIsSetFromCSharp)
     auto* camera = Engine::SceneObject::Create("eye")->AddComponent<Engine::Camera>();
     EXPECT_EQ(Call("Taps", { Interp::Value(camera->GetId()) }), "no camera > camera False 0");
     EXPECT_EQ(taps->currentCamera.Get(), camera);
+}
+
+
+// The distributors' events reach C# listeners: a tap raises the world point, then the object hit
+// (a one-pixel drag nothing); a body crossing the trigger zone enters, stays and exits in the fixed
+// steps where that happened; the animation relays raise before they go on. A listener that is a
+// method of a destroyed hot component is dropped, and a destroyed component's entry goes.
+TEST_F(GameFacesTest, DistributorEventsReachCSharpListeners)
+{
+    using Engine::UI::InputEvent;
+    Engine::UI::Input::Reset();
+    Physics::Physics2D::SetGravity({ 0, 0 });
+    auto* taps = Engine::SceneObject::Create("taps")->AddComponent<Game::Logic::Raycast2DDistributor>();
+    taps->currentCamera = Engine::SceneObject::Create("eye")->AddComponent<Engine::Camera>();
+    auto* front = Engine::SceneObject::Create("front");
+    front->AddComponent<Physics::BoxCollider2D>()->SetSize({ 1, 1 });
+    auto* zoneObject = Engine::SceneObject::Create("zone");
+    zoneObject->transform()->SetPosition({ 10, 0, 0 });
+    zoneObject->AddComponent<Physics::BoxCollider2D>()->SetIsTrigger(true);
+    auto* zone = zoneObject->AddComponent<Game::Logic::TriggerDistributor>();
+    auto* relay = Engine::SceneObject::Create("relay")->AddComponent<Game::Logic::AnimationEventDistributor>();
+    auto* finish = Engine::SceneObject::Create("puff")->AddComponent<Game::FootInMain>();
+    std::vector<Interp::Value> parts { Interp::Value(taps->GetId()), Interp::Value(zone->GetId()), Interp::Value(relay->GetId()), Interp::Value(finish->GetId()) };
+    auto subscribed = FixtureDomain().InvokeStatic("HotUpdateScripts.Relays", "Subscribe", parts);
+    ASSERT_TRUE(subscribed) << subscribed.GetError().FullText();
+
+    auto pointer = [](InputEvent::Type type, Engine::Vector2 at) {
+        InputEvent event;
+        event.type = type;
+        event.position = at;
+        Engine::UI::Input::Enqueue(event);
+        HotTest::StepFrame();
+    };
+    struct Tap {
+        Engine::Vector2 down, up;
+        char const* trace;
+    } const tapRows[] = { { { 640, 360 }, { 640, 360 }, "point 0,0;hit front" }, { { 100, 100 }, { 100, 100 }, "point -750,-361" }, { { 640, 360 }, { 641, 360 }, "" } };
+    for (auto const& row : tapRows) {
+        pointer(InputEvent::Type::PointerMove, row.down);
+        pointer(InputEvent::Type::PointerDown, row.down);
+        pointer(InputEvent::Type::PointerMove, row.up);
+        pointer(InputEvent::Type::PointerUp, row.up);
+        EXPECT_EQ(HotTest::TakeTrace(), row.trace);
+    }
+
+    auto* ball = Engine::SceneObject::Create("ball");
+    ball->transform()->SetPosition({ 10, 0, 0 });
+    ball->AddComponent<Physics::Rigidbody2D>();
+    ball->AddComponent<Physics::CircleCollider2D>()->SetRadius(0.1f);
+    HotTest::StepFrame();
+    EXPECT_EQ(HotTest::TakeTrace(), "enter ball");
+    HotTest::StepFrame();
+    EXPECT_EQ(HotTest::TakeTrace(), "stay ball");
+    ball->transform()->SetPosition({ 20, 0, 0 });
+    HotTest::StepFrame();
+    HotTest::StepFrame();
+    EXPECT_EQ(HotTest::TakeTrace(), "exit ball");
+
+    auto* listener = Engine::SceneObject::Create("listener");
+    HotTest::AddHot(*listener, "AnimListener");
+    relay->Excute();
+    finish->AnimationFinish();
+    EXPECT_EQ(HotTest::TakeTrace(), "anim;heard by listener;finished");
+    EXPECT_FALSE(finish->gameObject()->activeSelf());
+    Engine::Object::DestroyImmediate(listener);
+    Engine::LogCapture log;
+    relay->Excute();
+    EXPECT_EQ(HotTest::TakeTrace(), "anim");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    auto entries = [] {
+        auto count = FixtureDomain().InvokeStatic("HotUpdateScripts.Relays", "Entries", std::vector<Interp::Value> {});
+        return count ? count.Value().AsNumber<int32_t>().value_or(-1) : -1;
+    };
+    EXPECT_EQ(entries(), 4);
+    Engine::Object::DestroyImmediate(zoneObject);
+    relay->Excute();
+    EXPECT_EQ(HotTest::TakeTrace(), "anim");
+    EXPECT_EQ(entries(), 3);
 }
 
 }

@@ -1,5 +1,7 @@
 // Interpreted code of the game-component tests: it reaches the components through Game.dll only.
+using System;
 using System.Collections.Generic;
+using System.Reflection;
 using Engine;
 using Game.Global;
 
@@ -72,6 +74,46 @@ namespace HotUpdateScripts
             bool before = config.isDebug;
             config.isDebug = !before;
             return before + ">" + config.isDebug + " editor " + config.IsEditor;
+        }
+    }
+
+    // The components' events subscribed from C#.
+    public static class Relays
+    {
+        public static Game.Logic.AnimationEventDistributor Target;
+
+        public static void Subscribe(Game.Logic.Raycast2DDistributor taps, Game.Logic.TriggerDistributor zone, Game.Logic.AnimationEventDistributor relay, Game.FootInMain finish)
+        {
+            taps.raycastWithWorldPoint += p => Trace.Add("point " + Math.Round(p.x * 100) + "," + Math.Round(p.y * 100));
+            taps.raycastEvent += o => Trace.Add("hit " + o.name);
+            zone.onTriggerEnter2DEvent += c => Trace.Add("enter " + c.gameObject.name);
+            zone.onTriggerStay2DEvent += c => Trace.Add("stay " + c.gameObject.name);
+            zone.onTriggerExit2DEvent += c => Trace.Add("exit " + c.gameObject.name);
+            relay.animEvent += () => Trace.Add("anim");
+            finish.AnimationFinishEvent += () => Trace.Add("finished");
+            Target = relay;
+        }
+
+        // How many components the relay keeps listeners for.
+        public static int Entries()
+        {
+            Type relay = typeof(Game.FootInMain).Assembly.GetType("Game.EventRelay");
+            var entries = (System.Collections.IDictionary)relay.GetField("s_entries", BindingFlags.NonPublic | BindingFlags.Static).GetValue(null);
+            return entries.Count;
+        }
+    }
+
+    // A hot component that listens to the animation relay with a method of its own.
+    public class AnimListener : ScriptComponent
+    {
+        void Awake()
+        {
+            Relays.Target.animEvent += Heard;
+        }
+
+        void Heard()
+        {
+            Trace.Add("heard by " + gameObject.name);
         }
     }
 }

@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 using Engine;
 
@@ -10,6 +11,12 @@ public sealed class FootInMain : ScriptComponent {
 
     FootInMain()
     {
+    }
+
+    /// <summary>Raised by each <see cref="AnimationFinish"/>, before the object hides.</summary>
+    public event Action AnimationFinishEvent {
+        add { EventRelay.Add(this, GameEvent.AnimationFinish, value); }
+        remove { EventRelay.Remove(this, GameEvent.AnimationFinish, value); }
     }
 
     /// <summary>What the clip's last animation event calls: raises AnimationFinishEvent, then hides this object.</summary>

@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 using Engine;
 
@@ -10,6 +11,12 @@ public sealed class AnimationEventDistributor : ScriptComponent {
 
     AnimationEventDistributor()
     {
+    }
+
+    /// <summary>Raised by each <see cref="Excute"/>, before the configured calls.</summary>
+    public event Action animEvent {
+        add { EventRelay.Add(this, GameEvent.Anim, value); }
+        remove { EventRelay.Remove(this, GameEvent.Anim, value); }
     }
 
     /// <summary>What the animation events call: raises animEvent, then the configured calls.</summary>

@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 using Engine;
 
@@ -27,6 +28,18 @@ public sealed class Raycast2DDistributor : ScriptComponent {
     public Camera currentCamera {
         get { return GetCamera(this); }
         set { SetCamera(this, value); }
+    }
+
+    /// <summary>Raised on a tap with the scene object of the front 2D collider under it (after <see cref="raycastWithWorldPoint"/>); not raised when the tap hits no collider.</summary>
+    public event Action<SceneObject> raycastEvent {
+        add { EventRelay.Add(this, GameEvent.Raycast, value); }
+        remove { EventRelay.Remove(this, GameEvent.Raycast, value); }
+    }
+
+    /// <summary>Raised on every tap with the camera's world point of it, first.</summary>
+    public event Action<Vector3> raycastWithWorldPoint {
+        add { EventRelay.Add(this, GameEvent.RaycastWorldPoint, value); }
+        remove { EventRelay.Remove(this, GameEvent.RaycastWorldPoint, value); }
     }
 
     /// <summary>The screen position of the last press.</summary>

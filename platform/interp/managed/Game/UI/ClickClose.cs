@@ -19,8 +19,8 @@ public sealed class ClickClose : UIBehaviour {
 
     /// <summary>Raised before the panel hides.</summary>
     public event Action clickCloseEvent {
-        add { EventRelay.Add(this, 2, value); }
-        remove { EventRelay.Remove(this, 2, value); }
+        add { EventRelay.Add(this, GameEvent.ClickClose, value); }
+        remove { EventRelay.Remove(this, GameEvent.ClickClose, value); }
     }
 
     /// <summary>The close button, or null.</summary>

@@ -11,8 +11,8 @@ public sealed class ItemClick : UIBehaviour {
 
     /// <summary>Raised on each click.</summary>
     public event Action clickEvent {
-        add { EventRelay.Add(this, 3, value); }
-        remove { EventRelay.Remove(this, 3, value); }
+        add { EventRelay.Add(this, GameEvent.ItemClick, value); }
+        remove { EventRelay.Remove(this, GameEvent.ItemClick, value); }
     }
 }
 

@@ -58,8 +58,8 @@ public sealed class MultiBtnHelper : ScriptComponent {
 
     /// <summary>Raised with the selected button's scene object.</summary>
     public event Action<SceneObject> selectActionEvent {
-        add { EventRelay.Add(this, 0, value); }
-        remove { EventRelay.Remove(this, 0, value); }
+        add { EventRelay.Add(this, GameEvent.Select, value); }
+        remove { EventRelay.Remove(this, GameEvent.Select, value); }
     }
 
     /// <summary>Whether <see cref="defaultSelectIndex"/> names the default button (else the first).</summary>

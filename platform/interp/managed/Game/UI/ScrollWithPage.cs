@@ -26,8 +26,8 @@ public sealed class ScrollWithPage : ScriptComponent {
 
     /// <summary>Raised after every redraw of the markers (a page count set, a page turned).</summary>
     public event Action PageChangeEvent {
-        add { EventRelay.Add(this, 1, value); }
-        remove { EventRelay.Remove(this, 1, value); }
+        add { EventRelay.Add(this, GameEvent.PageChange, value); }
+        remove { EventRelay.Remove(this, GameEvent.PageChange, value); }
     }
 
     /// <summary>The current page (1 after <see cref="SetPageCount"/>).</summary>
