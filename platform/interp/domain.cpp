@@ -2,6 +2,8 @@
 
 #include "platform/interp/object_binding.h"
 #include "platform/interp/bridge_internal.h"
+#include "platform/interp/hot_image_cache.h"
+#include "platform/interp/verified_images.h"
 #include "platform/interp/verify/image_check.h"
 #include "platform/interp/marshal.h"
 #include "platform/interp/runtime.h"
@@ -18,11 +20,9 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/tokentype.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
-#include <set>
 
 namespace Interp {
 
@@ -31,19 +31,7 @@ namespace {
 struct Domains {
     std::vector<std::unique_ptr<Domain>> all;
     Domain* current = nullptr;
-    int nextImage = 1;
     std::function<void(Error const&)> unhandled;
-    // Hot images opened once per distinct content (code and symbols) and held for the process: a
-    // hot reload of the same build loads the open image into its new domain, so that neither its
-    // bytes nor its classes are made again.
-    struct SharedImage {
-        Crypto::Sha256Digest code;
-        Crypto::Sha256Digest symbols; // zero without symbols
-        MonoImage* image;
-    };
-    std::vector<SharedImage> images;
-    // The digests of images whose code passed the verifier.
-    std::set<Crypto::Sha256Digest> verifiedImages;
 };
 
 Domains& Registry()
@@ -194,12 +182,12 @@ std::string Domain::BindingsIdentity() const
 
 void Domain::AcceptVerifiedImage(Crypto::Sha256Digest const& image)
 {
-    Registry().verifiedImages.insert(image);
+    VerifiedImages::Accept(image);
 }
 
 bool Domain::IsVerifiedImage(Crypto::Sha256Digest const& image)
 {
-    return Registry().verifiedImages.contains(image);
+    return VerifiedImages::Contains(image);
 }
 
 Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha256Digest const* required)
@@ -212,7 +200,7 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha
     if (required && codeDigest != *required)
         return Error::Managed("System.Security.VerificationException", "the image is not the one its signed statement names");
     // Bytes that passed the verifier passed this check before it.
-    bool verified = Registry().verifiedImages.contains(codeDigest);
+    bool verified = VerifiedImages::Contains(codeDigest);
     if (!verified)
         TRY(Internal::CheckImage(bytes));
     std::vector<std::byte> symbolBytes;
@@ -227,22 +215,16 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha
     Crypto::Sha256Digest symbolDigest {};
     if (symbols)
         symbolDigest = digestOf(symbolBytes);
-    auto& shared = Registry().images;
-    auto known = std::find_if(shared.begin(), shared.end(), [&](auto const& s) { return s.code == codeDigest && s.symbols == symbolDigest; });
-    // Mono keeps opened images by name and hands an earlier image back for a known name, so every
-    // new image gets a name of its own (a new boot may load a new build under the same assembly name).
-    std::string name = "hot-" + std::to_string(_id) + "-" + std::to_string(Registry().nextImage++) + ".dll";
+    MonoImage* image = HotImageCache::Find(codeDigest, symbolDigest);
+    bool const known = image != nullptr;
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = nullptr;
-    if (known != shared.end()) {
-        image = known->image;
-        for (Assembly const& loaded : _hotAssemblies) {
-            if (loaded.Image() == image)
-                return Error::Managed("System.IO.FileLoadException", "an assembly named " + loaded.Name() + " is already loaded in this domain");
-        }
+    if (known) {
+        if (Assembly loaded = _hot.WithImage(image); !loaded.IsNone())
+            return Error::Managed("System.IO.FileLoadException", "an assembly named " + loaded.Name() + " is already loaded in this domain");
         // The load takes a reference as an open would.
         mono_image_addref(image);
     } else {
+        std::string name = HotImageCache::NewImageName(_id);
         image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(bytes.data()),
             uint32_t(bytes.size()), true, &status, false, name.c_str());
         if (!image)
@@ -259,16 +241,16 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, mono_image_get_filename(image), &status, false);
     if (!assembly || mono_assembly_get_image(assembly) != image) {
-        if (known == shared.end() && symbols)
+        if (!known && symbols)
             mono_debug_close_image(image);
         mono_image_close(image);
         if (assembly)
             return Error::Managed("System.IO.FileLoadException", "an assembly named " + Assembly(assembly).Name() + " is already loaded in this domain");
         return Error::Managed("System.BadImageFormatException", std::string("cannot load the assembly: ") + mono_image_strerror(status));
     }
-    if (known == shared.end()) {
-        // The registry keeps the image open for later boots; the assembly holds it too.
-        shared.push_back({ codeDigest, symbolDigest, image });
+    if (!known) {
+        // The cache keeps the image open for later boots; the assembly holds it too.
+        HotImageCache::Add(codeDigest, symbolDigest, image);
     } else {
         mono_image_close(image);
         // Mono hands back the assembly an earlier domain loaded without announcing it to this one:
@@ -281,11 +263,11 @@ Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha
     // again. Only the digest is kept.
     if (!verified) {
         TRY(Internal::VerifyCode(image));
-        Registry().verifiedImages.insert(codeDigest);
+        VerifiedImages::Accept(codeDigest);
     }
     Internal::AddHotImage(image);
     Assembly loaded(assembly);
-    _hotAssemblies.push_back(loaded);
+    _hot.Add(loaded);
     if (_jitFlags & JitFlags::JITImmediately)
         CompileAll(loaded);
     return loaded;
@@ -310,24 +292,6 @@ void Domain::CompileAll(Assembly assembly)
             continue;
         mono_compile_method(method);
     }
-}
-
-std::vector<Type> const& Domain::HotTypes() const
-{
-    for (; _hotTypesListed < _hotAssemblies.size(); _hotTypesListed++) {
-        for (Type type : _hotAssemblies[_hotTypesListed].Types())
-            _hotTypes.push_back(type);
-    }
-    return _hotTypes;
-}
-
-Type Domain::FindHotType(std::string_view fullName) const
-{
-    for (auto it = _hotAssemblies.rbegin(); it != _hotAssemblies.rend(); ++it) {
-        if (Type type = it->FindType(fullName))
-            return type;
-    }
-    return {};
 }
 
 Type Domain::FindType(std::string_view fullName) const
@@ -377,32 +341,12 @@ Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view m
     return Value();
 }
 
-Domain::CallInfo const* Domain::InfoOf(MonoMethod* method)
-{
-    auto it = _callInfo.find(method);
-    if (it != _callInfo.end())
-        return &it->second;
-    MonoMethodSignature* signature = mono_method_signature(method);
-    if (!signature)
-        return nullptr;
-    Method m(method);
-    CallInfo info;
-    info.signature = signature;
-    info.declaring = mono_method_get_class(method);
-    info.parameterCount = mono_signature_get_param_count(signature);
-    info.isStatic = m.IsStatic();
-    info.isVirtual = m.IsVirtual();
-    info.returnsVoid = m.ReturnsVoid();
-    info.valueTypeThis = !info.isStatic && mono_class_is_valuetype(info.declaring);
-    return &_callInfo.emplace(method, info).first->second;
-}
-
 Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value const> arguments)
 {
     if (method.IsNone())
         return Error::Managed("System.ArgumentNullException", "no method to invoke");
     Internal::DomainScope scope(_domain);
-    CallInfo const* info = InfoOf(method.Raw());
+    CallCache::CallInfo const* info = _calls.InfoOf(method.Raw());
     if (!info)
         return Error::Managed("System.TypeLoadException", "cannot load the signature of " + method.Key());
     if (arguments.size() != info->parameterCount)
@@ -414,29 +358,29 @@ Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value
     // Object pointers stay in locals and in the argument slots on the native stack while the call is
     // prepared: the collector scans native stacks conservatively and pins what they point to.
     MonoObject* targetObject = nullptr;
-    Dispatch dispatch { method.Raw(), nullptr };
+    CallCache::Dispatch dispatch { method.Raw(), nullptr };
     if (info->valueTypeThis) {
         TRY(Marshal::ToArgument(*this, target, mono_class_get_type(info->declaring), thisSlot));
     } else if (!info->isStatic) {
         auto object = TRY(Marshal::TargetObject(*this, target));
         targetObject = object;
         MonoClass* klass = mono_object_get_class(targetObject);
-        auto [it, added] = _dispatch.try_emplace(DispatchKey { klass, method.Raw() });
+        auto [entry, added] = _calls.DispatchOf(klass, method.Raw());
         if (added) {
             if (!mono_object_isinst(targetObject, info->declaring)) {
-                _dispatch.erase(it);
+                _calls.Forget(klass, method.Raw());
                 return Error::Managed("System.Reflection.TargetException", "the target " + Type(klass).FullName() + " has no method " + method.Key());
             }
-            it->second.called = info->isVirtual && klass != info->declaring ? mono_object_get_virtual_method(targetObject, method.Raw()) : method.Raw();
+            entry->called = info->isVirtual && klass != info->declaring ? mono_object_get_virtual_method(targetObject, method.Raw()) : method.Raw();
         }
-        dispatch = it->second;
+        dispatch = *entry;
         if (!dispatch.thunk && info->parameterCount == 0 && info->returnsVoid)
-            dispatch.thunk = it->second.thunk = mono_method_get_unmanaged_thunk(dispatch.called);
+            dispatch.thunk = entry->thunk = mono_method_get_unmanaged_thunk(dispatch.called);
     } else if (info->parameterCount == 0 && info->returnsVoid) {
-        auto [it, added] = _dispatch.try_emplace(DispatchKey { nullptr, method.Raw() });
+        auto [entry, added] = _calls.DispatchOf(nullptr, method.Raw());
         if (added)
-            it->second = Dispatch { method.Raw(), mono_method_get_unmanaged_thunk(method.Raw()) };
-        dispatch = it->second;
+            *entry = CallCache::Dispatch { method.Raw(), mono_method_get_unmanaged_thunk(method.Raw()) };
+        dispatch = *entry;
     }
 
     // A parameterless method returning nothing goes through its unmanaged thunk, the cheapest way in.
@@ -719,7 +663,7 @@ Result<void> Domain::BindEngineObject(Velmor::ObjectId id, Instance const& insta
         return Error::Managed("System.ArgumentException", "not an engine object: " + instance.GetType().FullName());
     int64_t packed = int64_t(id.Packed());
     mono_field_set_value(object, bridge.engineId, &packed);
-    _proxies[id.Packed()] = WeakInstance(object);
+    _proxies.Set(id, object);
     return {};
 }
 
@@ -741,111 +685,12 @@ Result<void> Domain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAda
     Type base = FindType(baseName);
     if (!base)
         return Error::Managed("System.TypeLoadException", "the adaptor " + adaptor->AdaptorTypeName() + " adapts the unknown type " + baseName);
-    if (_adaptorByType.contains(base.Raw()))
-        return Error::Managed("System.InvalidOperationException", "the type " + baseName + " already has an adaptor");
-    _adaptorByType[base.Raw()] = adaptor.get();
-    _adaptors.push_back(std::move(adaptor));
-    return {};
-}
-
-CrossBindingAdaptor* Domain::FindCrossBindingAdaptor(Type type) const
-{
-    for (Type t = type; t; t = t.BaseType()) {
-        if (auto it = _adaptorByType.find(t.Raw()); it != _adaptorByType.end())
-            return it->second;
-    }
-    return nullptr;
+    return _adaptors.Register(base, std::move(adaptor));
 }
 
 Result<void> Domain::RegisterValueTypeBinder(std::type_index cppType, size_t size, std::string_view managedTypeName)
 {
-    Type type = FindType(managedTypeName);
-    if (!type)
-        return Error::Managed("System.TypeLoadException", "no value type " + std::string(managedTypeName));
-    if (!type.IsValueType() || !type.IsBlittable())
-        return Error::Managed("System.ArgumentException", std::string(managedTypeName) + " is not a blittable struct");
-    if (type.ValueSize() != size)
-        return Error::Managed("System.ArgumentException", std::string(managedTypeName) + " holds " + std::to_string(type.ValueSize()) + " bytes, the C++ type " + std::to_string(size));
-    _valueTypeByCpp.insert_or_assign(cppType, type.Raw());
-    _cppByValueType.insert_or_assign(type.Raw(), cppType);
-    return {};
-}
-
-Type Domain::BoundValueType(std::type_index cppType) const
-{
-    auto it = _valueTypeByCpp.find(cppType);
-    return it == _valueTypeByCpp.end() ? Type() : Type(it->second);
-}
-
-bool Domain::HasShape(DelegateShape const& shape) const
-{
-    for (DelegateShape const& s : _delegateShapes) {
-        if (s == shape)
-            return true;
-    }
-    return false;
-}
-
-namespace {
-
-// Whether a managed parameter or result type fits the C++ type of a delegate shape.
-bool Fits(Domain const& domain, std::type_index cpp, Type managed)
-{
-    struct Primitive {
-        std::type_index cpp;
-        int kind;
-    };
-    static Primitive const primitives[] = {
-        { typeid(bool), MONO_TYPE_BOOLEAN },
-        { typeid(char16_t), MONO_TYPE_CHAR },
-        { typeid(int8_t), MONO_TYPE_I1 },
-        { typeid(uint8_t), MONO_TYPE_U1 },
-        { typeid(int16_t), MONO_TYPE_I2 },
-        { typeid(uint16_t), MONO_TYPE_U2 },
-        { typeid(int32_t), MONO_TYPE_I4 },
-        { typeid(uint32_t), MONO_TYPE_U4 },
-        { typeid(int64_t), MONO_TYPE_I8 },
-        { typeid(uint64_t), MONO_TYPE_U8 },
-        { typeid(float), MONO_TYPE_R4 },
-        { typeid(double), MONO_TYPE_R8 },
-    };
-    if (cpp == std::type_index(typeid(void)))
-        return managed.IsNone();
-    if (managed.IsNone())
-        return false;
-    int kind = mono_type_get_type(mono_type_get_underlying_type(managed.RawType()));
-    for (Primitive const& p : primitives) {
-        if (p.cpp == cpp)
-            return kind == p.kind;
-    }
-    if (cpp == std::type_index(typeid(std::string)))
-        return kind == MONO_TYPE_STRING;
-    if (cpp == std::type_index(typeid(Value)) || cpp == std::type_index(typeid(Instance)) || cpp == std::type_index(typeid(Velmor::ObjectId)))
-        return !managed.IsValueType() || cpp == std::type_index(typeid(Value));
-    if (Type bound = domain.BoundValueType(cpp))
-        return bound == managed;
-    return false;
-}
-
-}
-
-Result<Method> Domain::CheckCallable(DelegateShape const& shape, Method method, std::string_view what) const
-{
-    if (method.IsNone())
-        return Error::Managed("System.ArgumentNullException", std::string("no method for the ") + std::string(what));
-    auto parameters = method.ParameterTypes();
-    std::string managedShape = "(";
-    for (size_t i = 0; i < parameters.size(); i++)
-        managedShape += (i ? "," : "") + parameters[i].FullName();
-    managedShape += ") -> " + (method.ReturnsVoid() ? std::string("System.Void") : method.ReturnType().FullName());
-    if (!HasShape(shape))
-        return Error::Managed("System.InvalidOperationException", "no delegate signature registered for the shape of " + method.Key() + " " + managedShape);
-    bool fits = parameters.size() == shape.parameters.size() && Fits(*this, shape.result, method.ReturnType());
-    for (size_t i = 0; fits && i < parameters.size(); i++)
-        fits = Fits(*this, shape.parameters[i], parameters[i]);
-    if (!fits)
-        return Error::Managed("System.InvalidCastException", method.Key() + " " + managedShape + " does not fit the callable's shape");
-    return method;
+    return _valueTypes.Bind(cppType, size, FindType(managedTypeName), managedTypeName);
 }
 
 void Domain::SetUnhandledErrorHandler(std::function<void(Error const&)> handler)

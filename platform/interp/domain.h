@@ -1,14 +1,21 @@
 #pragma once
 
 #include "platform/interp/assembly.h"
-#include "platform/interp/cross_binding_adaptor.h"
+#include "platform/interp/call_cache.h"
+#include "platform/interp/cross_binding_adaptors.h"
+#include "platform/interp/delegate_convertors.h"
+#include "platform/interp/delegate_shapes.h"
+#include "platform/interp/engine_proxies.h"
 #include "platform/interp/fwd.h"
+#include "platform/interp/hot_assemblies.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/redirection.h"
+#include "platform/interp/redirection_table.h"
 #include "platform/interp/result.h"
 #include "platform/interp/stream.h"
 #include "platform/interp/type.h"
 #include "platform/interp/value.h"
+#include "platform/interp/value_type_binders.h"
 #include "platform/crypto/sha256.h"
 
 #include <any>
@@ -49,7 +56,8 @@ private:
 
 // An interpreter domain: a Mono application domain with the binding assemblies and the hot
 // assemblies loaded into it, and the registrations made for it (adaptors, delegate shapes and
-// converters, value type binders, redirections). Domains are created per boot and live until the
+// converters, value type binders, redirections), each kept by a registry of its own that the domain
+// owns and delegates to. Domains are created per boot and live until the
 // process ends (Mono domains are never unloaded), so a Domain* stays valid. Main thread, except where
 // said.
 class Domain {
@@ -93,12 +101,12 @@ public:
     // Whether an image with this SHA-256 passed the verifier in this process or was vouched for.
     static bool IsVerifiedImage(Crypto::Sha256Digest const& image);
     // The hot assemblies, in load order.
-    std::vector<Assembly> const& HotAssemblies() const { return _hotAssemblies; }
+    std::vector<Assembly> const& HotAssemblies() const { return _hot.All(); }
     // Every type of the hot assemblies, in load and definition order. Listed on first use: a boot
     // that never asks does not load every class of a large assembly.
-    std::vector<Type> const& HotTypes() const;
+    std::vector<Type> const& HotTypes() const { return _hot.Types(); }
     // A hot type by full name, or none.
-    Type FindHotType(std::string_view fullName) const;
+    Type FindHotType(std::string_view fullName) const { return _hot.Find(fullName); }
     // A type by full name: the hot assemblies first, then the binding assemblies, then the standard
     // library (mscorlib, System, System.Core). None when no assembly has it.
     Type FindType(std::string_view fullName) const;
@@ -157,9 +165,9 @@ public:
     // Refuses an adaptor whose base type the domain does not know or that already has one.
     Result<void> RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor);
     // The adaptor registered for `type` or its nearest base with one; null when none.
-    CrossBindingAdaptor* FindCrossBindingAdaptor(Type type) const;
+    CrossBindingAdaptor* FindCrossBindingAdaptor(Type type) const { return _adaptors.Find(type); }
     // Every adaptor registered, in order.
-    std::vector<std::shared_ptr<CrossBindingAdaptor>> const& CrossBindingAdaptors() const { return _adaptors; }
+    std::vector<std::shared_ptr<CrossBindingAdaptor>> const& CrossBindingAdaptors() const { return _adaptors.All(); }
 
     // A blittable managed struct of that full name holds the bytes of a T: values of it cross the
     // bridge as T. Fails when the type is unknown, not blittable, or of another size.
@@ -171,22 +179,22 @@ public:
     }
     Result<void> RegisterValueTypeBinder(std::type_index cppType, size_t size, std::string_view managedTypeName);
     // The managed struct bound to a C++ type, or none.
-    Type BoundValueType(std::type_index cppType) const;
+    Type BoundValueType(std::type_index cppType) const { return _valueTypes.BoundType(cppType); }
 
     // Delegate shapes: a managed delegate or method becomes a C++ callable only of a registered shape.
     // RegisterMethodDelegate<bool>() registers action(bool); RegisterFunctionDelegate<bool(std::string)>()
     // registers function(string) -> bool. Registering a shape again changes nothing.
     template<typename... Args>
-    void RegisterMethodDelegate() { _delegateShapes.push_back(ShapeOf<void(Args...)>()); }
+    void RegisterMethodDelegate() { _delegateShapes.Add(DelegateShape::Of<void(Args...)>()); }
     template<typename Signature>
     void RegisterFunctionDelegate()
     {
         static_assert(!std::is_void_v<typename std::function<Signature>::result_type>);
-        _delegateShapes.push_back(ShapeOf<Signature>());
+        _delegateShapes.Add(DelegateShape::Of<Signature>());
     }
     // Whether the shape (void(bool), bool(std::string), ...) is registered.
     template<typename Signature>
-    bool HasDelegateShape() const { return HasShape(ShapeOf<Signature>()); }
+    bool HasDelegateShape() const { return _delegateShapes.Has(DelegateShape::Of<Signature>()); }
 
     // A C++ callable invoking a managed delegate. A managed error inside a call goes to the unhandled
     // error handler and the call returns a default result. Fails when the shape is not registered or
@@ -203,30 +211,30 @@ public:
     template<typename Target, typename Signature>
     void RegisterDelegateConvertor(std::function<Target(std::function<Signature>)> convertor)
     {
-        _convertors[std::type_index(typeid(Target))] = [convertor = std::move(convertor)](Domain& domain, Value const& managedDelegate) -> Result<std::any> {
+        _convertors.Set(std::type_index(typeid(Target)), [convertor = std::move(convertor)](Domain& domain, Value const& managedDelegate) -> Result<std::any> {
             auto callable = TRY(domain.MakeCallable<Signature>(managedDelegate));
             return std::any(convertor(std::move(callable)));
-        };
+        });
     }
     // The `Target` callback of a managed delegate, through its converter.
     template<typename Target>
     Result<Target> ConvertDelegate(Value const& managedDelegate)
     {
-        auto it = _convertors.find(std::type_index(typeid(Target)));
-        if (it == _convertors.end())
+        auto const* convertor = _convertors.Find(std::type_index(typeid(Target)));
+        if (!convertor)
             return Error::Managed("System.InvalidCastException", std::string("no delegate converter for ") + typeid(Target).name());
-        auto converted = TRY(it->second(*this, managedDelegate));
+        auto converted = TRY((*convertor)(*this, managedDelegate));
         return std::any_cast<Target>(std::move(converted));
     }
 
     // Redirections: calls of a redirectable binding method go to `handler` while this domain is
     // current. Registering a method again replaces its handler.
     void RegisterRedirection(Method method, RedirectionHandler handler);
-    void RegisterRedirection(std::string_view key, RedirectionHandler handler);
+    void RegisterRedirection(std::string_view key, RedirectionHandler handler) { _redirections.Register(key, std::move(handler)); }
     // The keys of every redirection registered in this domain, sorted.
-    std::vector<std::string> RedirectionKeys() const;
+    std::vector<std::string> RedirectionKeys() const { return _redirections.Keys(); }
     // The handler of a point, or null.
-    RedirectionHandler const* FindRedirection(int point);
+    RedirectionHandler const* FindRedirection(int point) { return _redirections.Find(point); }
 
     // Where managed errors go that no caller can receive (errors inside callables made by
     // MakeCallable). Process-wide; the default writes to stderr.
@@ -235,23 +243,6 @@ public:
     static void ReportUnhandled(Error const& error);
 
 private:
-    struct DelegateShape {
-        std::vector<std::type_index> parameters;
-        std::type_index result;
-        friend bool operator==(DelegateShape const&, DelegateShape const&) = default;
-    };
-    template<typename Signature>
-    struct ShapeBuilder;
-    template<typename R, typename... Args>
-    struct ShapeBuilder<R(Args...)> {
-        static DelegateShape Build() { return { { std::type_index(typeid(Args))... }, std::type_index(typeid(R)) }; }
-    };
-    template<typename Signature>
-    static DelegateShape ShapeOf() { return ShapeBuilder<Signature>::Build(); }
-    bool HasShape(DelegateShape const& shape) const;
-    // Checks a callable of `shape` can be made for `method`; the method to call.
-    Result<Method> CheckCallable(DelegateShape const& shape, Method method, std::string_view what) const;
-
     Domain(MonoDomain* domain, int jitFlags, int id);
     Result<void> LoadBindings();
     void CompileAll(Assembly assembly);
@@ -263,48 +254,14 @@ private:
     int _jitFlags = 0;
     int _id = 0;
     std::vector<Assembly> _bindingAssemblies;
-    std::vector<Assembly> _hotAssemblies;
-    mutable std::vector<Type> _hotTypes;
-    // How many hot assemblies _hotTypes lists.
-    mutable size_t _hotTypesListed = 0;
-    std::vector<std::shared_ptr<CrossBindingAdaptor>> _adaptors;
-    std::unordered_map<MonoClass*, CrossBindingAdaptor*> _adaptorByType;
-    std::unordered_map<std::type_index, MonoClass*> _valueTypeByCpp;
-    std::unordered_map<MonoClass*, std::type_index> _cppByValueType;
-    std::vector<DelegateShape> _delegateShapes;
-    std::unordered_map<std::type_index, std::function<Result<std::any>(Domain&, Value const&)>> _convertors;
-    std::unordered_map<std::string, RedirectionHandler> _redirections;
-    // Handlers by point, filled on first use; null entries for points without a handler.
-    std::vector<RedirectionHandler const*> _redirectionByPoint;
-    std::vector<bool> _redirectionResolved;
-    // Engine proxies by packed id; weak so the collector may take unused proxies.
-    std::unordered_map<uint64_t, WeakInstance> _proxies;
-    // What a call of a method needs, looked up once per method; the method a virtual call runs for
-    // a target class, with its thunk when it takes no arguments and returns nothing.
-    struct CallInfo {
-        MonoMethodSignature* signature = nullptr;
-        MonoClass* declaring = nullptr;
-        uint32_t parameterCount = 0;
-        bool isStatic = false;
-        bool isVirtual = false;
-        bool returnsVoid = false;
-        bool valueTypeThis = false;
-    };
-    struct DispatchKey {
-        MonoClass* klass;
-        MonoMethod* method;
-        friend bool operator==(DispatchKey, DispatchKey) = default;
-    };
-    struct DispatchHash {
-        size_t operator()(DispatchKey key) const { return std::hash<void*>()(key.klass) * 31 + std::hash<void*>()(key.method); }
-    };
-    struct Dispatch {
-        MonoMethod* called = nullptr;
-        void* thunk = nullptr;
-    };
-    CallInfo const* InfoOf(MonoMethod* method);
-    std::unordered_map<MonoMethod*, CallInfo> _callInfo;
-    std::unordered_map<DispatchKey, Dispatch, DispatchHash> _dispatch;
+    Interp::HotAssemblies _hot;
+    Interp::CrossBindingAdaptors _adaptors;
+    ValueTypeBinders _valueTypes;
+    DelegateShapes _delegateShapes;
+    DelegateConvertors _convertors;
+    RedirectionTable _redirections;
+    EngineProxies _proxies;
+    CallCache _calls;
 };
 
 template<typename Signature>
@@ -356,7 +313,7 @@ struct CallableFactory<R(Args...)> {
 template<typename Signature>
 Result<std::function<Signature>> Domain::MakeCallable(Value const& target, Method method)
 {
-    auto checkedMethod = TRY(CheckCallable(ShapeOf<Signature>(), method, "callable"));
+    auto checkedMethod = TRY(_delegateShapes.Check(DelegateShape::Of<Signature>(), method, "callable", _valueTypes));
     return Detail::CallableFactory<Signature>::Make(this, target, checkedMethod);
 }
 

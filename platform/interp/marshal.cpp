@@ -187,8 +187,7 @@ Value Marshal::FromObject(Domain& domain, MonoObject* object)
         if (t.IsBlittable()) {
             StructValue s { t, std::nullopt, std::vector<std::byte>(t.ValueSize()) };
             std::memcpy(s.bytes.data(), mono_object_unbox(object), s.bytes.size());
-            if (auto it = domain._cppByValueType.find(klass); it != domain._cppByValueType.end())
-                s.cppType = it->second;
+            s.cppType = domain._valueTypes.CppTypeOf(klass);
             return Value(std::move(s));
         }
         return Value(Instance(object));
@@ -205,11 +204,8 @@ Result<MonoObject*> Marshal::Proxy(Domain& domain, Velmor::ObjectId id)
     ObjectBinding* binding = ObjectBinding::Installed();
     if (!binding || !binding->Exists(id))
         return static_cast<MonoObject*>(nullptr);
-    auto it = domain._proxies.find(id.Packed());
-    if (it != domain._proxies.end()) {
-        if (MonoObject* alive = it->second.Get())
-            return alive;
-    }
+    if (MonoObject* alive = domain._proxies.Find(id))
+        return alive;
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     if (!bridge.engineObject)
         return Error::Bridge("the engine binding assembly is not loaded");
@@ -221,7 +217,7 @@ Result<MonoObject*> Marshal::Proxy(Domain& domain, Velmor::ObjectId id)
         return Error::Managed("System.TypeLoadException", "cannot create a proxy of " + Type(klass).FullName());
     int64_t packed = int64_t(id.Packed());
     mono_field_set_value(proxy, bridge.engineId, &packed);
-    domain._proxies[id.Packed()] = WeakInstance(proxy);
+    domain._proxies.Set(id, proxy);
     return proxy;
 }
 

@@ -177,40 +177,6 @@ void Domain::RegisterRedirection(Method method, RedirectionHandler handler)
     RegisterRedirection(method.Key(), std::move(handler));
 }
 
-void Domain::RegisterRedirection(std::string_view key, RedirectionHandler handler)
-{
-    _redirections.insert_or_assign(std::string(key), std::move(handler));
-    // Pointers into the map may have moved.
-    _redirectionByPoint.clear();
-    _redirectionResolved.clear();
-}
-
-std::vector<std::string> Domain::RedirectionKeys() const
-{
-    std::vector<std::string> keys;
-    for (auto const& [key, handler] : _redirections)
-        keys.push_back(key);
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-RedirectionHandler const* Domain::FindRedirection(int point)
-{
-    if (point < 0)
-        return nullptr;
-    size_t index = size_t(point);
-    if (index >= _redirectionResolved.size()) {
-        _redirectionByPoint.resize(index + 1, nullptr);
-        _redirectionResolved.resize(index + 1, false);
-    }
-    if (!_redirectionResolved[index]) {
-        auto it = _redirections.find(std::string(RedirectionPoints::Key(point)));
-        _redirectionByPoint[index] = it == _redirections.end() ? nullptr : &it->second;
-        _redirectionResolved[index] = true;
-    }
-    return _redirectionByPoint[index];
-}
-
 namespace Internal {
 
 void RegisterRedirectionCalls()
