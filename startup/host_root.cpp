@@ -14,6 +14,7 @@
 #include "hotobjects/tools.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/fields/component_registry.h"
+#include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/ui/toolkit.h"
 #include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/runtime.h"
@@ -32,6 +33,8 @@ Velmor::Result<void> InstallHost()
     Engine::UI::Toolkit::RegisterComponents();
     Engine::RegisterRenderComponents();
     Physics::Physics2D::RegisterComponents();
+    // The engine's fixed step runs the physics world after every FixedUpdate of the step.
+    Engine::FixedStepSystems::Set({ &Physics::Physics2D::Step });
     Audio::RegisterAudioComponents();
     RegisterHostComponentTypes();
     RegisterHotObjectComponentTypes();

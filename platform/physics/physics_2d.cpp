@@ -143,6 +143,11 @@ RaycastHit2D Physics2D::Raycast(Engine::Vector2 origin, Engine::Vector2 directio
     return ray.hit;
 }
 
+void Physics2D::Step()
+{
+    World::Get().Step();
+}
+
 void Physics2D::SyncTransforms()
 {
     World::Get().Sync();

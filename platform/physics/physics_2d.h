@@ -49,6 +49,10 @@ public:
     // call it.
     static void SyncTransforms();
 
+    // One step of the world at the engine's fixed step, with its trigger and collision notifications:
+    // the composition root sets it among the engine's fixed-step systems.
+    static void Step();
+
     // Registers Rigidbody2D and the collider kinds with the component registry: "Engine.Rigidbody2D"
     // (bodyType, velocity, angularVelocity, gravityScale, freezeRotation), "Engine.BoxCollider2D"
     // (size), "Engine.CircleCollider2D" (radius), "Engine.PolygonCollider2D" and

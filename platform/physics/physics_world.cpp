@@ -2,7 +2,6 @@
 
 #include "platform/core/process_state.h"
 #include "platform/engine/log/debug.h"
-#include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/script_component.h"
 #include "platform/engine/lifecycle/time.h"
@@ -170,11 +169,7 @@ namespace {
 World& World::Get()
 {
     // Never destroyed: components freed at process exit still leave it.
-    static World* world = [] {
-        auto* made = new World;
-        Engine::FixedStepSystems::Register("Physics2D", [] { World::Get().Step(); });
-        return made;
-    }();
+    static World* world = new World;
     return *world;
 }
 

@@ -3,39 +3,28 @@
 #include "platform/engine/log/debug.h"
 
 #include <exception>
-#include <utility>
 #include <vector>
 
 namespace Engine {
 
 namespace {
-struct System {
-    std::string name;
-    std::function<void()> step;
-};
-
-std::vector<System>& Systems()
+std::vector<FixedStepSystems::Step>& Systems()
 {
-    static std::vector<System> systems;
+    static std::vector<FixedStepSystems::Step> systems;
     return systems;
 }
 }
 
-void FixedStepSystems::Register(std::string name, std::function<void()> step)
+void FixedStepSystems::Set(std::initializer_list<Step> steps)
 {
-    for (auto& system : Systems())
-        if (system.name == name) {
-            system.step = std::move(step);
-            return;
-        }
-    Systems().push_back({ std::move(name), std::move(step) });
+    Systems().assign(steps);
 }
 
 void FixedStepSystems::RunAll()
 {
-    for (size_t i = 0; i < Systems().size(); ++i) {
+    for (Step step : Systems()) {
         try {
-            Systems()[i].step();
+            step();
         } catch (...) {
             Debug::LogException(std::current_exception());
         }

@@ -2,6 +2,7 @@
 #include "game/logic/trigger_distributor.h"
 
 #include "platform/core/process_state.h"
+#include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
@@ -91,6 +92,7 @@ TEST_F(Raycast2DDistributorTest, TapsHitTheFrontColliderAndDragsNothing)
 TEST(TriggerDistributorTest, RelaysEnterStayExit)
 {
     Velmor::ProcessState::ResetAll();
+    Engine::FixedStepSystems::Set({ &Physics::Physics2D::Step });
     Physics::Physics2D::SetGravity({ 0, 0 });
     auto* zone = Engine::SceneObject::Create("zone");
     auto* box = zone->AddComponent<Physics::BoxCollider2D>();

@@ -1,5 +1,6 @@
 #include "tests/platform/engine/engine_fixture.h"
 
+#include "platform/engine/lifecycle/fixed_step_systems.h"
 #include "platform/engine/log/log_capture.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/objects/scene_object.h"
@@ -47,6 +48,8 @@ protected:
     void SetUp() override
     {
         EngineTest::Fixture::SetUp();
+        // As the composition root wires it.
+        Engine::FixedStepSystems::Set({ &Physics2D::Step });
         Physics2D::SetGravity({ 0, 0 });
     }
 
