@@ -4,6 +4,7 @@
 #include "game/event_relay.h"
 #include "game/global/global_calls.h"
 #include "game/logic/logic_calls.h"
+#include "game/tool/tool_calls.h"
 #include "game/ui/widget_calls.h"
 
 namespace Game {
@@ -14,6 +15,7 @@ void RegisterGameCalls()
     RegisterEventRelayCalls();
     Global::RegisterGlobalCalls();
     Logic::RegisterLogicCalls();
+    Tool::RegisterToolCalls();
     UI::RegisterWidgetCalls();
 }
 
