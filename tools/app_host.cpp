@@ -62,7 +62,8 @@ Velmor::Result<AppConfig> AppConfig::Read(std::filesystem::path const& dir)
         return Velmor::Error { text.GetError().message };
     auto read = Velmor::ReadStrictJson(text.Value(), "app.json");
     if (!read || !read->is_object())
-        return Velmor::Error { (dir / "app.json").string() + " is not a JSON object" + (read ? std::string() : " (" + read.GetError().message + ")") };
+        return Velmor::Error { (dir / "app.json").string() + " is not a JSON object"
+            + (read ? std::string() : " (" + (read.GetError().Where().empty() ? "" : read.GetError().Where() + ": ") + read.GetError().message + ")") };
     auto json = std::move(read).Value();
     try {
         config.version = json.value("version", config.version);

@@ -29,7 +29,7 @@ Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
 {
     auto read = Velmor::ReadStrictJson(text, "click script");
     if (!read)
-        return Velmor::Error { "not a click script ({\"steps\": [...]}): " + read.GetError().message };
+        return Velmor::Error { "not a click script ({\"steps\": [...]}): " + (read.GetError().Where().empty() ? "" : read.GetError().Where() + ": ") + read.GetError().message };
     auto json = std::move(read).Value();
     if (!json.is_object() || !json.contains("steps") || !json["steps"].is_array())
         return Velmor::Error { "not a click script ({\"steps\": [...]})" };

@@ -1,5 +1,7 @@
 #include "platform/core/strict_json.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ public:
     }
 
     std::string const& Failure() const { return _failure; }
+    // Where the failure lies: the byte offset the library gave, or else the index of the token
+    // (every event but an end of a container is one) at fault.
+    std::optional<size_t> FailureOffset() const { return _failureOffset; }
+    size_t FailureToken() const { return _tokens == 0 ? 0 : _tokens - 1; }
 
     bool null() override { return Put(nullptr) != nullptr; }
     bool boolean(bool value) override { return Put(value) != nullptr; }
@@ -33,6 +39,7 @@ public:
     bool start_object(std::size_t) override { return Open(Json::object(), false); }
     bool key(string_t& name) override
     {
+        ++_tokens;
         auto& frame = _frames.back();
         frame.key.clear(); // the place is now the object's own
         if (!frame.keys.insert(name).second) {
@@ -53,12 +60,15 @@ public:
         _frames.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, std::string const& token, Json::exception const& error) override
+    bool parse_error(std::size_t position, std::string const& token, Json::exception const& error) override
     {
         if (error.id == 406) { // out_of_range: a number past double's range
+            ++_tokens;
             Begin();
             _failure = Place() + ": the number " + token + " is out of range";
         } else {
+            // The library counts the characters read, the one at fault included.
+            _failureOffset = position == 0 ? 0 : position - 1;
             _failure = std::string("not valid JSON: ") + error.what();
         }
         return false;
@@ -84,6 +94,7 @@ private:
     // innermost one grows.
     Json* Put(Json value)
     {
+        ++_tokens;
         Begin();
         if (_frames.empty()) {
             _root = std::move(value);
@@ -102,6 +113,7 @@ private:
     bool Open(Json empty, bool array)
     {
         if (_frames.size() >= _maxDepth) {
+            ++_tokens;
             Begin();
             _failure = Place() + ": nested deeper than " + std::to_string(_maxDepth) + " levels";
             return false;
@@ -128,11 +140,66 @@ private:
     size_t _maxDepth;
     std::vector<Frame> _frames;
     std::string _failure;
+    std::optional<size_t> _failureOffset;
+    size_t _tokens = 0;
 };
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The byte offset where the token of that index begins, in a text the library read without fault
+// up to there: each "{", "[", string and bare value (number, true, false, null) is a token.
+size_t TokenOffset(std::string_view text, size_t index)
+{
+    size_t i = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) // the library skips a byte order mark
+        i = 3;
+    for (size_t seen = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (IsSpace(c) || c == ',' || c == ':' || c == '}' || c == ']')
+            continue;
+        if (seen++ == index)
+            return i;
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+        } else if (c != '{' && c != '[') {
+            while (i + 1 < text.size() && !IsSpace(text[i + 1]) && std::string_view(",:}]").find(text[i + 1]) == std::string_view::npos)
+                ++i;
+        }
+    }
+    return text.size();
+}
+
+void SetPlace(JsonError& error, std::string_view text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    error.line = 1;
+    error.column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++error.line;
+            error.column = 1;
+        } else if ((c & 0xC0) != 0x80) { // a UTF-8 continuation byte is no character of its own
+            ++error.column;
+        }
+    }
+}
 
 }
 
-Result<nlohmann::json> ReadStrictJson(std::string_view text, std::string_view rootName, size_t maxDepth)
+std::string JsonError::Where() const
+{
+    if (line == 0)
+        return {};
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+Result<nlohmann::json, JsonError> ReadStrictJson(std::string_view text, std::string_view rootName, size_t maxDepth)
 {
     Json document;
     StrictBuilder builder(document, rootName, maxDepth);
@@ -140,11 +207,14 @@ Result<nlohmann::json> ReadStrictJson(std::string_view text, std::string_view ro
     try {
         parsed = Json::sax_parse(text, &builder);
     } catch (std::exception const& error) { // allocation failure: nothing else throws on this path
-        return Error { std::string("not valid JSON: ") + error.what() };
+        return JsonError { std::string("not valid JSON: ") + error.what() };
     }
-    if (!parsed)
-        return Error { builder.Failure().empty() ? std::string("not valid JSON") : builder.Failure() };
-    return document;
+    if (parsed)
+        return document;
+    JsonError error { builder.Failure().empty() ? std::string("not valid JSON") : builder.Failure() };
+    if (!text.empty())
+        SetPlace(error, text, builder.FailureOffset() ? *builder.FailureOffset() : TokenOffset(text, builder.FailureToken()));
+    return error;
 }
 
 }

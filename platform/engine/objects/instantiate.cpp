@@ -43,16 +43,10 @@ Velmor::Result<SceneObject*> BuildAndPlace(nlohmann::json const& document, std::
 
 Velmor::Result<SceneObject*> Object::InstantiateFromJson(std::string_view json, Transform* parent, std::string_view sourceName)
 {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(json.begin(), json.end());
-    } catch (nlohmann::json::parse_error const& error) {
-        return Velmor::Error { std::string(sourceName) + ": invalid JSON at byte " + std::to_string(error.byte) + ": " + error.what() };
-    } catch (nlohmann::json::exception const& error) {
-        // A number too large for any JSON number type.
-        return Velmor::Error { std::string(sourceName) + ": invalid JSON: " + error.what() };
-    }
-    return BuildAndPlace(document, sourceName, Detail::ReferenceMode::File, parent, {});
+    auto document = Detail::SceneBuilder::ReadDocument(json, sourceName);
+    if (!document)
+        return Velmor::Error { document.GetError().message };
+    return BuildAndPlace(document.Value(), sourceName, Detail::ReferenceMode::File, parent, {});
 }
 
 SceneObject* Object::Instantiate(SceneObject* original, Transform* parent, InWorldSpace inWorldSpace)

@@ -2,6 +2,7 @@
 
 #include "platform/engine/fields/component_registry.h"
 #include "platform/engine/log/debug.h"
+#include "platform/core/strict_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -372,28 +373,31 @@ Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(json const& docume
     return roots;
 }
 
+Velmor::Result<nlohmann::json> SceneBuilder::ReadDocument(std::string_view text, std::string_view source)
+{
+    auto read = Velmor::ReadStrictJson(text, "scene");
+    if (read)
+        return std::move(read).Value();
+    auto const& error = read.GetError();
+    std::string where(source);
+    if (!error.Where().empty())
+        where += ":" + error.Where();
+    constexpr std::string_view kSyntax = "not valid JSON";
+    if (!error.message.starts_with(kSyntax))
+        return Velmor::Error { where + ": " + error.message };
+    std::string_view why(error.message);
+    why.remove_prefix(kSyntax.size());
+    if (why.starts_with(": "))
+        why.remove_prefix(2);
+    return Velmor::Error { where + ": invalid JSON" + (why.empty() ? std::string() : ": " + CleanMessage(why)) };
+}
+
 Velmor::Result<std::vector<SceneObject*>> SceneBuilder::Build(std::string_view text, std::string_view source, SceneData& into)
 {
-    json document;
-    try {
-        document = json::parse(text.begin(), text.end());
-    } catch (json::parse_error const& error) {
-        size_t line = 1, column = 1;
-        size_t end = std::min<size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
-        for (size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return Velmor::Error { std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": invalid JSON: " + CleanMessage(error.what()) };
-    } catch (json::exception const& error) {
-        // A number too large for any JSON number type is no syntax error to the parser.
-        return Velmor::Error { std::string(source) + ": invalid JSON: " + CleanMessage(error.what()) };
-    }
-    return Build(document, source, into, ReferenceMode::File);
+    auto document = ReadDocument(text, source);
+    if (!document)
+        return Velmor::Error { document.GetError().message };
+    return Build(document.Value(), source, into, ReferenceMode::File);
 }
 
 namespace {

@@ -22,8 +22,11 @@ struct SceneBuilder {
 // must be in the Building state so that nothing is notified yet. Returns the roots in file order.
 // On failure nothing built is left behind and the error names `source` and the place.
 static Velmor::Result<std::vector<SceneObject*>> Build(nlohmann::json const& document, std::string_view source, SceneData& into, ReferenceMode mode);
-// The same from text, with line and column for JSON syntax errors.
+// The same from text (ReadDocument).
 static Velmor::Result<std::vector<SceneObject*>> Build(std::string_view text, std::string_view source, SceneData& into);
+// The document of a scene file or template, read strictly (Velmor::ReadStrictJson): a syntax error
+// or a field given twice is refused as "SOURCE:LINE:COLUMN: why".
+static Velmor::Result<nlohmann::json> ReadDocument(std::string_view text, std::string_view source);
 
 static nlohmann::json Write(std::span<SceneObject* const> roots, ReferenceMode mode);
 };

@@ -210,9 +210,11 @@ Velmor::Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Parse(std::string_
         return Velmor::Error { source + ": the scripted input is larger than 4 MiB" };
     auto read = Velmor::ReadStrictJson(json, "the document");
     if (!read) {
-        auto const& why = read.GetError().message;
-        // The library's own syntax message says nothing a script's author can act on.
-        return Velmor::Error { source + ": " + (why.starts_with("not valid JSON") ? std::string("not valid JSON") : why) };
+        auto const& error = read.GetError();
+        auto const& why = error.message;
+        std::string where = error.Where().empty() ? std::string() : ":" + error.Where();
+        // The library's own syntax message says nothing a script's author can act on; its place does.
+        return Velmor::Error { source + where + ": " + (why.starts_with("not valid JSON") ? std::string("not valid JSON") : why) };
     }
     auto document = std::move(read).Value();
     nlohmann::json const* list = &document;

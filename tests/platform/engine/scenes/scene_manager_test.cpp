@@ -202,7 +202,13 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
     };
     std::vector<Case> cases = {
         { "not JSON", "{\n  \"objects\": [\n    {\"id\": 1,,}\n  ]\n}", "Bad.scene:3:14: invalid JSON: syntax error while parsing object key" },
-        { "a number too large for JSON", R"({"objects":[777770000000000e00001032613635631]})", "Bad.scene: invalid JSON: number overflow parsing '777770000000000e00001032613635631'" },
+        { "a number too large for JSON", R"({"objects":[777770000000000e00001032613635631]})",
+            "Bad.scene:1:13: objects[0]: the number 777770000000000e00001032613635631 is out of range" },
+        { "a field given twice", "{\"objects\": [\n  {\"id\": 1, \"name\": \"a\",\n   \"name\": \"b\"}\n]}",
+            "Bad.scene:3:4: objects[0]: field \"name\" is given twice" },
+        { "a component field given twice", R"({"objects":[{"id":1,"components":[{"type":"Test.Mover","fields":{"speed":1,"speed":2}}]}]})",
+            "Bad.scene:1:76: objects[0].components[0].fields: field \"speed\" is given twice" },
+        { "the objects given twice", R"({"objects":[],"objects":[{"id":1}]})", "Bad.scene:1:15: scene: field \"objects\" is given twice" },
         { "a position beyond float", R"({"objects":[{"id":1,"transform":{"id":2,"position":[0,8.9e88,0]}}]})",
             "Bad.scene: objects[0] (id 1): transform.position holds a number beyond the range of a float" },
         { "unknown component type", R"({"objects":[{"id":1,"name":"x","components":[{"type":"No.Such"}]}]})",
@@ -222,11 +228,15 @@ TEST_F(SceneTest, BadSceneFilesOpenNothing)
         { "field reader throws", R"({"objects":[{"id":1,"name":"x"},{"id":2,"name":"y","components":[{"type":"Test.Throwing"}]}]})",
             "Bad.scene: objects[1] (id 2 \"y\").components[0] (\"Test.Throwing\").fields: no such colour" },
     };
-    // Hostile depths: a 200 KB reference nested 100,000 deep that the error message shows, and a
-    // parent chain of 50,000 objects.
-    std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    cases.push_back({ "a reference nested 100,000 deep", R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"target":)" + deep + "}}]}]}",
+    // Hostile depths: a reference nested deeper than a reference reads, a 200 KB one nested 100,000
+    // deep that the reader refuses before building it, and a parent chain of 50,000 objects.
+    std::string const referencePrefix = R"({"objects":[{"id":1,"name":"x","components":[{"type":"Test.Mover","fields":{"target":)";
+    std::string deep = std::string(20, '[') + std::string(20, ']');
+    cases.push_back({ "a reference nested 20 deep", referencePrefix + deep + "}}]}]}",
         "Bad.scene: objects[0] (id 1 \"x\").components[0] (\"Test.Mover\").fields: a reference must be {\"$ref\": id} or null, not a value nested deeper than 16 levels" });
+    std::string deeper = std::string(100000, '[') + std::string(100000, ']');
+    cases.push_back({ "a reference nested 100,000 deep", referencePrefix + deeper + "}}]}]}",
+        "Bad.scene:1:" + std::to_string(referencePrefix.size() + 251) + ": objects[0].components[0].fields.target[0][0]" });
     std::string chain = R"({"objects":[{"id":1,"name":"o1"})";
     for (int id = 2; id <= 50000; id++)
         chain += R"(,{"id":)" + std::to_string(id) + R"(,"name":"o)" + std::to_string(id) + R"(","parent":)" + std::to_string(id - 1) + "}";

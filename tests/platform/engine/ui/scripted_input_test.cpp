@@ -27,8 +27,8 @@ TEST_P(BadScripts, AreRefusedNamingTheStep)
 
 INSTANTIATE_TEST_SUITE_P(Parse, BadScripts,
     testing::Values(
-        BadScript { "{\"events\": [", "input.json: not valid JSON" },
-        BadScript { "{\"events\": [{\"frame\": 1, \"frame\": 2, \"type\": \"click\", \"target\": \"A\"}]}", "input.json: events[0]: field \"frame\" is given twice" },
+        BadScript { "{\"events\": [", "input.json:1:13: not valid JSON" },
+        BadScript { "{\"events\": [{\"frame\": 1, \"frame\": 2, \"type\": \"click\", \"target\": \"A\"}]}", "input.json:1:26: events[0]: field \"frame\" is given twice" },
         BadScript { "{\"steps\": []}", "input.json: the document needs an \"events\" array" },
         BadScript { "[{\"frame\": 1, \"type\": \"clack\", \"position\": [1, 2]}]", "input.json: events[0]: unknown type \"clack\"" },
         BadScript { "[{\"frame\": 1, \"type\": \"click\", \"target\": \"A\"}, {\"type\": \"click\", \"target\": \"A\"}]",
