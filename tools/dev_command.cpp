@@ -19,7 +19,10 @@
 #include "boot/init_velmor.h"
 #include "startup/message_box.h"
 #include "startup/widgets.h"
+#include "content/pack/pack_file.h"
 #include "content/pack/pack_run.h"
+#include "content/pack/source_path.h"
+#include "platform/core/regular_file.h"
 #include "content/runtime/asset_component.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log/debug.h"
@@ -30,6 +33,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -104,6 +108,54 @@ struct Builder {
         return outcome;
     }
 };
+
+// What a change asks of the build: nothing (a file the build does not read, such as an editor's
+// temporary file before it is renamed over the real one), a pack, or a compile and a pack.
+enum class Rebuild {
+    None,
+    Pack,
+    Scripts,
+};
+
+// The build reads the pack file, the C# files of its scripts folder and the sources its bundles
+// name. The pack file is read again each time, since it may itself have changed; when it cannot
+// be read every change counts, and the build says what is wrong.
+Rebuild RebuildFor(std::filesystem::path const& path, std::filesystem::path const& content, std::filesystem::path const& packFile)
+{
+    if (path == content || path == packFile)
+        return Rebuild::Scripts;
+    bool script = path.extension() == ".cs";
+    constexpr uint64_t kPackFileMaxBytes = uint64_t(64) << 20;
+    auto text = Velmor::ReadRegularFileText(packFile.string(), kPackFileMaxBytes);
+    auto pack = text ? Tolva::Pack::PackFile::Parse(text.Value()) : Velmor::Result<Tolva::Pack::PackFile>(text.GetError());
+    if (!pack)
+        return script ? Rebuild::Scripts : Rebuild::Pack;
+    auto inside = [](std::filesystem::path const& file, std::filesystem::path const& folder) {
+        auto relative = file.lexically_relative(folder);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (script && pack->hotAssembly) {
+        auto const& scripts = pack->hotAssembly->scripts;
+        auto folder = Tolva::Pack::ResolveSourcePath(content, scripts.empty() ? "Scripts" : scripts, "hotAssembly.scripts");
+        if (!folder || inside(path, folder.Value()))
+            return Rebuild::Scripts;
+    }
+    auto named = [&](Tolva::Pack::PackAsset const& asset) {
+        auto source = Tolva::Pack::ResolveSourcePath(content, asset.source, "source");
+        return source && source.Value() == path;
+    };
+    for (auto const& bundle : pack->bundles) {
+        for (auto const& asset : bundle.assets) {
+            if (named(asset))
+                return Rebuild::Pack;
+        }
+    }
+    for (auto const& shader : pack->shaders) {
+        if (named(shader))
+            return Rebuild::Pack;
+    }
+    return Rebuild::None;
+}
 
 std::optional<ClickScript> ReadClicks(AppConfig const& app)
 {
@@ -255,23 +307,22 @@ int RunDev(DevOptions const& options)
             lastChange = now;
             changedPaths.insert(path);
         }
-        // Editors save in more than one step: build once the folder has been quiet a moment. An
-        // editor's or a tool's temporary file, gone again by then, changes nothing; a script that
-        // went does.
-        if (changed && Clock::now() - lastChange > std::chrono::milliseconds(15)) {
-            bool scriptsChanged = false, anything = false;
-            for (auto const& path : changedPaths) {
-                std::error_code gone;
-                bool script = path.extension() == ".cs";
-                scriptsChanged = scriptsChanged || script;
-                anything = anything || script || std::filesystem::exists(path, gone);
-            }
+        // Editors save in more than one step: build once the folder has been quiet a moment. A
+        // build waits while the one before makes its way to the screen: packing would rewrite the
+        // files its update is reading, and a second hot reload would tear down the first one's
+        // update half done. A reload that failed or stalls (said below) no longer holds it back.
+        bool reloading = reload && !reload->warned && !reload->dialogShown;
+        if (changed && !reloading && Clock::now() - lastChange > std::chrono::milliseconds(15)) {
+            auto rebuild = Rebuild::None;
+            for (auto const& path : changedPaths)
+                rebuild = std::max(rebuild, RebuildFor(path, content, packFile.Value()));
             changedPaths.clear();
             changed = false;
-            if (!anything)
+            if (rebuild == Rebuild::None)
                 continue;
             Reload pending { .saved = firstChange };
-            auto outcome = builder.Build(scriptsChanged);
+            auto outcome = builder.Build(rebuild == Rebuild::Scripts);
+            std::fflush(stdout);
             if (!outcome.built) {
                 overlay.Show(outcome.errors);
                 errorShot = "error-" + std::to_string(++errors);

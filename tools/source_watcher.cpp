@@ -77,6 +77,11 @@ std::vector<std::filesystem::path> SourceWatcher::Changes()
         for (char* at = buffer; at < buffer + n;) {
             auto const* event = reinterpret_cast<inotify_event const*>(at);
             at += sizeof(inotify_event) + event->len;
+            // The kernel's queue overflowed and dropped events: anything may have changed.
+            if (event->mask & IN_Q_OVERFLOW) {
+                changed.insert(_root);
+                continue;
+            }
             auto dir = _dirs.find(event->wd);
             if (dir == _dirs.end())
                 continue;

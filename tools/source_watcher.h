@@ -21,7 +21,8 @@ public:
     SourceWatcher(SourceWatcher const&) = delete;
     SourceWatcher& operator=(SourceWatcher const&) = delete;
 
-    // The files that changed since the last call, each once, without waiting.
+    // The files that changed since the last call, each once, without waiting. The root folder
+    // itself stands for "anything may have changed" (events were lost).
     std::vector<std::filesystem::path> Changes();
     // The inotify descriptor, readable when changes wait (for poll).
     int descriptor() const { return _fd; }
