@@ -3,6 +3,7 @@
 #include "hotobjects/carrier_activation.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/lifecycle_methods.h"
+#include "hotobjects/managed_dispatch.h"
 #include "host/log/managed_error.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/objects/scene_object.h"
@@ -12,6 +13,7 @@
 #include "platform/tasks/main_thread.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include <variant>
 
@@ -68,10 +70,14 @@ Interp::Result<ComponentAdapter::Adaptor*> ComponentAdapter::AddTo(Engine::Scene
 }
 
 ComponentAdapter::Adaptor::Adaptor() = default;
-ComponentAdapter::Adaptor::~Adaptor() = default;
+ComponentAdapter::Adaptor::~Adaptor()
+{
+    ReleaseNotificationSlots();
+}
 
 void ComponentAdapter::Adaptor::SetILInstance(Interp::Instance value)
 {
+    ReleaseNotificationSlots();
     instance = std::move(value);
     if (!instance)
         return;
@@ -182,17 +188,56 @@ void ComponentAdapter::Adaptor::OnDestroy()
     }
     if (instance)
         InvokeLogged(Resolve(_onDestroy, "OnDestroy", 0));
+    ReleaseNotificationSlots();
     instance = {};
+}
+
+void ComponentAdapter::Adaptor::ReleaseNotificationSlots()
+{
+    for (auto& cache : _forwarded) {
+        if (cache.slot >= 0 && _dispatch)
+            _dispatch->ReleaseNotification(cache.slot);
+        cache.slot = kUnbound;
+    }
+    _dispatch = nullptr;
+}
+
+bool ComponentAdapter::Adaptor::NotifyFast(CachedMethod& cache, Engine::NotificationArgs const& args)
+{
+    auto const* ref = args.size() == 1 ? std::get_if<Engine::Ref<Engine::Object>>(&args.values[0]) : nullptr;
+    if (!ref)
+        return false;
+    if (_dispatch && &_dispatch->GetDomain() != appdomain)
+        ReleaseNotificationSlots();
+    if (cache.slot == kUnbound) {
+        if (!_dispatch)
+            _dispatch = ManagedDispatch::For(*appdomain);
+        cache.slot = _dispatch ? _dispatch->BindNotification(instance, cache.method) : -1;
+    }
+    if (cache.slot < 0)
+        return false;
+    auto argument = appdomain->ToInstance(Interp::Value(ref->GetId()));
+    if (!argument)
+        return false;
+    // The handler may destroy this carrier: nothing of it is read after the call.
+    _dispatch->Notify(cache.slot, argument.Value(), this);
+    return true;
 }
 
 void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, Engine::NotificationArgs const& args)
 {
     auto const& table = ForwardedNotifications();
-    size_t index = 0;
-    while (index < table.size() && table[index].name != notification)
-        index++;
-    if (index == table.size() || !instance || !appdomain)
+    // Physics asks by name for every contact: a hashed lookup instead of a walk of the table.
+    static auto const* indexOf = [&] {
+        auto* made = new std::unordered_map<std::string_view, size_t>();
+        for (size_t i = 0; i < table.size(); i++)
+            made->emplace(table[i].name, i);
+        return made;
+    }();
+    auto found = indexOf->find(notification);
+    if (found == indexOf->end() || !instance || !appdomain)
         return;
+    size_t index = found->second;
     EnsureThreadAttached();
     Interp::Method method = Resolve(_forwarded[index], table[index].name, table[index].parameterCount);
     if (notification == "OnRenderImage" && !_cameraChecked) {
@@ -201,6 +246,8 @@ void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, En
     }
     // A class without "OnAnimatorMove" left the root motion to the animator (ReceivesNotification).
     if (method.IsNone())
+        return;
+    if (table[index].parameterCount == 1 && NotifyFast(_forwarded[index], args))
         return;
     std::vector<Interp::Value> values;
     std::span<float> samples;
@@ -297,6 +344,7 @@ void ComponentAdapter::Adaptor::Reset()
     _onEnable = {};
     _onDisable = {};
     _onDestroy = {};
+    ReleaseNotificationSlots();
     _forwarded = {};
     _enableQueued = false;
     _cameraChecked = false;

@@ -15,6 +15,8 @@
 
 namespace Velmor::Core {
 
+class ManagedDispatch;
+
 // The cross-binding adaptor of the engine's script component base: an interpreted class deriving
 // from Engine.ScriptComponent is carried by a ComponentAdapter::Adaptor on its scene object.
 class ComponentAdapter final : public Interp::CrossBindingAdaptor {
@@ -76,14 +78,20 @@ public:
         bool IsDestroyed() const { return _destoryed; }
 
     private:
+        static constexpr int32_t kUnbound = -2;
         struct CachedMethod {
             Interp::Method method;
             bool resolved = false;
+            // The managed dispatch's slot for a notification with one object; -1: called the slow way.
+            int32_t slot = kUnbound;
         };
         Tasks::Task<> Activation();
         Interp::Method Resolve(CachedMethod& cache, std::string_view name, int parameterCount);
         // Invokes `method` on the instance; a managed error is logged as an exception.
         void InvokeLogged(Interp::Method method, std::span<Interp::Value const> arguments = {});
+        // Calls a one-object notification through the managed dispatch; false when it cannot.
+        bool NotifyFast(CachedMethod& cache, Engine::NotificationArgs const& args);
+        void ReleaseNotificationSlots();
 
         Interp::Instance instance;
         Interp::Domain* appdomain = nullptr;
@@ -94,6 +102,7 @@ public:
         CachedMethod _onDisable;
         CachedMethod _onDestroy;
         std::array<CachedMethod, kForwardedCount> _forwarded {};
+        ManagedDispatch* _dispatch = nullptr; // where the slots of _forwarded are
         bool _enableQueued = false;
         bool _cameraChecked = false;
         bool _hasCamera = false;

@@ -15,6 +15,7 @@ namespace {
 
 using WalkThunk = int32_t (*)(void const*, void const*, void const*, int32_t, int32_t, uint32_t, MonoException**);
 using ClearThunk = void (*)(void const*, int32_t, MonoException**);
+using NotifyThunk = void (*)(int32_t, MonoObject*, int64_t, MonoException**);
 
 // Like the domains, dispatches live for the process: items freed during exit may still release slots.
 std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>& Dispatches()
@@ -30,11 +31,19 @@ void ReportCall(std::string typeName, std::string message, std::string stackTrac
     Engine::Debug::LogException(ToExceptionInfo(error));
 }
 
+void ReportOnCall(int64_t context, std::string typeName, std::string message, std::string stackTrace)
+{
+    Interp::Error error = Interp::Error::Managed(std::move(typeName), std::move(message));
+    error.stackTrace = std::move(stackTrace);
+    Engine::Debug::LogException(ToExceptionInfo(error), Engine::Object::Find(Velmor::ObjectId::FromPacked(uint64_t(context))));
+}
+
 }
 
 void RegisterDispatchCalls()
 {
     Interp::InternalCalls::Add<&ReportCall>("Velmor.Core.Dispatch::ReportNative");
+    Interp::InternalCalls::Add<&ReportOnCall>("Velmor.Core.Dispatch::ReportOnNative");
 }
 
 ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
@@ -65,6 +74,59 @@ ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
     _run = domain.UnmanagedThunk(*run);
     if (!_clearThunk)
         _run = nullptr;
+    auto setNotification = type.FindMethod("SetNotification", 3);
+    auto clearNotifications = type.FindMethod("ClearNotifications", 2);
+    auto notify = type.FindMethod("Notify", 3);
+    if (setNotification && clearNotifications && notify) {
+        _setNotification = *setNotification;
+        _clearNotificationsThunk = domain.UnmanagedThunk(*clearNotifications);
+        _notify = _clearNotificationsThunk ? domain.UnmanagedThunk(*notify) : nullptr;
+    }
+}
+
+int32_t ManagedDispatch::BindNotification(Interp::Instance const& target, Interp::Method method)
+{
+    if (!_notify || !target || method.IsNone() || method.IsStatic())
+        return -1;
+    int32_t slot;
+    if (!_freeNotifications.empty()) {
+        slot = _freeNotifications.back();
+        _freeNotifications.pop_back();
+    } else {
+        slot = _nextNotification++;
+    }
+    Interp::Instance reflected = _domain->ReflectionOf(method);
+    std::vector<Interp::Value> arguments { Interp::Value(slot), Interp::Value(target), Interp::Value(reflected) };
+    auto bound = _domain->Invoke(_setNotification, Interp::Value(), arguments);
+    if (!bound || bound.Value() != Interp::Value(true)) {
+        _freeNotifications.push_back(slot);
+        return -1;
+    }
+    return slot;
+}
+
+void ManagedDispatch::ReleaseNotification(int32_t slot)
+{
+    if (slot >= 0)
+        _releasedNotifications.push_back(slot);
+}
+
+void ManagedDispatch::Notify(int32_t slot, Interp::Instance const& argument, Engine::Object const* context)
+{
+    if (slot < 0 || !_notify)
+        return;
+    Interp::ThreadDomainScope scope(*_domain);
+    MonoException* thrown = nullptr;
+    if (!_releasedNotifications.empty()) {
+        reinterpret_cast<ClearThunk>(_clearNotificationsThunk)(_releasedNotifications.data(), int32_t(_releasedNotifications.size()), &thrown);
+        _freeNotifications.insert(_freeNotifications.end(), _releasedNotifications.begin(), _releasedNotifications.end());
+        _releasedNotifications.clear();
+    }
+    // The argument's object stays on this stack during the call: the collector pins what native
+    // stacks point to.
+    MonoObject* object = argument.Get();
+    int64_t id = context ? int64_t(context->GetId().Packed()) : 0;
+    reinterpret_cast<NotifyThunk>(_notify)(slot, object, id, &thrown);
 }
 
 int32_t ManagedDispatch::Bind(Interp::Instance const& target, Interp::Method method)

@@ -5,6 +5,10 @@
 #include "platform/interp/type.h"
 
 #include <cstdint>
+
+namespace Engine {
+class Object;
+}
 #include <span>
 #include <vector>
 
@@ -29,6 +33,14 @@ public:
     size_t Walk(void const* const* entries, uint32_t const* const* bits, size_t from, size_t count, uint32_t ignoreMask);
     Interp::Domain& GetDomain() const { return *_domain; }
 
+    // Forwarded notifications with one object: a slot holding `method` (one parameter of a
+    // reference type, returning nothing) bound to `target`, or -1 for another shape.
+    int32_t BindNotification(Interp::Instance const& target, Interp::Method method);
+    void ReleaseNotification(int32_t slot);
+    // Calls the method in `slot` with `argument` (none passes null) in one crossing; what it throws
+    // is logged as an exception against `context`.
+    void Notify(int32_t slot, Interp::Instance const& argument, Engine::Object const* context);
+
 private:
     explicit ManagedDispatch(Interp::Domain& domain);
     void ClearReleased();
@@ -38,6 +50,12 @@ private:
     Interp::Method _clear;
     void* _run = nullptr;
     void* _clearThunk = nullptr;
+    Interp::Method _setNotification;
+    void* _notify = nullptr;
+    void* _clearNotificationsThunk = nullptr;
+    int32_t _nextNotification = 0;
+    std::vector<int32_t> _freeNotifications;
+    std::vector<int32_t> _releasedNotifications;
     int32_t _next = 0;
     std::vector<int32_t> _free;
     std::vector<int32_t> _released;

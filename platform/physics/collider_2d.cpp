@@ -68,7 +68,7 @@ void Collider2D::SetBounciness(float bounciness)
 
 Rigidbody2D* Collider2D::attachedRigidbody() const
 {
-    return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr;
+    return World::Get().BodyOf(const_cast<Collider2D&>(*this));
 }
 
 bool Collider2D::OverlapPoint(Engine::Vector2 point) const

@@ -64,6 +64,8 @@ private:
     b2Fixture* _fixture = nullptr;
     b2Body* _ownBody = nullptr; // the static body when there is no Rigidbody2D
     Rigidbody2D* _builtOn = nullptr;
+    Rigidbody2D* _rigidbody = nullptr; // cached; valid while _rigidbodyVersion is the world's
+    uint64_t _rigidbodyVersion = 0;
     bool _isTrigger = false;
     Engine::Vector2 _offset;
     int _layer = 0;

@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody_2d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -60,17 +61,6 @@ Engine::Vector2 V(b2Vec2 v)
     return { v.x, v.y };
 }
 
-enum class Kind { Enter, Stay, Exit };
-
-struct Delivery {
-    Kind kind;
-    bool trigger;
-    Velmor::ObjectId a;
-    Velmor::ObjectId b;
-    // Collisions only, as the contact stood at the end of the step.
-    std::vector<ContactPoint2D> contacts; // normal from A towards B
-};
-
 char const* NotificationName(Kind kind, bool trigger)
 {
     switch (kind) {
@@ -84,9 +74,10 @@ char const* NotificationName(Kind kind, bool trigger)
     return trigger ? "OnTriggerExit2D" : "OnCollisionExit2D";
 }
 
+// Fixtures carry their collider's id, and an id keeps its type for its whole life.
 Collider2D* FindCollider(Velmor::ObjectId id)
 {
-    return dynamic_cast<Collider2D*>(Engine::Object::Find(id));
+    return static_cast<Collider2D*>(Engine::Object::Find(id));
 }
 
 // Whether the collider's object has a script component to tell: most contacts of a busy world
@@ -120,7 +111,7 @@ void Send(Delivery const& delivery, Collider2D& self, Collider2D& other, bool se
     collision.rigidbody = other.attachedRigidbody();
     collision.otherRigidbody = self.attachedRigidbody();
     collision.relativeVelocity = VelocityOf(other) - VelocityOf(self);
-    collision.contacts = delivery.contacts;
+    collision.contacts.assign(delivery.contacts.begin(), delivery.contacts.begin() + delivery.contactCount);
     if (!selfIsA)
         for (auto& contact : collision.contacts)
             contact.normal = contact.normal * -1.0f;
@@ -192,6 +183,19 @@ void World::Forget(Rigidbody2D& body)
 {
     DestroyBody(body);
     std::erase(bodies, &body);
+    ++bodiesVersion;
+}
+
+Rigidbody2D* World::BodyOf(Collider2D& collider)
+{
+    Engine::SceneObject* object = collider.gameObject();
+    if (!object)
+        return nullptr;
+    if (collider._rigidbodyVersion != bodiesVersion) {
+        collider._rigidbody = object->GetComponent<Rigidbody2D>();
+        collider._rigidbodyVersion = bodiesVersion;
+    }
+    return collider._rigidbody;
 }
 
 void World::DestroyShape(Collider2D& collider)
@@ -390,7 +394,7 @@ void World::SyncCollider(Collider2D& c)
     Engine::SceneObject* object = c.gameObject();
     if (!object)
         return;
-    Rigidbody2D* rigidbody = object->GetComponent<Rigidbody2D>();
+    Rigidbody2D* rigidbody = BodyOf(c);
     bool wanted = c.enabled() && object->activeInHierarchy() && (!rigidbody || (rigidbody->_body && rigidbody->_body->IsEnabled()));
     if (!wanted) {
         DestroyShape(c);
@@ -524,24 +528,24 @@ void World::Report()
         }
     touching.resize(kept);
 
+    // Kept from step to step: a busy world reports about as many contacts every step.
     std::vector<Delivery> deliveries;
-    deliveries.reserve(touching.size() + ended.size());
-    auto contactsOf = [](b2Contact* contact) {
-        std::vector<ContactPoint2D> points;
-        int count = contact->GetManifold()->pointCount;
-        if (count == 0)
-            return points;
-        b2WorldManifold manifold;
-        contact->GetWorldManifold(&manifold);
-        for (int i = 0; i < count; ++i)
-            points.push_back({ V(manifold.points[i]), V(manifold.normal) * -1.0f });
-        return points;
-    };
+    deliveries.swap(spareDeliveries);
+    deliveries.clear();
     auto add = [&](Kind kind, Touch const& touch) {
         if (!Listened(touch.a) && !Listened(touch.b))
             return;
-        bool points = !touch.trigger && touch.contact;
-        deliveries.push_back({ kind, touch.trigger, touch.a, touch.b, points ? contactsOf(touch.contact) : std::vector<ContactPoint2D> {} });
+        Delivery& delivery = deliveries.emplace_back(Delivery { kind, touch.trigger, touch.a, touch.b, {}, 0 });
+        if (touch.trigger || !touch.contact)
+            return;
+        int count = touch.contact->GetManifold()->pointCount;
+        if (count == 0)
+            return;
+        b2WorldManifold manifold;
+        touch.contact->GetWorldManifold(&manifold);
+        for (int i = 0; i < count; ++i)
+            delivery.contacts[size_t(i)] = { V(manifold.points[i]), V(manifold.normal) * -1.0f };
+        delivery.contactCount = count;
     };
     for (auto& touch : touching)
         if (touch.fresh) {
@@ -563,18 +567,24 @@ void World::Report()
     // What the receivers do (destroy, disable, move) takes effect at once; a side that is gone by
     // its turn is skipped.
     reporting = true;
+    // Both colliders outlive a send that changes no lifetime (destruction counts as a change).
+    uint64_t const& changes = Engine::SceneObject::HierarchyVersion();
     for (auto const& delivery : deliveries) {
         Collider2D* a = FindCollider(delivery.a);
         Collider2D* b = FindCollider(delivery.b);
         if (!a || !b)
             continue;
+        uint64_t before = changes;
         Send(delivery, *a, *b, true);
-        a = FindCollider(delivery.a);
-        b = FindCollider(delivery.b);
+        if (changes != before) {
+            a = FindCollider(delivery.a);
+            b = FindCollider(delivery.b);
+        }
         if (a && b)
             Send(delivery, *b, *a, false);
     }
     reporting = false;
+    spareDeliveries.swap(deliveries);
 }
 
 void World::Step()

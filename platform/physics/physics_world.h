@@ -4,9 +4,11 @@
 
 #include "platform/engine/math_types.h"
 #include "platform/engine/objects/object.h"
+#include "platform/physics/collision_2d.h"
 
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -28,10 +30,25 @@ struct Touch {
     bool fresh = true; // began in the step being reported
 };
 
+enum class Kind { Enter, Stay, Exit };
+
+// One notification of a report: sent to both sides' objects in turn.
+struct Delivery {
+    Kind kind;
+    bool trigger;
+    Velmor::ObjectId a;
+    Velmor::ObjectId b;
+    // Collisions only, as the contact stood at the end of the step; normal from A towards B.
+    std::array<ContactPoint2D, b2_maxManifoldPoints> contacts;
+    int contactCount = 0;
+};
+
 struct World : b2ContactListener {
     std::unique_ptr<b2World> world;
     std::vector<Collider2D*> colliders; // in the order they were created
     std::vector<Rigidbody2D*> bodies;
+    // Counts Rigidbody2D creations and removals: a collider's cached body is good while it holds.
+    uint64_t bodiesVersion = 1;
     bool queriesHitTriggers = true;
     b2Vec2 gravity { 0, -9.81f };
 
@@ -43,6 +60,8 @@ struct World : b2ContactListener {
     std::vector<Ended> ended; // contacts ended since the last report, in order
     // Bodies made, moved or destroyed meanwhile: Box2D's world is locked only during Step.
     bool reporting = false;
+    // The last report's list, kept for its capacity.
+    std::vector<Delivery> spareDeliveries;
 
     static World& Get();
 
@@ -53,6 +72,9 @@ struct World : b2ContactListener {
     void Step();
     void WriteBack();
     void Report();
+
+    // The collider's Rigidbody2D, looked up again only after bodies came or went.
+    Rigidbody2D* BodyOf(Collider2D& collider);
 
     void Forget(Collider2D& collider);
     void Forget(Rigidbody2D& body);

@@ -9,6 +9,7 @@ using Detail::World;
 Rigidbody2D::Rigidbody2D()
 {
     World::Get().bodies.push_back(this);
+    ++World::Get().bodiesVersion;
 }
 
 Rigidbody2D::~Rigidbody2D()

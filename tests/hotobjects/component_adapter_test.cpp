@@ -140,6 +140,80 @@ TEST_F(ComponentAdapterTest, PhysicsNotificationsReachInterpretedComponents)
     EXPECT_EQ(hitAt(0, 3), "nothing");
 }
 
+// Notifications with one object take the carrier's direct way into managed code: the argument
+// arrives typed (null once its object is gone), a throw is logged with the script's stack and the
+// next call goes on, an argument the method cannot take is an error, and a
+// carrier rebound to another instance (a hot reload) calls that one's methods.
+TEST_F(ComponentAdapterTest, OneObjectNotificationsKeepTheirArgumentsErrorsAndInstance)
+{
+    StepFrame();
+    auto* object = Engine::SceneObject::Create("hot");
+    auto* adaptor = AddHot(*object, "Picky");
+    auto collider = [](char const* name, bool box) -> Physics::Collider2D* {
+        auto* holder = Engine::SceneObject::Create(name);
+        if (box)
+            return holder->AddComponent<Physics::BoxCollider2D>();
+        return holder->AddComponent<Physics::CircleCollider2D>();
+    };
+    auto* good = collider("good", true);
+    auto* bad = collider("bad", false);
+    auto* gone = collider("gone", true);
+    Engine::Ref<Engine::Object> goneRef(gone);
+    Engine::Object::DestroyImmediate(gone->gameObject());
+    TakeTrace();
+
+    struct Row {
+        std::string_view name;
+        Physics::Collider2D* argument;
+        std::string trace;
+        std::string exception; // empty: none logged
+    };
+    std::vector<Row> const rows {
+        { "OnTriggerEnter2D", good, "enter good", "" },
+        { "OnTriggerEnter2D", bad, "enter bad", "refused bad" },
+        { "OnTriggerEnter2D", good, "enter good", "" },
+        { "OnTriggerStay2D", good, "stay box good", "" },
+        { "OnTriggerStay2D", bad, "", "InvalidCastException" },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.argument->gameObject()->name);
+        Engine::LogCapture log;
+        object->SendMessage(row.name, { Engine::Ref<Engine::Object>(row.argument) });
+        EXPECT_EQ(TakeTrace(), row.trace);
+        auto const& entries = log.Entries();
+        if (row.exception.empty()) {
+            EXPECT_TRUE(log.Lines(Engine::LogType::Exception).empty()) << testing::PrintToString(log.Lines());
+            continue;
+        }
+        ASSERT_EQ(log.Lines(Engine::LogType::Exception).size(), 1u) << testing::PrintToString(log.Lines());
+        EXPECT_NE(entries.back().text.find(row.exception), std::string::npos) << entries.back().text;
+        EXPECT_TRUE(entries.back().exception);
+    }
+    {
+        Engine::LogCapture log;
+        object->SendMessage("OnTriggerEnter2D", { Engine::Ref<Engine::Object>(bad) });
+        ASSERT_FALSE(log.Entries().empty());
+        ASSERT_TRUE(log.Entries().back().exception);
+        auto const& data = log.Entries().back().exception->data;
+        auto stack = data.find("StackTrace");
+        ASSERT_NE(stack, data.end());
+        EXPECT_NE(stack->second.find("HotUpdateScripts.Picky.OnTriggerEnter2D"), std::string::npos) << stack->second;
+        EXPECT_EQ(stack->second.find("Velmor.Core.Dispatch"), std::string::npos) << stack->second;
+    }
+    TakeTrace();
+    object->SendMessage("OnTriggerEnter2D", { goneRef });
+    EXPECT_EQ(TakeTrace(), "enter null");
+
+    auto other = FixtureDomain().CreateUninitialized(FixtureDomain().FindHotType("HotUpdateScripts.Receiver"));
+    ASSERT_TRUE(other);
+    // As a hot reload rebinds it.
+    adaptor->Reset();
+    adaptor->SetAppDomain(&FixtureDomain());
+    adaptor->SetILInstance(other.Value());
+    object->SendMessage("OnTriggerEnter2D", { Engine::Ref<Engine::Object>(good) });
+    EXPECT_EQ(TakeTrace(), "trigger good");
+}
+
 TEST_F(ComponentAdapterTest, UnboundCarrierIgnoresNotifications)
 {
     StepFrame();

@@ -5,6 +5,8 @@
 #include "platform/engine/log/debug.h"
 #include "platform/engine/engine_context.h"
 
+#include <array>
+#include <span>
 #include <tuple>
 
 namespace Engine {
@@ -296,9 +298,20 @@ size_t SceneObject::Deliver(std::string_view methodName, NotificationArgs const&
 {
     if (!activeInHierarchy())
         return 0;
-    std::vector<Ref<Component>> components;
-    for (auto& component : _components)
-        components.emplace_back(component.get());
+    // Most objects have a few components: their handles stay on the stack.
+    constexpr size_t kInline = 8;
+    std::array<Ref<Component>, kInline> inlined;
+    std::vector<Ref<Component>> spilled;
+    std::span<Ref<Component>> components;
+    if (_components.size() <= kInline) {
+        for (size_t i = 0; i < _components.size(); ++i)
+            inlined[i] = Ref<Component>(_components[i].get());
+        components = std::span(inlined.data(), _components.size());
+    } else {
+        for (auto& component : _components)
+            spilled.emplace_back(component.get());
+        components = spilled;
+    }
     size_t receivers = 0;
     for (auto& ref : components) {
         if (auto* component = ref.Get(); component && component->_gameObject == this) {

@@ -150,10 +150,18 @@ T* SceneObject::AddComponent() requires std::is_base_of_v<Component, T>
 template<typename T>
 T* SceneObject::GetComponent() const
 {
-    for (auto& component : _components)
-        if (auto* found = dynamic_cast<T*>(component.get()))
-            return found;
-    return nullptr;
+    // Script components are asked for on every notification; their own query spares the cast.
+    if constexpr (std::is_same_v<T, ScriptComponent>) {
+        for (auto& component : _components)
+            if (auto* found = component->AsScript())
+                return found;
+        return nullptr;
+    } else {
+        for (auto& component : _components)
+            if (auto* found = dynamic_cast<T*>(component.get()))
+                return found;
+        return nullptr;
+    }
 }
 
 template<typename T>

@@ -159,6 +159,18 @@ namespace HotUpdateScripts
         }
     }
 
+    // Throws for an object named "bad", and takes only a box as the other collider of a stay.
+    public class Picky : ScriptComponent
+    {
+        void OnTriggerEnter2D(Collider2D other)
+        {
+            Trace.Add("enter " + (other == null ? "null" : other.gameObject.name));
+            if (other != null && other.gameObject.name == "bad")
+                throw new System.InvalidOperationException("refused " + other.gameObject.name);
+        }
+        void OnTriggerStay2D(BoxCollider2D other) { Trace.Add("stay box " + other.gameObject.name); }
+    }
+
     // Takes the animator's root motion on itself.
     public class RootMover : ScriptComponent
     {

@@ -9,11 +9,16 @@ namespace Velmor.Core {
 // (LifeCycleMgr::HotEntry): each item is tested at its own turn by the words the host keeps current
 // (removal, the instance's pending bits, the owner's active word), and the loop hands back every
 // item it cannot run itself, so the order is the list's. The host owns the slots.
+// Forwarded notifications with one object (a trigger's other collider, a Collision2D) go through a
+// table of their own: one crossing per call, straight to the bound method.
 internal static class Dispatch {
     static Action[] s_table = new Action[256];
+    static Action<object>[] s_notifications = new Action<object>[256];
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void ReportNative(string typeName, string message, string stackTrace);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void ReportOnNative(long context, string typeName, string message, string stackTrace);
 
     // Binds a parameterless method to its target in `slot`; false when it cannot be called as an
     // action (it returns a value or takes parameters).
@@ -35,6 +40,80 @@ internal static class Dispatch {
         }
         s_table[slot] = action;
         return true;
+    }
+
+    // Binds a method taking one object of a reference type to its target in notification slot
+    // `slot`; false for any other shape.
+    public static bool SetNotification(int slot, object target, MethodInfo method)
+    {
+        Action<object> call;
+        try {
+            ParameterInfo[] parameters = method.GetParameters();
+            if (parameters.Length != 1 || parameters[0].ParameterType.IsValueType || parameters[0].ParameterType.IsByRef || method.ReturnType != typeof(void))
+                return false;
+            MethodInfo wrap = typeof(Dispatch).GetMethod("Wrap", BindingFlags.NonPublic | BindingFlags.Static).MakeGenericMethod(parameters[0].ParameterType);
+            call = (Action<object>)wrap.Invoke(null, new object[] { target, method });
+        } catch (Exception) {
+            return false;
+        }
+        if (call == null)
+            return false;
+        if (slot >= s_notifications.Length) {
+            int size = s_notifications.Length;
+            while (size <= slot)
+                size *= 2;
+            Array.Resize(ref s_notifications, size);
+        }
+        s_notifications[slot] = call;
+        return true;
+    }
+
+    static Action<object> Wrap<T>(object target, MethodInfo method) where T : class
+    {
+        Action<T> typed = (Action<T>)Delegate.CreateDelegate(typeof(Action<T>), target, method, false);
+        if (typed == null)
+            return null;
+        return argument => typed((T)argument);
+    }
+
+    public static unsafe void ClearNotifications(IntPtr slots, int count)
+    {
+        int* slot = (int*)slots;
+        for (int i = 0; i < count; i++) {
+            if (slot[i] >= 0 && slot[i] < s_notifications.Length)
+                s_notifications[slot[i]] = null;
+        }
+    }
+
+    // Calls the method in `slot` with `argument`; what it throws is logged against `context`.
+    public static void Notify(int slot, object argument, long context)
+    {
+        try {
+            s_notifications[slot](argument);
+        } catch (Exception e) {
+            try {
+                ReportOnNative(context, e.GetType().FullName, e.Message, ScriptStack(e.StackTrace));
+            } catch (Exception) {
+                // The report itself failed (a broken exception); nothing more can be said about it.
+            }
+        }
+    }
+
+    // The script's frames only: the call's own way in through this class is left out.
+    static string ScriptStack(string stack)
+    {
+        if (stack == null)
+            return null;
+        string[] lines = stack.Split('\n');
+        var kept = new System.Text.StringBuilder();
+        foreach (string line in lines) {
+            if (line.Contains("Velmor.Core.Dispatch"))
+                continue;
+            if (kept.Length > 0)
+                kept.Append('\n');
+            kept.Append(line);
+        }
+        return kept.ToString();
     }
 
     public static unsafe void Clear(IntPtr slots, int count)
