@@ -159,6 +159,21 @@ void SyncInputFrame()
                     in.endedTouches.push_back(event.pointerId);
                 } else if (touch.phase != Touch::Phase::Began)
                     touch.phase = Touch::Phase::Moved;
+                // On a phone the first finger is the mouse too: game code that polls the left
+                // button and the pointer's position sees taps. The event system keeps the touch.
+                if (event.type == Type::PointerDown && in.primaryTouch < 0 && !in.buttons[0])
+                    in.primaryTouch = event.pointerId;
+                if (event.pointerId == in.primaryTouch) {
+                    in.mousePosition = event.position;
+                    if (event.type == Type::PointerDown) {
+                        in.buttons[0] = true;
+                        in.buttonsDown[0] = true;
+                    } else if (event.type == Type::PointerUp) {
+                        in.buttons[0] = false;
+                        in.buttonsUp[0] = true;
+                        in.primaryTouch = -1;
+                    }
+                }
             }
             break;
         case Type::Scroll:

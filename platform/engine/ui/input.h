@@ -86,7 +86,8 @@ public:
 
     static Vector2 mousePosition();
     static bool mousePresent();
-    // 0 left, 1 right, 2 middle.
+    // 0 left, 1 right, 2 middle. The first finger down (while no other touch and no left button
+    // is held) is the left button and the mouse position too, until it lifts.
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

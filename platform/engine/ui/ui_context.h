@@ -35,6 +35,8 @@ struct InputState {
     std::string typed;
     std::map<int, Touch> touches;
     std::vector<int> endedTouches;
+    // The touch that stands for the left mouse button (the first finger down while none was), or -1.
+    int primaryTouch = -1;
     float axes[2] {}; // smoothed Horizontal, Vertical
 };
 
