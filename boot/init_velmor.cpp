@@ -9,6 +9,7 @@
 #include "boot/load_ostrel.h"
 #include "host/log/log.h"
 #include "host/hotcode/v_stream.h"
+#include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/runtime/asset_mgr.h"
 #include "platform/engine/objects/scene_object.h"
@@ -311,4 +312,9 @@ void InitVelmor::HotReload()
     SetSuccess(false);
     if (auto opened = Engine::SceneManager::LoadScene(0, Engine::LoadSceneMode::Single); !opened)
         Log::PrintError("HotReload: " + opened.GetError().message);
+    // The packages start over as well: the first scene's updater initialises them again, and one
+    // still initialised would keep the manifests, bundles and assembly of the version before, not
+    // the ones an update has just brought.
+    if (!Tolva::AssetComponent::BundleNameToRuntimeInfo().empty())
+        Tolva::AssetComponent::UnInitializeAll();
 }

@@ -87,7 +87,8 @@ public:
     // Tears all hot state down and starts over from the first scene: every carrier destroyed, the
     // delayed calls cancelled, the queue stopped, the scheduler reset, the updater, class binding
     // manager, statistics and controller objects destroyed (each skipped when missing), unused
-    // bundles released, Instance none and Success false, scene 0 opened. The old domain stays
+    // bundles released, Instance none and Success false, scene 0 opened, then every package
+    // uninitialised (the new start-up initialises them from what its update leaves). The old domain stays
     // loaded (domains are never unloaded) but nothing of the host refers into it any more.
     static void HotReload();
 

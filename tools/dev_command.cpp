@@ -23,7 +23,6 @@
 #include "content/pack/pack_run.h"
 #include "content/pack/source_path.h"
 #include "platform/core/regular_file.h"
-#include "content/runtime/asset_component.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/runtime.h"
@@ -337,9 +336,6 @@ int RunDev(DevOptions const& options)
                 ++builds;
                 clicks = ReadClicks(app.Value());
                 InitVelmor::HotReload();
-                // The packages start over too, so the update's new files are read, not the
-                // bundles and manifests of the build before.
-                Tolva::AssetComponent::UnInitializeAll();
             }
         }
         auto now = Clock::now();

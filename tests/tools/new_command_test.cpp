@@ -120,6 +120,63 @@ TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
     EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
 }
 
+TEST_F(NewProject, AHotReloadAfterANewVersionWasPublishedRunsTheNewRules)
+{
+    // Version 1 reloads the game once the marker file shows; version 2 walks twice as fast.
+    auto script = project / "content/Scripts/Hero.cs";
+    auto packFile = project / "content/Game.pack.json";
+    auto marker = dir / "reload-now";
+    auto original = TestSupport::ReadFile(script);
+    auto edited = [](std::string text, std::string const& from, std::string const& to) {
+        auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    std::ofstream(script, std::ios::trunc) << edited(original, "    void Update()\n    {\n",
+        "    void Update()\n    {\n"
+        "        if (System.IO.File.Exists(\"" + marker.string() + "\")) { Debug.Log(\"[Game] reloading\"); InitVelmor.HotReload(); return; }\n");
+    auto root = dir / "root";
+    auto published = RunVelmor("publish " + Quoted(project / "content") + " " + Quoted(root));
+    ASSERT_EQ(published.exitCode, 0) << published.output;
+    Server server(root, dir / "serve.txt");
+    ASSERT_FALSE(server.url().empty());
+
+    auto outputPath = dir / "run.txt";
+    ChildProcess run({ "run", (project / "app").string(), "--server", server.url(), "--data", (dir / "data").string(), "--headless", "--timeout", "180" }, outputPath.string());
+    auto output = [&] { return TestSupport::ReadFile(outputPath); };
+    auto waitFor = [&](std::string const& part, size_t from) {
+        size_t found = std::string::npos;
+        TestSupport::WaitFor([&] { return (found = output().find(part, from)) != std::string::npos || !run.IsRunning(); }, std::chrono::seconds(90));
+        return found;
+    };
+    auto first = waitFor("[Game] the hero sets out, walking 160 a second", 0);
+    ASSERT_NE(first, std::string::npos) << output();
+
+    // Version 2 on the server while version 1 plays; then version 1's rule reloads the game.
+    std::ofstream(script, std::ios::trunc) << edited(original, "return speed;", "return speed * 2;");
+    auto version2 = edited(TestSupport::ReadFile(packFile), "\"version\": 1", "\"version\": 2");
+    std::ofstream(packFile, std::ios::trunc) << version2;
+    published = RunVelmor("publish " + Quoted(project / "content") + " " + Quoted(root));
+    ASSERT_EQ(published.exitCode, 0) << published.output;
+    std::ofstream(marker) << "now";
+
+    auto reloaded = waitFor("[Game] reloading", first);
+    ASSERT_NE(reloaded, std::string::npos) << output();
+    // The start-up runs again, downloads version 2 and boots its assembly: the new rule acts.
+    auto second = waitFor("[Game] the hero sets out, walking 320 a second", reloaded);
+    ASSERT_NE(second, std::string::npos) << output();
+    EXPECT_NE(output().find("press MessageBox/Buttons/Ok", reloaded), std::string::npos) << output();
+    EXPECT_EQ(output().find("重复初始化"), std::string::npos) << output();
+    // The device holds version 2 (the version log's first line: build time|version|...).
+    auto versionLog = TestSupport::ReadFile(dir / "data/device/Main/VersionLogs.txt");
+    EXPECT_NE(versionLog.substr(0, versionLog.find('\n')).find("|2|"), std::string::npos) << versionLog;
+
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.ExitCode(), 0) << output();
+}
+
 TEST_F(NewProject, RunPrintsEachLogLineOnceWithTheStackOnlyForErrorsAndKeepsEveryStackInItsLogFile)
 {
     auto script = project / "content/Scripts/Hero.cs";
