@@ -7,6 +7,7 @@
 #include "game/logic/foot_sound.h"
 #include "game/map/map_edge.h"
 #include "game/random_color.h"
+#include "game/tool/coroutine_pool.h"
 #include "game/global/color_prefab.h"
 #include "game/global/develop_state_config.h"
 #include "game/logic/animation_event_distributor.h"
@@ -226,6 +227,7 @@ void RegisterGameComponentTypes()
     Engine::RegisterComponent<Map::MapEdge>("Game.Map.MapEdge");
     Engine::RegisterComponent<Helper::CenterGizmoHelper>("Game.Helper.CenterGizmoHelper", Engine::StoredFields::None);
     Engine::RegisterComponent<Global::FrameTarget>("Game.Global.FrameTarget", Engine::StoredFields::None);
+    Engine::RegisterComponent<Tool::CoroutinePool>("Game.Tool.CoroutinePool", Engine::StoredFields::None);
 }
 
 }

@@ -284,6 +284,16 @@ void AppHost::Click(std::string const& path)
     _clicks.push_back(std::move(click));
 }
 
+void AppHost::Tap(std::string const& path)
+{
+    auto at = ScreenPointOf(path);
+    if (!at)
+        return;
+    auto tap = std::make_unique<Engine::UI::ScriptedInput>(std::vector<Engine::UI::ScriptedInput::Step> { { .kind = Engine::UI::ScriptedInput::Step::Kind::Click, .frame = 1, .position = *at } });
+    tap->Start();
+    _clicks.push_back(std::move(tap));
+}
+
 void AppHost::PressKey(Engine::UI::KeyCode key)
 {
     // Held into the next frame, so the frame that reads it sees it go down.
@@ -317,6 +327,24 @@ Engine::SceneObject* AppHost::FindVisible(std::string const& path)
     if (!child || !child->gameObject()->activeInHierarchy())
         return nullptr;
     return child->gameObject();
+}
+
+std::optional<Engine::Vector2> AppHost::ScreenPointOf(std::string const& path)
+{
+    auto* object = FindVisible(path);
+    if (!object || !object->activeInHierarchy())
+        return std::nullopt;
+    Engine::Camera* first = nullptr;
+    for (auto* camera : Engine::Object::FindObjectsOfType<Engine::Camera>())
+        if (camera->isActiveAndEnabled() && (!first || camera->depth < first->depth))
+            first = camera;
+    if (!first)
+        return std::nullopt;
+    Engine::Vector2 screen { float(Engine::UI::Screen::width()), float(Engine::UI::Screen::height()) };
+    auto at = first->WorldToScreenPoint(object->transform()->position(), screen);
+    if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y))
+        return std::nullopt;
+    return at;
 }
 
 }

@@ -83,6 +83,9 @@ public:
     // A click of the pointer at the centre of the object at `path`, delivered with the next frame's
     // input as a player's click is.
     void Click(std::string const& path);
+    // A tap (press and release at one pixel) on the scene object at `path` where the first camera
+    // shows it, delivered with the next frame's input; nothing when it is not on the screen.
+    void Tap(std::string const& path);
     // Presses a key for a frame, as a player would.
     void PressKey(Engine::UI::KeyCode key);
     // Writes the last drawn frame as a PNG.
@@ -93,6 +96,10 @@ public:
 
     // The first object active in the hierarchy at "Root/child/..." (the root by name), or null.
     static Engine::SceneObject* FindVisible(std::string const& path);
+    // The screen point (pixels, origin bottom-left) of the active scene object at `path` as the
+    // first camera (lowest depth) draws it; none when there is no such object or camera, or the
+    // point is off the screen.
+    static std::optional<Engine::Vector2> ScreenPointOf(std::string const& path);
 
 private:
     AppHost() = default;

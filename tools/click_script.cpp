@@ -48,6 +48,11 @@ Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
                     return Velmor::Error { "step " + std::to_string(index) + ": a key step names the button it waits for in \"on\", not \"click\"" };
                 if (Engine::UI::KeyCodeFromName(step.key) == Engine::UI::KeyCode::None)
                     return Velmor::Error { "step " + std::to_string(index) + ": unknown key \"" + step.key + "\"" };
+            } else if (entry.contains("tap")) {
+                step.click = entry.at("tap").get<std::string>();
+                step.tap = true;
+                if (entry.contains("click") || entry.contains("on"))
+                    return Velmor::Error { "step " + std::to_string(index) + ": a tap step names its object in \"tap\" alone" };
             } else {
                 step.click = entry.at("click").get<std::string>();
             }
@@ -56,7 +61,7 @@ Velmor::Result<ClickScript> ClickScript::Parse(std::string const& text)
                 return Velmor::Error { "step " + std::to_string(index) + ": an empty \"click\" or \"on\", or an \"after\" outside 0..600" };
             script._steps.push_back(std::move(step));
         } catch (nlohmann::json::exception const&) {
-            return Velmor::Error { "step " + std::to_string(index) + ": needs \"click\" (text), or \"key\" and \"on\" (texts), and optional \"phase\" (text), \"after\" (seconds)" };
+            return Velmor::Error { "step " + std::to_string(index) + ": needs \"click\" or \"tap\" (text), or \"key\" and \"on\" (texts), and optional \"phase\" (text), \"after\" (seconds)" };
         }
         ++index;
     }
@@ -74,6 +79,11 @@ bool IsOnScreen(std::string const& path)
     auto* object = AppHost::FindVisible(path);
     // Any control counts (a toggle has no text of its own), besides the widgets of the start-up screens.
     return object && (Velmor::Widgets::WidgetOn(object) || object->GetComponent<Engine::UI::Selectable>());
+}
+
+bool IsOnScreen(ClickScript::Step const& step)
+{
+    return step.tap ? AppHost::ScreenPointOf(step.click).has_value() : IsOnScreen(step.click);
 }
 
 }

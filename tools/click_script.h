@@ -20,7 +20,10 @@ class AppHost;
 // and the script goes on after it; steps whose button never shows (a warm start asks no consent)
 // are passed over that way. A key step presses a key instead, once the button it names is on screen:
 //   {"phase": "round", "key": "right", "on": "GameCanvas/Hud/Right", "after": 1.25}
-// (keys as the scripted input names them). At most 64 steps, a file of at most 64 KiB. Main thread.
+// (keys as the scripted input names them). A tap step taps a scene object of the world (a sprite
+// with a collider, not a UI element) where the camera shows it, once it is on the screen:
+//   {"phase": "game", "tap": "bomb(Clone)", "after": 0.2}
+// A tap step is never passed over: the steps after it wait until its object shows. At most 64 steps, a file of at most 64 KiB. Main thread.
 class ClickScript {
 public:
     struct Step {
@@ -29,6 +32,8 @@ public:
         std::string click;
         // A key step's key name; empty for a click.
         std::string key;
+        // A tap on the world object `click` rather than a click on a UI element.
+        bool tap = false;
         float after = 0.25f;
     };
 
@@ -60,13 +65,19 @@ private:
 
 // Whether the object at `path` is on screen.
 bool IsOnScreen(std::string const& path);
+// Whether the step's object is on screen: a UI control, or for a tap a world object.
+bool IsOnScreen(ClickScript::Step const& step);
 
 template<typename Shown, typename Press>
 bool ClickScript::Tick(AppHost& host, float deltaTime, Shown&& onShown, Press&& onPress)
 {
     for (size_t i = _next; i < _steps.size(); ++i) {
-        if (!IsOnScreen(_steps[i].click))
+        if (!IsOnScreen(_steps[i])) {
+            // What falls shows only for a while: the steps after a tap wait for its object.
+            if (_steps[i].tap)
+                break;
             continue;
+        }
         if (_shownStep != int(i)) {
             _shownStep = int(i);
             _shownFor = 0;
@@ -76,7 +87,9 @@ bool ClickScript::Tick(AppHost& host, float deltaTime, Shown&& onShown, Press&& 
         }
         if (_shownFor >= _steps[i].after) {
             onPress(_steps[i]);
-            if (_steps[i].key.empty())
+            if (_steps[i].tap)
+                host.Tap(_steps[i].click);
+            else if (_steps[i].key.empty())
                 host.Click(_steps[i].click);
             else
                 host.PressKey(Engine::UI::KeyCodeFromName(_steps[i].key));

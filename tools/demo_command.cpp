@@ -63,7 +63,7 @@ struct DemoOptions {
     std::string server;
     std::string input;
     std::string screenshots;
-    float play = 8;
+    float play = 14;
     float timeout = 120;
     float frameLimit = 5;
     std::vector<std::string> damage;

@@ -37,7 +37,9 @@ def number(parent,name,rect,size,color=(1,1,1,1)):
     return o
 
 cam=world("Main Camera",0,0); cam["transform"]["position"]=[0,0,-10]
-b.comp(cam,"Engine.Camera",{"orthographicSize":5,"backgroundColor":[0.42,0.68,0.93,1]})
+camera=b.comp(cam,"Engine.Camera",{"orthographicSize":5,"backgroundColor":[0.42,0.68,0.93,1]})
+# Taps on the world's objects (a bomb is defused by a tap) come through the camera's distributor.
+b.comp(cam,"Game.Logic.Raycast2DDistributor",{"currentCamera":ref(camera)})
 es=b.obj("EventSystem",plain=True); b.comp(es,"Engine.UI.EventSystem",{})
 
 # The sky and the ground.
@@ -59,6 +61,8 @@ for kind,radius in (("coin",0.38),("bomb",0.36),("gem",0.36)):
 player=world("Player",0,-3.3)
 b.comp(player,"Engine.Rigidbody2D",{"bodyType":1})
 b.comp(player,"Engine.BoxCollider2D",{"isTrigger":True,"size":[1.1,1.0]})
+# The trigger zone that scores: the round hears what it touches through its distributor.
+b.comp(player,"Game.Logic.TriggerDistributor",{})
 b.comp(player,"Engine.AudioSource",{"volume":0.8})
 # The body walks by its sprite animator; the animation's event steps on FootSound's source.
 body=world("Body",0,0,player); body["transform"].pop("position"); renderer(body,"player_0.png",72,10)
@@ -165,7 +169,9 @@ _,noticeText=text(b,notice,"Text","",28,rect=full())
 b.comp(notice,"Game.UI.NoticePanel",{"content":ref(noticeText)})
 
 root=b.obj("GameRoot",plain=True)
+# The write queue the best score is saved through.
+b.comp(root,"Game.Tool.CoroutinePool",{})
 bind(root,"Round",[objs("templates",templates),objs("hearts",hearts),
     part("score",score),part("best",best),part("clock",clock),part("finalScore",final),part("finalBest",finalbest),
-    obj("startPanel",start),obj("noticeBar",bar),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over)])
+    obj("startPanel",start),obj("noticeBar",bar),part("catcher",player),part("marquee",marquee),part("pages",pager),objs("tips",tips),obj("markers",markers),part("tabs",tabs),obj("languagePage",langPage),obj("soundPage",soundPage),obj("pausePanel",paused),obj("settingsPanel",settings),obj("overPanel",over)])
 b.dump(sys.argv[1])

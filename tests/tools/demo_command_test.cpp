@@ -120,8 +120,9 @@ protected:
 TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNothing)
 {
     auto shots = dir / "shots";
-    // Long enough for the click script's settings (language, sound) and the start of a round.
-    auto cold = Demo({ "--fresh", "--screenshots", shots.string() }, "6");
+    // Long enough for the click script's settings (language, sound) and a round played in both
+    // languages.
+    auto cold = Demo({ "--fresh", "--screenshots", shots.string() }, "14");
     EXPECT_EQ(cold.exitCode, 0) << cold.output;
     EXPECT_TRUE(InOrder(cold.output, {
         "[demo] press Canvas/PrivacyPanel/Agree (consent)",
@@ -141,14 +142,22 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[demo] press GameCanvas/StartPanel/NextTip (title)",
         "[demo] press GameCanvas/StartPanel/Settings (tips)",
         "[log] [Game] 语言: en-us",
-        "[demo] press GameCanvas/SettingsPanel/Tabs/SoundTab (settings)",
-        "[demo] press GameCanvas/SettingsPanel/SoundPage/Sound (settings)",
+        "[demo] press GameCanvas/SettingsPanel/Tabs/SoundTab (sound)",
+        "[demo] press GameCanvas/SettingsPanel/SoundPage/Sound (sound)",
         "[log] [Game] 声音: 关",
         "[log] [Game] 声音: 开",
         "[demo] press GameCanvas/SettingsPanel/Tabs/LanguageTab (settings english)",
-        "[log] [Game] 语言: zh-cn",
-        "[demo] press GameCanvas/StartPanel/Start (title)",
+        "[demo] press GameCanvas/StartPanel/Start (title english)",
         "[log] [Game] 开始一局",
+        // A tap on a falling bomb (Raycast2DDistributor) defuses it.
+        "[demo] press bomb(Clone) (game english)",
+        "[log] [Game] 拆除 bomb",
+        "[demo] press GameCanvas/Hud/Pause (game english)",
+        "[demo] press GameCanvas/SettingsPanel/LanguagePage/Chinese (language)",
+        "[log] [Game] 语言: zh-cn",
+        "[demo] press GameCanvas/PausePanel/Resume (pause)",
+        "[demo] press bomb(Clone) (game)",
+        "[log] [Game] 拆除 bomb",
         // The signature of the version log and the signed hashes come with the files.
         "downloaded: 16 file(s)",
         "Main/VersionLogs.txt.sig",
@@ -169,7 +178,9 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         { "progress.png", 380, 485, 900, 515, 300, 600, 400, 640 },        // 下载中…
         { "title.png", 460, 195, 820, 265, 350, 500, 450, 540 },           // 金币雨, and the title panel
         { "settings-english.png", 540, 155, 740, 210, 350, 530, 450, 570 }, // Settings, in English now
-        { "game.png", 25, 12, 140, 58, 30, 590, 60, 620 },                 // 得分 (or Score), and the left button
+        { "title-english.png", 460, 195, 820, 265, 350, 500, 450, 540 },   // Coin Rain
+        { "game-english.png", 25, 12, 140, 58, 30, 590, 60, 620 },         // Score, and the left button
+        { "game.png", 25, 12, 140, 58, 30, 590, 60, 620 },                 // 得分, and the left button
     };
     for (auto const& phase : phases) {
         SCOPED_TRACE(phase.file);
@@ -181,8 +192,16 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         EXPECT_LT(StrokePixels(image.Value(), phase.q0, phase.r0, phase.q1, phase.r1), 5);
     }
 
+    // What the player's trigger zone caught scored, and the best score went to its file through
+    // the write queue; the next start reads it back.
+    EXPECT_NE(cold.output.find("[log] [Game] 接住 coin +10, 得分 "), std::string::npos) << cold.output;
+    std::string saved = TestSupport::ReadFile(dir / "demo/device/CoinRain.best");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(cold.output.find("得分 " + saved + "\n"), std::string::npos) << saved << "\n" << cold.output;
+
     auto warm = Demo({});
     EXPECT_EQ(warm.exitCode, 0) << warm.output;
+    EXPECT_NE(warm.output.find("[log] [Game] 已保存的最高分: " + saved), std::string::npos) << warm.output;
     EXPECT_TRUE(InOrder(warm.output, { "[log] 当前已登录", "[log] 成功进入热更场景", "[log] [Game] RunGame", "downloaded: nothing" }));
     EXPECT_EQ(warm.output.find("PrivacyPanel/Agree"), std::string::npos);
     EXPECT_EQ(warm.output.find("下载中..."), std::string::npos);

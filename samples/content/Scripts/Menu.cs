@@ -19,6 +19,8 @@ public static class Menu {
     static void SetLanguage(string language)
     {
         Localization.ChangeLanguage(language);
+        if (Round.Instance != null)
+            Round.Instance.Relabel();
         Debug.Log("[Game] 语言: " + Localization.CurrentLanguage);
     }
 }

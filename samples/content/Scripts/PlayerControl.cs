@@ -4,7 +4,7 @@ using Engine;
 namespace HotUpdateScripts {
 
 // The player: steps between the table's lanes on the left and right buttons, the arrow keys or A
-// and D; catches what its trigger touches and plays that kind's sound. Its body walks by the scene's sprite animator,
+// and D; plays the sound of what it catches (the round scores what its trigger zone relays). Its body walks by the scene's sprite animator,
 // whose event steps on `feet`.
 public class PlayerControl : ScriptComponent {
     public static PlayerControl Instance;
@@ -59,12 +59,6 @@ public class PlayerControl : ScriptComponent {
         transform.position = position;
         if (feet != null)
             feet.volume = 0.35f * SettingsPanel.Level;
-    }
-
-    void OnTriggerEnter2D(Collider2D other)
-    {
-        if (Round.Instance != null)
-            Round.Instance.Caught(other.gameObject);
     }
 
     // Blinks for a moment after a hit (a routine of its own).

@@ -1,7 +1,11 @@
 using System;
 using System.Collections.Generic;
+using System.IO;
+using System.Text;
 using Engine;
 using Engine.UI;
+using Game.Logic;
+using Game.Tool;
 using Game.UI;
 using Velmor.Core;
 
@@ -13,8 +17,9 @@ namespace HotUpdateScripts {
 public class Round : ScriptComponent {
     public static Round Instance;
 
-    // The rules table ships in the content package, so an update can change it without new code.
-    const string RulesPath = "Assets/HotUpdateResources/TextAsset/Rules.json";
+    // The rules table ("Rules": TextAsset/Rules.json of the package) ships in the content package,
+    // so an update can change it without new code.
+    const string RulesTableName = "Rules";
     public SceneObject[] templates;
     public SceneObject[] hearts;
     public Text score, best, clock, finalScore, finalBest;
@@ -24,10 +29,16 @@ public class Round : ScriptComponent {
     public SceneObject[] tips;
     public SceneObject markers;
     public SceneObject languagePage, soundPage;
+    // The player's trigger zone: what it touches is caught.
+    public TriggerDistributor catcher;
+    public global::UI.ScrollText marquee;
 
     public RulesTable table;
     public int points, lives, streak, bestPoints;
-    // Kept on the device: a later start, or a later version of the rules, shows it again.
+    // Kept on the device in a file of its own, written whole through the write queue as it rises:
+    // a later start, or a later version of the rules, shows it again. Earlier versions kept it in
+    // the settings under BestKey; it is read from there too, so no best is lost.
+    const string BestFile = "CoinRain.best";
     const string BestKey = "CoinRain.best";
     public bool running;
 
@@ -41,6 +52,7 @@ public class Round : ScriptComponent {
 
     readonly List<Falling> _falling = new List<Falling>();
     float _elapsed, _nextSpawn;
+    int _bestAtStart;
     uint _random;
 
     void Awake()
@@ -50,11 +62,8 @@ public class Round : ScriptComponent {
 
     void Start()
     {
-        TextAsset rules = AssetMgr.Load<TextAsset>(RulesPath);
-        if (rules == null)
-            throw new InvalidOperationException("the rules table " + RulesPath + " is not in the content package");
-        table = RulesTable.Parse(rules.text, Rules.Kinds);
-        bestPoints = PlayerPrefs.GetInt(BestKey, 0);
+        table = RulesTable.Parse(new JsonLoadFromFile().GetJsonData(RulesTableName), Rules.Kinds);
+        bestPoints = Math.Max(ReadBest(), PlayerPrefs.GetInt(BestKey, 0));
         Debug.Log("[Game] 已保存的最高分: " + bestPoints);
         Debug.Log("[Game] 规则 v" + Rules.Version + ": " + Rules.Change + "; 每局 " + table.seconds + " 秒, " + table.lives + " 条命");
         foreach (var template in templates)
@@ -62,6 +71,10 @@ public class Round : ScriptComponent {
         // Subscribed before the settings panel first opens: its tabs select their default then.
         if (tabs != null)
             tabs.selectActionEvent += ShowTab;
+        if (catcher != null)
+            catcher.onTriggerEnter2DEvent += Touched;
+        if (Raycast2DDistributor.Instance != null)
+            Raycast2DDistributor.Instance.raycastEvent += Tapped;
         if (pages != null && tips != null) {
             pages.PageChangeEvent += ShowTip;
             pages.SetPageCount(tips.Length);
@@ -74,6 +87,7 @@ public class Round : ScriptComponent {
         }
         Show(startPanel);
         ShowNumbers();
+        Relabel();
     }
 
     void Show(SceneObject panel)
@@ -92,6 +106,7 @@ public class Round : ScriptComponent {
         points = 0;
         streak = 0;
         lives = table.lives;
+        _bestAtStart = bestPoints;
         _elapsed = 0;
         _nextSpawn = 0.5f;
         _random = (uint)table.seed;
@@ -126,6 +141,10 @@ public class Round : ScriptComponent {
 
     void OnDestroy()
     {
+        if (catcher != null)
+            catcher.onTriggerEnter2DEvent -= Touched;
+        if (Raycast2DDistributor.Instance != null)
+            Raycast2DDistributor.Instance.raycastEvent -= Tapped;
         if (tabs != null)
             tabs.selectActionEvent -= ShowTab;
         if (pages != null)
@@ -220,6 +239,24 @@ public class Round : ScriptComponent {
         _falling.Add(new Falling { obj = obj, body = body, kind = chosen });
     }
 
+    void Touched(Collider2D other)
+    {
+        Caught(other.gameObject);
+    }
+
+    // A tap on a falling bomb defuses it: it goes without a hit.
+    void Tapped(SceneObject obj)
+    {
+        if (!running || Time.timeScale == 0)
+            return;
+        var item = _falling.Find(f => f.obj == obj && !f.done);
+        if (item == null || item.kind.damage <= 0)
+            return;
+        item.done = true;
+        Debug.Log("[Game] 拆除 " + item.kind.name);
+        Destroy(obj);
+    }
+
     // The player touched `obj`.
     public void Caught(SceneObject obj)
     {
@@ -240,6 +277,44 @@ public class Round : ScriptComponent {
         }
         PlayerControl.Instance.Sound(item.kind.name);
         Destroy(obj);
+        if (points > bestPoints) {
+            bestPoints = points;
+            SaveBest();
+        }
+    }
+
+    // A whole file or none: the write queue writes it through the atomic write, one write a frame.
+    void SaveBest()
+    {
+        if (CoroutinePool.Instance != null)
+            CoroutinePool.Instance.Add(BestFile, Encoding.UTF8.GetBytes(bestPoints.ToString()), CoroutinePool.AtomicWrite);
+    }
+
+    static int ReadBest()
+    {
+        string path = Path.Combine(Application.persistentDataPath, BestFile);
+        int best;
+        // A few digits; anything longer is not ours.
+        if (!File.Exists(path) || new FileInfo(path).Length > 32 || !int.TryParse(File.ReadAllText(path).Trim(), out best))
+            return 0;
+        return best;
+    }
+
+    // Texts that are no LocalizedText follow the language too.
+    public void Relabel()
+    {
+        if (marquee == null)
+            return;
+        string news = Localization.GetString("news");
+        if (marquee.text == news)
+            return;
+        // The marquee takes its text and measures it when enabled: enable it again for the new
+        // text (a hidden one takes it when it shows).
+        marquee.text = news;
+        if (marquee.isActiveAndEnabled) {
+            marquee.enabled = false;
+            marquee.enabled = true;
+        }
     }
 
     // The marquee under the clock tells what this version of the rules brought, until the first
@@ -268,10 +343,7 @@ public class Round : ScriptComponent {
             if (item.obj != null)
                 Destroy(item.obj);
         _falling.Clear();
-        if (points > bestPoints) {
-            bestPoints = points;
-            PlayerPrefs.SetInt(BestKey, bestPoints);
-            PlayerPrefs.Save();
+        if (points > _bestAtStart) {
             if (NoticePanel.Instance != null)
                 NoticePanel.Instance.Display(Localization.GetString("record") + " " + Points(points));
         }

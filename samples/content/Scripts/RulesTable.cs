@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using Game.Tool;
 
 namespace HotUpdateScripts {
 
@@ -32,36 +33,33 @@ public sealed class RulesTable {
     }
 
     // Kinds the rules do not name are left out, so a table can run ahead of the code.
-    public static RulesTable Parse(string json, string[] known)
+    public static RulesTable Parse(JsonData root, string[] known)
     {
-        var root = (Dictionary<string, object>)MiniJson.Parse(json);
         var table = new RulesTable();
-        var round = (Dictionary<string, object>)root["round"];
+        JsonData round = root["round"];
         table.seconds = Number(round, "seconds", table.seconds);
         table.lives = (int)Number(round, "lives", table.lives);
         table.seed = (int)Number(round, "seed", table.seed);
         table.playerSpeed = Number(round, "playerSpeed", table.playerSpeed);
-        object value;
-        if (round.TryGetValue("lanes", out value)) {
-            var lanes = (List<object>)value;
-            table.lanes = new float[lanes.Count];
-            for (int i = 0; i < lanes.Count; ++i)
-                table.lanes[i] = (float)(double)lanes[i];
+        JsonData value;
+        if (round.TryGet("lanes", out value)) {
+            table.lanes = new float[value.Count];
+            for (int i = 0; i < value.Count; ++i)
+                table.lanes[i] = value[i].AsFloat();
         }
-        if (round.TryGetValue("spawnEvery", out value)) {
-            var pace = (List<object>)value;
-            table.spawnFirst = (float)(double)pace[0];
-            table.spawnLast = (float)(double)pace[pace.Count - 1];
+        if (round.TryGet("spawnEvery", out value) && value.Count > 0) {
+            table.spawnFirst = value[0].AsFloat();
+            table.spawnLast = value[value.Count - 1].AsFloat();
         }
-        if (root.TryGetValue("combo", out value)) {
-            var combo = (Dictionary<string, object>)value;
-            table.comboEvery = (int)Number(combo, "every", 0);
-            table.comboFactor = (int)Number(combo, "factor", 1);
+        if (root.TryGet("combo", out value)) {
+            table.comboEvery = (int)Number(value, "every", 0);
+            table.comboFactor = (int)Number(value, "factor", 1);
         }
-        foreach (var entry in (List<object>)root["kinds"]) {
-            var fields = (Dictionary<string, object>)entry;
+        JsonData kinds = root["kinds"];
+        for (int i = 0; i < kinds.Count; ++i) {
+            JsonData fields = kinds[i];
             var kind = new Kind {
-                name = (string)fields["kind"],
+                name = fields["kind"].ToString(),
                 points = (int)Number(fields, "points", 0),
                 damage = (int)Number(fields, "damage", 0),
                 speed = Number(fields, "speed", 3),
@@ -75,10 +73,10 @@ public sealed class RulesTable {
         return table;
     }
 
-    static float Number(Dictionary<string, object> fields, string name, float fallback)
+    static float Number(JsonData fields, string name, float fallback)
     {
-        object value;
-        return fields.TryGetValue(name, out value) && value is double ? (float)(double)value : fallback;
+        JsonData value;
+        return fields.TryGet(name, out value) && value.Kind == JsonKind.Number ? value.AsFloat() : fallback;
     }
 }
 
