@@ -9,6 +9,7 @@
 #include "content/pack/package_writer.h"
 #include "content/pack/signing_key_files.h"
 #include "tests/content/pack/pack_test_support.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@ PackRequest Request(PackTest::TinySource const& source, std::string const& out)
     request.packFile = source.packFile;
     request.outRoot = source.dir / out;
     return request;
-}
-
-// Runs a shell command line; its exit code and its standard output and error together.
-std::pair<int, std::string> Shell(std::string const& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
 }
 
 // The PID of a process that has ended.
@@ -122,7 +110,7 @@ TEST(PackRun, NextRunRecoversWhatAKilledRunLeft)
     auto root = source.dir / "out";
     LeaveKilledRun(root, { false, true, false }, GonePid());
     std::filesystem::remove(source.source / "text/a.txt");
-    auto [code, output] = Shell(std::string(VELMOR_EXECUTABLE) + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + root.string());
+    auto [code, output] = TestSupport::RunVelmor({ "pack", source.source.string(), source.packFile.string(), "--out", root.string() });
     EXPECT_EQ(code, 1) << output;
     EXPECT_EQ(TestSupport::ReadFile(root / "Demo/VersionLogs.txt"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
@@ -140,38 +128,38 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
         char const* name;
         std::string json;
         std::function<void(PackTest::TinySource const&)> setUp;
-        std::string options;
+        std::vector<std::string> options;
         std::string error;
     };
     Row const rows[] = {
-        { "a version out of double range", R"({ "package": "Demo", "version": 1e400, "bundles": [] })", {}, "",
+        { "a version out of double range", R"({ "package": "Demo", "version": 1e400, "bundles": [] })", {}, {},
             "bad pack file: version: the number 1e400 is out of range" },
-        { "a number out of range in an array", withField(R"("extra": [1, 2, -1e999])"), {}, "", "bad pack file: extra[2]: the number -1e999 is out of range" },
-        { "a field given twice", R"({ "package": "Demo", "package": "Other", "version": 1, "bundles": [] })", {}, "",
+        { "a number out of range in an array", withField(R"("extra": [1, 2, -1e999])"), {}, {}, "bad pack file: extra[2]: the number -1e999 is out of range" },
+        { "a field given twice", R"({ "package": "Demo", "package": "Other", "version": 1, "bundles": [] })", {}, {},
             "bad pack file: pack file: field \"package\" is given twice" },
-        { "a nested field given twice", R"({ "package": "Demo", "version": 1, "bundles": [ {}, { "file": "a", "record": "file", "file": "b" } ] })", {}, "",
+        { "a nested field given twice", R"({ "package": "Demo", "version": 1, "bundles": [ {}, { "file": "a", "record": "file", "file": "b" } ] })", {}, {},
             "bad pack file: bundles[1]: field \"file\" is given twice" },
-        { "an AES key file that is a device", withAssembly, {}, "--aes-key-file /dev/zero", "hot assembly AES key: cannot read /dev/zero: not a regular file" },
+        { "an AES key file that is a device", withAssembly, {}, { "--aes-key-file", "/dev/zero" }, "hot assembly AES key: cannot read /dev/zero: not a regular file" },
         { "an AES key file in the source folder that is a pipe", withAssembly,
             [](auto const& source) {
                 std::filesystem::remove(source.source / "keys/aes.txt");
                 ASSERT_EQ(mkfifo((source.source / "keys/aes.txt").c_str(), 0600), 0);
-            }, "",
+            }, {},
             "\"keys/aes.txt\": cannot read " },
-        { "an oversized key file", withAssembly, [](auto const& source) { WriteSparse(source.source / "keys/aes.txt", 5000); }, "",
+        { "an oversized key file", withAssembly, [](auto const& source) { WriteSparse(source.source / "keys/aes.txt", 5000); }, {},
             "5000 bytes exceed the size cap of 4096 bytes" },
-        { "a 10 GB sparse assembly", withAssembly, [](auto const& source) { WriteSparse(source.source / "bin/H.dll", uint64_t(10) << 30); }, "",
+        { "a 10 GB sparse assembly", withAssembly, [](auto const& source) { WriteSparse(source.source / "bin/H.dll", uint64_t(10) << 30); }, {},
             "10737418240 bytes exceed the size cap of 268435456 bytes" },
-        { "an assembly that is no image", withAssembly, [](auto const& source) { source.dir.Write("src/bin/H.dll", "MZ assembly"); }, "",
+        { "an assembly that is no image", withAssembly, [](auto const& source) { source.dir.Write("src/bin/H.dll", "MZ assembly"); }, {},
             "the hot assembly does not pass the verifier: System.BadImageFormatException: invalid assembly image" },
         { "a directory as the assembly", withAssembly, [](auto const& source) {
                 std::filesystem::remove(source.source / "bin/H.dll");
                 std::filesystem::create_directories(source.source / "bin/H.dll");
-            }, "",
+            }, {},
             "not a regular file" },
         { "control characters in a refused name", R"({ "package": "Demo", "version": 1, "bundles": [ { "file": "a\u001b]0;x\u0007", "record": "file" } ] })", {},
-            "", "\"a\\x1b]0;x\\x07\" is not a plain file name" },
-        { "a 5 GB source asset", PackTest::kTinyPackJson, [](auto const& source) { WriteSparse(source.source / "text/a.txt", uint64_t(5) << 30); }, "",
+            {}, "\"a\\x1b]0;x\\x07\" is not a plain file name" },
+        { "a 5 GB source asset", PackTest::kTinyPackJson, [](auto const& source) { WriteSparse(source.source / "text/a.txt", uint64_t(5) << 30); }, {},
             "5368709120 bytes exceed the size cap of 2147483648 bytes" },
     };
     for (auto const& row : rows) {
@@ -182,8 +170,9 @@ TEST(PackRun, CommandLineRefusesHostileInputWithAClearError)
         source.WritePack(row.json);
         if (row.setUp)
             row.setUp(source);
-        auto [code, output] = Shell(std::string(VELMOR_EXECUTABLE) + " pack " + source.source.string() + " " + source.packFile.string() + " --out "
-            + (source.dir / "out").string() + " " + row.options);
+        std::vector<std::string> arguments { "pack", source.source.string(), source.packFile.string(), "--out", (source.dir / "out").string() };
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        auto [code, output] = TestSupport::RunVelmor(arguments);
         EXPECT_EQ(code, 1) << output;
         EXPECT_NE(output.find(row.error), std::string::npos) << output;
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
@@ -330,15 +319,14 @@ TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
     auto json = PackTest::kTinyPackJson;
     json.insert(json.rfind('}'), R"(, "hotAssembly": { "dll": "bin/H.dll" })");
     source.WritePack(json);
-    std::string const velmor = VELMOR_EXECUTABLE;
     auto prefix = (source.dir / "sign").string();
 
-    auto [keygenCode, keygenOut] = Shell(velmor + " keygen " + prefix);
+    auto [keygenCode, keygenOut] = TestSupport::RunVelmor({ "keygen", prefix });
     ASSERT_EQ(keygenCode, 0) << keygenOut;
-    auto command = "VELMOR_TEST_XOR=SecretXorKey1 VELMOR_TEST_AES=SecretAesKey0001 " + velmor + " pack " + source.source.string() + " "
-        + source.packFile.string() + " --out " + (source.dir / "out").string()
-        + " --xor-key-env VELMOR_TEST_XOR --aes-key-env VELMOR_TEST_AES --signing-key " + prefix + ".key";
-    auto [code, output] = Shell(command);
+    TestSupport::ChildOptions keys;
+    keys.environment = { { "VELMOR_TEST_XOR", "SecretXorKey1" }, { "VELMOR_TEST_AES", "SecretAesKey0001" } };
+    auto [code, output] = TestSupport::RunVelmor({ "pack", source.source.string(), source.packFile.string(), "--out", (source.dir / "out").string(),
+        "--xor-key-env", "VELMOR_TEST_XOR", "--aes-key-env", "VELMOR_TEST_AES", "--signing-key", prefix + ".key" }, keys);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("VersionLogs.txt"), std::string::npos) << output;
     EXPECT_EQ(output.find("SecretXorKey1"), std::string::npos);
@@ -353,7 +341,7 @@ TEST(PackRun, CommandLinePacksWithKeysFromTheEnvironmentAndNeverPrintsThem)
     Tolva::VerifyHelper::XorTransform(std::span(reinterpret_cast<uint8_t*>(signatureBundle.data()), signatureBundle.size()), u"SecretXorKey1");
     EXPECT_NE(signatureBundle.find("velmor verified image 1\nsha256 " + Crypto::ToHex(Crypto::Sha256Of(loaded)) + "\nbindings "), std::string::npos);
 
-    auto [badCode, badOutput] = Shell(velmor + " pack " + source.source.string() + " " + source.packFile.string() + " --out " + (source.dir / "out2").string());
+    auto [badCode, badOutput] = TestSupport::RunVelmor({ "pack", source.source.string(), source.packFile.string(), "--out", (source.dir / "out2").string() });
     EXPECT_EQ(badCode, 1);
     EXPECT_NE(badOutput.find("velmor pack: "), std::string::npos);
     EXPECT_NE(badOutput.find("needs an AES key"), std::string::npos) << badOutput;

@@ -11,6 +11,7 @@
 // and exits 0 only when there was no abort or crash (hangs are listed: mutated code that loops).
 
 #include "platform/crypto/aes_ecb.h"
+#include "tests/support/child_process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -174,38 +176,25 @@ struct Running {
     fs::path dll;
     fs::path output;
     Clock::time_point deadline;
-    bool killed = false;
+    std::unique_ptr<TestSupport::ChildProcess> child;
 };
 
-pid_t Start(Options const& options, fs::path const& dll, fs::path const& output)
+std::unique_ptr<TestSupport::ChildProcess> Start(Options const& options, fs::path const& dll, fs::path const& output)
 {
-    std::vector<std::string> arguments { options.velmor, "exec", "--dll", dll.string() };
+    std::vector<std::string> arguments { "exec", "--dll", dll.string() };
     if (!options.keyFile.empty()) {
         arguments.push_back("--key-file");
         arguments.push_back(options.keyFile);
     }
     arguments.insert(arguments.end(), options.execArguments.begin(), options.execArguments.end());
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
+    TestSupport::ChildOptions start;
+    start.program = options.velmor;
+    try {
+        return std::make_unique<TestSupport::ChildProcess>(std::move(arguments), output.string(), start);
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         std::exit(70);
     }
-    if (pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0)
-            _exit(125);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(126);
-    }
-    return pid;
 }
 
 // The first line of the child's output that says why it ended, for the failure line.
@@ -240,7 +229,7 @@ int main(int argc, char** argv)
     if (!options.keep.empty())
         fs::create_directories(options.keep);
 
-    std::map<pid_t, Running> running;
+    std::vector<Running> running;
     uint64_t next = options.first;
     uint64_t end = options.first + options.count;
     uint64_t slot = 0;
@@ -256,30 +245,20 @@ int main(int argc, char** argv)
             slot++;
             WriteFile(run.dll, mutant);
             run.deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-            pid_t pid = Start(options, run.dll, run.output);
-            running.emplace(pid, std::move(run));
+            run.child = Start(options, run.dll, run.output);
+            running.push_back(std::move(run));
         }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, WNOHANG);
-        if (pid <= 0) {
-            auto now = Clock::now();
-            for (auto& [child, run] : running) {
-                if (!run.killed && now > run.deadline) {
-                    kill(child, SIGKILL);
-                    run.killed = true;
-                }
-            }
+        auto found = std::find_if(running.begin(), running.end(), [](Running& run) { return run.child->Ended(run.deadline); });
+        if (found == running.end()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
-        auto found = running.find(pid);
-        if (found == running.end())
-            continue;
-        Running run = std::move(found->second);
+        Running run = std::move(*found);
         running.erase(found);
+        int status = run.child->Wait();
 
         std::string outcome;
-        if (run.killed)
+        if (run.child->KilledAtLimit())
             outcome = "hangs";
         else if (WIFEXITED(status))
             outcome = WEXITSTATUS(status) == 1 ? "refused" : "loaded";

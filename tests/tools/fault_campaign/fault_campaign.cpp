@@ -12,6 +12,7 @@
 
 #include "content/format/crc_log.h"
 #include "content/format/verify_helper.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_server.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr char const* kPackage = "Main";
@@ -147,46 +147,16 @@ struct Run {
 Run Velmor(Options const& options, std::vector<std::string> arguments, fs::path const& outputPath, std::optional<rlim_t> fileSizeLimit = {},
     std::optional<milliseconds> killAfter = {})
 {
-    arguments.insert(arguments.begin(), options.velmor);
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        if (fileSizeLimit) {
-            rlimit limit { *fileSizeLimit, *fileSizeLimit };
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        execv(argv[0], argv.data());
-        _exit(126);
-    }
+    TestSupport::ChildOptions start;
+    start.program = options.velmor;
+    start.fileSizeLimit = fileSizeLimit;
     Run run;
-    auto start = Clock::now();
-    bool killed = false;
-    int status = 0;
-    while (true) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        auto elapsed = Clock::now() - start;
-        if (!killed && killAfter && elapsed >= *killAfter) {
-            kill(pid, SIGKILL);
-            killed = true;
-        }
-        if (!killed && elapsed >= kRunLimit) {
-            kill(pid, SIGKILL);
-            killed = true;
-            run.hung = true;
-        }
-        std::this_thread::sleep_for(milliseconds(2));
+    {
+        TestSupport::ChildProcess child(std::move(arguments), outputPath.string(), start);
+        bool ended = child.WaitWithin(killAfter ? std::min<milliseconds>(*killAfter, kRunLimit) : milliseconds(kRunLimit));
+        run.hung = !ended && !killAfter;
+        run.exit = child.ExitCode();
     }
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     run.output = Read(outputPath).value_or("");
     return run;
 }
