@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,34 @@ static std::string TemporaryStem(std::filesystem::path const& path)
     return std::string(kTemporaryFilePrefix) + path.filename().string().substr(0, 64) + ".";
 }
 
+// Creates the temporary file of a write (unique, exclusively) and holds its lock until the file is
+// closed, so that RemoveLeftoverWrites in this or another process keeps it while the write runs.
+// Between the creation and the lock, another writer's RemoveLeftoverWrites may take the file for a
+// leftover and remove it: then a new one is made. The descriptor, or -1 with errno set.
+static int CreateLockedTemporary(std::filesystem::path const& directory, std::string const& stem, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = (directory / (stem + "XXXXXX" + std::string(kTemporaryFileSuffix))).string();
+        int fd = ::mkostemps(temporary.data(), int(kTemporaryFileSuffix.size()), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat linked {};
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
+        if (locked == 0 && ::fstat(fd, &linked) == 0 && linked.st_nlink > 0)
+            return fd;
+        int error = errno;
+        ::close(fd);
+        if (locked != 0) {
+            ::unlink(temporary.c_str());
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability)
 {
     auto directory = path.parent_path();
@@ -34,8 +63,8 @@ Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<ui
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && (!S_ISLNK(existing.st_mode) || (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))))
         return Error { "will not replace " + path.string() + ": it is not a regular file" };
-    std::string temporary = (directory / (TemporaryStem(path) + "XXXXXX" + std::string(kTemporaryFileSuffix))).string();
-    int fd = ::mkostemps(temporary.data(), int(kTemporaryFileSuffix.size()), O_CLOEXEC);
+    std::string temporary;
+    int fd = CreateLockedTemporary(directory, TemporaryStem(path), temporary);
     if (fd < 0)
         return ErrnoError("cannot create a temporary file in", directory, errno);
     auto fail = [&](std::string_view what) {
@@ -63,16 +92,21 @@ Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<ui
     // whole new one, never an empty one under the new name.
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         return fail("cannot write");
-    if (::close(fd) != 0) {
-        int error = errno;
+    // The lock stays held until the rename is done, on a second descriptor of the same open file:
+    // the close that reports a failed write comes first.
+    int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0)
+        return fail("cannot write");
+    auto failHeld = [&](std::string_view what, int error) {
         ::unlink(temporary.c_str());
-        return ErrnoError("cannot write", path, error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return ErrnoError("cannot replace", path, error);
-    }
+        ::close(held);
+        return ErrnoError(what, path, error);
+    };
+    if (::close(fd) != 0)
+        return failHeld("cannot write", errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return failHeld("cannot replace", errno);
+    ::close(held);
     if (durability == Durability::Synced) {
         int directoryFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         bool synced = directoryFd >= 0 && ::fsync(directoryFd) == 0;
@@ -95,8 +129,15 @@ void RemoveLeftoverWrites(std::filesystem::path const& path)
         // The stem, six random characters, the suffix.
         if (name.size() == stem.size() + 6 + kTemporaryFileSuffix.size() && name.starts_with(stem) && name.ends_with(kTemporaryFileSuffix)
             && it->is_regular_file(error)) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
+            // A writer holds its file's lock until it has renamed or removed it: a file whose lock
+            // is free was left by a writer that is gone. It is removed while the lock is ours, so a
+            // writer that locks it afterwards finds it unlinked and makes another.
+            int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink(it->path().c_str());
+            ::close(fd);
         }
     }
 }

@@ -10,7 +10,8 @@
 namespace Velmor {
 
 // The temporary file of a write of NAME is ".velmor-NAME.XXXXXX.part" beside it (NAME cut to 64
-// bytes), so that the file's owner can remove what a killed write left (RemoveLeftoverWrites).
+// bytes, XXXXXX unique to the write), so that what a killed write left can be found and removed
+// (RemoveLeftoverWrites).
 inline constexpr std::string_view kTemporaryFilePrefix = ".velmor-";
 inline constexpr std::string_view kTemporaryFileSuffix = ".part";
 
@@ -31,9 +32,9 @@ enum class Durability {
 // leaves it as it was. Any thread.
 Result<void> WriteFileAtomically(std::filesystem::path const& path, std::span<uint8_t const> bytes, Durability durability = Durability::Synced);
 
-// Removes the temporary files that killed writes of `path` left beside it. For the file's one
-// owner, before it writes (a write of the same path running meanwhile would fail its rename and
-// keep the old file). Any thread.
+// Removes the temporary files that killed writes of `path` left beside it. A write in progress, in
+// this process or another sharing the directory, holds an advisory lock (flock) on its temporary
+// file until it is done, and its file stays. Any thread.
 void RemoveLeftoverWrites(std::filesystem::path const& path);
 
 }

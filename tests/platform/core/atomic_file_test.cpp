@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -96,4 +102,51 @@ TEST(AtomicFile, LeftoversOfAKilledWriteAreRemovedByTheFilesOwner)
     EXPECT_TRUE(std::filesystem::exists(partial));
 }
 
+
+// Two writers of one file, as two processes sharing a data directory are: each clears leftovers
+// before it writes, as a file's owner does on start, and neither may remove the other's write in
+// progress.
+TEST(AtomicFile, TwoWritersOfOneFileBothSucceedWhileEachClearsLeftovers)
+{
+    TestSupport::TempDir dir;
+    auto path = dir / "prefs.json";
+    std::string const payloads[] = { std::string(1 << 20, 'a'), std::string(1 << 20, 'b') };
+    std::atomic<int> failures { 0 };
+    std::string firstFailure;
+    std::mutex failureMutex;
+    auto writer = [&](std::string const& payload) {
+        for (int i = 0; i < 100; i++) {
+            Velmor::RemoveLeftoverWrites(path);
+            if (auto written = Velmor::WriteFileAtomically(path, Bytes(payload), Velmor::Durability::Deferred); !written) {
+                std::lock_guard lock(failureMutex);
+                if (failures++ == 0)
+                    firstFailure = written.GetError().message;
+            }
+        }
+    };
+    std::thread one(writer, std::cref(payloads[0]));
+    std::thread two(writer, std::cref(payloads[1]));
+    one.join();
+    two.join();
+    EXPECT_EQ(failures.load(), 0) << firstFailure;
+    auto text = TestSupport::ReadFile(path);
+    EXPECT_TRUE(text == payloads[0] || text == payloads[1]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no leftovers
+}
+
+// A temporary file whose writer still runs (it holds the file's lock) stays; once the writer is
+// gone, it is a leftover.
+TEST(AtomicFile, ALiveWritersTemporaryFileIsKeptUntilItsWriterIsGone)
+{
+    TestSupport::TempDir dir;
+    auto live = dir.Write(".velmor-session.json.Live01.part", "being written");
+    int fd = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Velmor::RemoveLeftoverWrites(dir / "session.json");
+    EXPECT_TRUE(std::filesystem::exists(live));
+    ::close(fd);
+    Velmor::RemoveLeftoverWrites(dir / "session.json");
+    EXPECT_FALSE(std::filesystem::exists(live));
+}
 }
