@@ -1,9 +1,9 @@
 #include "tests/content/pack/pack_test_support.h"
+#include "tests/support/test_media.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <png.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -61,19 +61,8 @@ std::vector<uint8_t> Bytes(std::string_view text)
 
 std::string Png(int width, int height)
 {
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(size_t(width * height * 4), 0xff);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
-        throw std::runtime_error("PNG encoding failed");
-    out.resize(size);
-    return out;
+    auto png = TestMedia::EncodePng(width, height, std::vector<uint8_t>(size_t(width * height * 4), 0xff));
+    return { png.begin(), png.end() };
 }
 
 std::vector<uint8_t> AesEcbDecrypt(std::vector<uint8_t> const& cipher, std::string_view key)

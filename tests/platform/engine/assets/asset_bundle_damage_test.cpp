@@ -1,7 +1,7 @@
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/asset_bundle_format.h"
 #include "platform/tasks/block_on.h"
-#include "tests/platform/engine/assets/test_media.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 

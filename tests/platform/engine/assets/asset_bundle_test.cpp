@@ -4,7 +4,7 @@
 #include "platform/tasks/main_thread.h"
 #include "platform/tasks/unobserved_errors.h"
 #include "platform/engine/runtime.h"
-#include "tests/platform/engine/assets/test_media.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 

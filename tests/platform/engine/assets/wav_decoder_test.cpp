@@ -1,5 +1,5 @@
 #include "platform/engine/assets/wav_decoder.h"
-#include "tests/platform/engine/assets/test_media.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 

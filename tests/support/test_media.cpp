@@ -1,4 +1,4 @@
-#include "tests/platform/engine/assets/test_media.h"
+#include "tests/support/test_media.h"
 
 #include <png.h>
 
