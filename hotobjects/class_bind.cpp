@@ -35,11 +35,24 @@ Interp::Domain* BindDomain()
     return Tools::Domain();
 }
 
-// Sprites made from whole textures for sprite members; they live until the process state is reset.
-std::vector<std::unique_ptr<Engine::Sprite>>& MadeSprites()
+// The sprite made from a whole texture for sprite members, one per texture (each copy of a bound
+// object shares it), kept while its texture lives.
+struct MadeSprite {
+    Engine::Ref<Engine::Texture2D> texture;
+    std::unique_ptr<Engine::Sprite> sprite;
+};
+
+std::vector<MadeSprite>& MadeSprites()
 {
-    static std::vector<std::unique_ptr<Engine::Sprite>> sprites;
+    static std::vector<MadeSprite> sprites;
     return sprites;
+}
+
+// Drops the sprites of textures that are gone (their bundle unloaded), as a sprite loaded from
+// that bundle would go.
+void DropSpritesOfGoneTextures()
+{
+    std::erase_if(MadeSprites(), [](MadeSprite const& made) { return !made.texture; });
 }
 
 [[maybe_unused]] bool const registered = Velmor::ProcessState::Register("Velmor::Core::ClassBind::Sprites", Velmor::ProcessState::Stage::Facades, [] { MadeSprites().clear(); });
@@ -127,6 +140,10 @@ Carried CarriedBy(Engine::Component* component)
 
 Interp::Value SpriteFromTexture(Engine::Texture2D& texture)
 {
+    for (auto const& made : MadeSprites()) {
+        if (made.texture.GetId() == texture.GetId())
+            return Interp::Value(made.sprite->GetId());
+    }
     auto sprite = std::make_unique<Engine::Sprite>();
     sprite->name = texture.name;
     sprite->texture.width = texture.width;
@@ -139,7 +156,7 @@ Interp::Value SpriteFromTexture(Engine::Texture2D& texture)
     sprite->pivotX = 0.5f;
     sprite->pivotY = 0.5f;
     Interp::Value value(sprite->GetId());
-    MadeSprites().push_back(std::move(sprite));
+    MadeSprites().push_back({ Engine::Ref<Engine::Texture2D>(&texture), std::move(sprite) });
     return value;
 }
 
@@ -366,6 +383,7 @@ void ClassBind::SetVal(ClassData& classData)
                 return { Converted::Kind::Value, referenced ? Interp::Value(referenced->GetId()) : Interp::Value(), {} };
             }
             case FieldType::HotUpdateResource: {
+                DropSpritesOfGoneTextures();
                 std::string assetPath = field.path ? *field.path : field.value.value_or("");
                 auto asset = AssetMgr::Load(assetPath);
                 auto* loaded = asset.Get();

@@ -2,12 +2,17 @@
 #include "tests/support/manual_clock.h"
 
 #include "tests/hotobjects/hot_fixture.h"
+#include "tests/content/support/content_fixture.h"
+#include "tests/support/test_media.h"
 
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/class_bind_non_component_adapter.h"
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/tools.h"
+#include "content/runtime/asset_component_config.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/fields/component_registry.h"
+#include "platform/tasks/block_on.h"
 #include "platform/engine/log/log_capture.h"
 #include "platform/interp/cross_binding_adaptor.h"
 #include "platform/engine/runtime.h"
@@ -411,5 +416,74 @@ TEST_F(ClassBindTest, InterpretedCodeAddsAndActivatesARecord)
     EXPECT_EQ(result.Value(), Interp::Value("2 HotUpdateScripts.Nothing True Target"));
     EXPECT_EQ(TakeTrace(), "t.Awake;t.OnEnable");
 }
+
+TEST_F(ClassBindTest, HotUpdateResourceOfATextureBecomesOneSpriteOfTheWholeTexture)
+{
+    // The default package "Main": a 6x4 texture and a sprite of its own rectangle.
+    ContentTest::PackageFixture package;
+    auto png = TestMedia::EncodePng(6, 4, std::vector<uint8_t>(6 * 4 * 4, 0x80));
+    auto spritePng = TestMedia::EncodePng(4, 4, std::vector<uint8_t>(4 * 4 * 4, 0x40));
+    auto sprite = Engine::AssetBundleWriter::SpritePayload(1, 1, 2, 2, 0, 1, spritePng);
+    package.WriteBundle("Main", "tile", { { "Assets/Art/tile.png", std::string(png.begin(), png.end()), Engine::AssetType::Texture2D } });
+    package.WriteBundle("Main", "icon", { { "Assets/Art/icon.png", std::string(sprite.begin(), sprite.end()), Engine::AssetType::Sprite } });
+    package.WriteManifests("Main", "<Assets/Art/tile.png|tile>\n<Assets/Art/icon.png|icon>\n");
+    Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
+    Tolva::AssetComponentConfig::LocalBundlePath = package.Root().string();
+    Tolva::AssetComponentConfig::HotfixPath = (package.Root() / "hotfix-unused").string();
+    Tolva::AssetComponentConfig::DefaultBundlePackageName = "Main";
+    ASSERT_TRUE(Tasks::BlockOn(Tolva::AssetComponent::Initialize("Main")));
+
+    auto resource = [](std::string member, std::optional<std::string> path, std::optional<std::string> value = std::nullopt) {
+        ClassField f;
+        f.fieldName = std::move(member);
+        f.fieldType = FieldType::HotUpdateResource;
+        f.path = std::move(path);
+        f.value = std::move(value);
+        return f;
+    };
+    struct Case {
+        ClassField field;
+        std::string shown;
+    };
+    Case const cases[] = {
+        // A texture for a sprite member: a sprite of the whole texture, pivot in the middle.
+        { resource("icon", "Assets/Art/tile.png"), "sprite tile (0,0,6,4) (0.5,0.5)" },
+        // Without a path the value names the asset.
+        { resource("icon", std::nullopt, "Assets/Art/tile.png"), "sprite tile (0,0,6,4) (0.5,0.5)" },
+        // A sprite stays the sprite it is.
+        { resource("icon", "Assets/Art/icon.png"), "sprite icon (1,1,2,2) (0,1)" },
+        // Any other member gets the texture itself.
+        { resource("resource", "Assets/Art/tile.png"), "tile" },
+        { resource("icon", "Assets/Art/none.png"), "null" },
+    };
+    for (auto const& c : cases) {
+        auto* host = Engine::SceneObject::Create("host");
+        auto* bind = MakeBind(*host, { Record("Holder", { c.field }) });
+        ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+        EXPECT_EQ(Show(InstanceOf(*bind, 0), c.field.fieldName), c.shown) << c.field.path.value_or("(value)");
+        Engine::Object::DestroyImmediate(host);
+    }
+
+    // Every binding of one texture shares one sprite: bound copies do not each copy its pixels.
+    std::vector<Engine::ObjectId> sprites;
+    for (int i = 0; i < 3; i++) {
+        auto* host = Engine::SceneObject::Create("host");
+        auto* bind = MakeBind(*host, { Record("Holder", { resource("icon", "Assets/Art/tile.png") }) });
+        ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+        auto icon = FixtureDomain().GetMember(Interp::Value(InstanceOf(*bind, 0)), "icon");
+        ASSERT_TRUE(icon && icon.Value().AsEngineObject());
+        sprites.push_back(*icon.Value().AsEngineObject());
+    }
+    EXPECT_EQ(sprites[1], sprites[0]);
+    EXPECT_EQ(sprites[2], sprites[0]);
+    // The sprite goes with its texture's bundle, as a sprite loaded from it does.
+    Tolva::AssetComponent::UnInitializeAll();
+    Engine::AssetBundle::UnloadAllAssetBundles(true);
+    auto* host = Engine::SceneObject::Create("host");
+    auto* bind = MakeBind(*host, { Record("Holder", { resource("icon", "Assets/Art/tile.png") }) });
+    ClassBindMgr::DoBind(std::vector<ClassBind*> { bind });
+    EXPECT_EQ(Engine::Object::Find(sprites[0]), nullptr);
+}
+
 
 }

@@ -254,6 +254,7 @@ namespace HotUpdateScripts
         public Big size;
         public int Prop { get; set; }
         public Engine.Object resource;
+        public Sprite icon;
         public decimal price;
 
         void Awake() { Trace.Add("h.Awake " + (target != null ? target.tag : "none")); }
@@ -277,6 +278,8 @@ namespace HotUpdateScripts
                 return "Target " + ((Target)value).tag;
             if (value is decimal)
                 return ((decimal)value).ToString(CultureInfo.InvariantCulture);
+            if (value is Sprite && (Sprite)value)
+                return "sprite " + ((Sprite)value).name + " " + Format(((Sprite)value).rect) + " " + Format(((Sprite)value).pivot);
             if (value is Engine.Object)
                 return ((Engine.Object)value) ? ((Engine.Object)value).name : "missing";
             if (value is IFormattable && (value.GetType().IsPrimitive || value.GetType().IsEnum))
