@@ -65,6 +65,24 @@ Interp::Result<Value> Activate(Interp::Domain& domain, Interp::Instance const& i
     return Value(instance);
 }
 
+// Why an interpreted type cannot be added as a component; empty when it can. Refused before any
+// carrier is added, so a failed call leaves nothing behind.
+std::string_view NotAddable(Interp::Domain& domain, Interp::Type type)
+{
+    if (type.IsInterface())
+        return "it is an interface";
+    if (type.IsAbstract())
+        return "it is abstract";
+    // A generic definition keeps the compiler's arity mark in its name; its instances list their
+    // arguments instead.
+    if (!type.IsGenericInstance() && type.FullName().find('`') != std::string::npos)
+        return "it is an open generic type";
+    Interp::Type component = domain.FindType("Engine.Component");
+    if (component && !component.IsAssignableFrom(type))
+        return "it is not a component";
+    return {};
+}
+
 }
 
 // Adds a component of `type` to the object: a native one for a host type, else a carrier with a new
@@ -77,6 +95,8 @@ Interp::Result<Value> DoAddComponent(Interp::Type type, Engine::SceneObject& obj
     Interp::Type hot = (boot ? *boot : domain).FindHotType(type.FullName());
     if (!hot)
         return Interp::Error::Managed("System.Collections.Generic.KeyNotFoundException", "The given key '" + type.FullName() + "' was not present in the dictionary.");
+    if (std::string_view why = NotAddable(domain, hot); !why.empty())
+        return Interp::Error::Managed("System.ArgumentException", "AddComponent cannot add " + hot.FullName() + ": " + std::string(why));
     // A base class with a carrier class of its own (another cross-binding adaptor than the component
     // adaptor) is carried by that class.
     Interp::CrossBindingAdaptor* adaptor = domain.FindCrossBindingAdaptor(hot);

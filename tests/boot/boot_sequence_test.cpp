@@ -244,6 +244,49 @@ TEST_F(BootSequenceTest, FailuresOfAddingFindingAndMessagesAreReportedAsListed)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(BootSequenceTest, AddingByATypeThatIsNoComponentTheDomainKnowsFailsAndAddsNothing)
+{
+    Boot();
+    struct Case {
+        char const* type;
+        char const* added;  // the added component's type, "null", or the managed error's type
+        char const* message;
+        char const* logged; // the engine's error line, if any
+    };
+    Case const cases[] = {
+        { "nested", "HotUpdateScripts.Outer+Nested", "", "" },
+        { "host component", "Engine.UI.Text", "", "" },
+        // Names the domain's types do not hold.
+        { "array", "System.Collections.Generic.KeyNotFoundException", "The given key 'HotUpdateScripts.Counter[]' was not present in the dictionary.", "" },
+        { "generic", "System.Collections.Generic.KeyNotFoundException", "The given key 'HotUpdateScripts.Box`1[System.Int32]' was not present in the dictionary.", "" },
+        // Known, but nothing a carrier could hold.
+        { "open generic", "System.ArgumentException", "AddComponent cannot add HotUpdateScripts.Box`1: it is an open generic type", "" },
+        { "abstract", "System.ArgumentException", "AddComponent cannot add HotUpdateScripts.Shape: it is abstract", "" },
+        { "interface", "System.ArgumentException", "AddComponent cannot add HotUpdateScripts.IShape: it is an interface", "" },
+        { "plain", "System.ArgumentException", "AddComponent cannot add HotUpdateScripts.Plain: it is not a component", "" },
+        // Host types are the engine's to refuse.
+        { "string", "null", "", "AddComponent: unknown component type 'System.String' on 'Host'" },
+        { "transform", "null", "", "AddComponent: unknown component type 'Engine.Transform' on 'Host'" },
+    };
+    for (auto const& c : cases) {
+        auto* object = Engine::SceneObject::Create("Host");
+        Engine::LogCapture log;
+        auto result = Domain().InvokeStatic("HotUpdateScripts.Spawner", "AddOfType", std::vector<Value> { Value(object->GetId()), Value(c.type) });
+        bool added = std::string_view(c.added).starts_with("HotUpdateScripts.") || std::string_view(c.added) == "Engine.UI.Text";
+        if (result) {
+            EXPECT_EQ(*result->AsString(), c.added) << c.type;
+        } else {
+            EXPECT_EQ(result.GetError().typeName, c.added) << c.type;
+            EXPECT_EQ(result.GetError().message, c.message) << c.type;
+        }
+        EXPECT_EQ(object->GetAllComponents().size(), added ? 2u : 1u) << c.type << ": a failed add leaves no carrier behind";
+        auto errors = log.Lines(Engine::LogType::Error);
+        EXPECT_EQ(errors, *c.logged ? std::vector<std::string> { c.logged } : std::vector<std::string> {}) << c.type;
+        Engine::Object::DestroyImmediate(object);
+    }
+    EXPECT_EQ(Trace(), "nested awake;");
+}
+
 TEST_F(BootSequenceTest, AClassOfAHostBaseWithoutItsCarrierClassNeedsAnAdapter)
 {
     Velmor::Core::AdaptorList::SetAdaptor("GlowAdaptor", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> {

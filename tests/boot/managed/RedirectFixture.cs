@@ -100,6 +100,22 @@ namespace HotUpdateScripts
         void Awake() { Trace.Add("glow awake " + Level); }
     }
 
+    // Types AddComponent(Type) meets that are no plain interpreted component.
+    public class Outer
+    {
+        public class Nested : ScriptComponent
+        {
+            void Awake() { Trace.Add("nested awake"); }
+        }
+    }
+    public class Box<T> : ScriptComponent
+    {
+        void Awake() { Trace.Add("box awake " + typeof(T).Name); }
+    }
+    public interface IShape { }
+    public abstract class Shape : ScriptComponent, IShape { }
+    public class Plain { }
+
     public class Counter : ScriptComponent
     {
         public int Count;
@@ -124,6 +140,27 @@ namespace HotUpdateScripts
         public static Counter FoundOne() { return Object.FindObjectOfType<Counter>(); }
         public static void Reload() { InitVelmor.HotReload(); }
         public static Component AddNullType(SceneObject o) { return o.AddComponent((System.Type)null); }
+        public static string AddOfType(SceneObject o, string which)
+        {
+            object added = o.AddComponent(TypeNamed(which));
+            return added == null ? "null" : added.GetType().FullName;
+        }
+        static System.Type TypeNamed(string which)
+        {
+            switch (which) {
+            case "nested": return typeof(Outer.Nested);
+            case "array": return typeof(Counter[]);
+            case "generic": return typeof(Box<int>);
+            case "open generic": return typeof(Box<>);
+            case "abstract": return typeof(Shape);
+            case "interface": return typeof(IShape);
+            case "plain": return typeof(Plain);
+            case "string": return typeof(string);
+            case "transform": return typeof(Transform);
+            case "host component": return typeof(Engine.UI.Text);
+            default: return null;
+            }
+        }
         public static Counter GetOnNone(SceneObject ignored) { SceneObject o = null; return o.GetComponent<Counter>(); }
         public static Component ByUnknownName(SceneObject o) { return o.GetComponent("NoSuchComponent"); }
         public static Quiet AddQuiet(SceneObject o) { return o.AddComponent<Quiet>(); }
