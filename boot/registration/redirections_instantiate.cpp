@@ -7,6 +7,7 @@
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/component_adapter.h"
 #include "hotobjects/hot_carrier.h"
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/math_types.h"
 #include "platform/engine/objects/scene_object.h"
@@ -99,20 +100,40 @@ ComponentAdapter::Adaptor* AsComponentAdaptor(Engine::Component& carrier)
     return dynamic_cast<ComponentAdapter::Adaptor*>(&carrier);
 }
 
+// Binds the binding components of a hierarchy that carries no interpreted object yet, in the three
+// passes a scene load runs.
+void BindHierarchy(Engine::SceneObject& root)
+{
+    std::vector<ClassBind*> bindings;
+    root.ForEachInHierarchy([&](Engine::SceneObject* object) {
+        for (auto* binding : object->GetComponents<ClassBind>())
+            bindings.push_back(binding);
+    },
+        Engine::Object::FindInactive::Include);
+    if (!bindings.empty())
+        ClassBindMgr::DoBind(bindings);
+}
+
+// A template's copy: its objects built as a scene load builds them, then its bindings bound.
+Value InstantiateTemplate(Engine::TemplateObject const& original, Shape const& shape)
+{
+    Engine::SceneObject* made = shape.kind == Shape::Placed
+        ? original.Instantiate(shape.position, shape.rotation, shape.parent)
+        : original.Instantiate(shape.parent, shape.worldSpace ? Engine::Object::InWorldSpace::Yes : Engine::Object::InWorldSpace::No);
+    if (!made)
+        return Value();
+    Engine::Ref<Engine::SceneObject> copy(made);
+    BindHierarchy(*made);
+    return copy ? Value(copy->GetId()) : Value();
+}
+
 }
 
 Interp::Result<Value> DoInstantiate(Engine::SceneObject& source, Engine::SceneObject& clone, Interp::Domain& domain, Interp::Type requested)
 {
     auto cloneCarriers = HierarchyCarriers(clone, domain);
     if (cloneCarriers.empty()) {
-        std::vector<ClassBind*> bindings;
-        clone.ForEachInHierarchy([&](Engine::SceneObject* object) {
-            for (auto* binding : object->GetComponents<ClassBind>())
-                bindings.push_back(binding);
-        },
-            Engine::Object::FindInactive::Include);
-        if (!bindings.empty())
-            ClassBindMgr::DoBind(bindings);
+        BindHierarchy(clone);
         return Value(clone.GetId());
     }
     // The classes of binding components were bound in the source; their copies come below.
@@ -172,6 +193,14 @@ Interp::Result<Value> Clone(Interp::RedirectionCall& call, bool generic)
         return Interp::Error::Managed("System.NotSupportedException", "Velmor不支持这种Instantiate");
     Value const& original = call.arguments[0];
     Shape shape = ShapeOf(call.arguments);
+    if (auto id = original.AsEngineObject()) {
+        if (auto* templ = dynamic_cast<Engine::TemplateObject*>(Engine::Object::Find(*id))) {
+            // Typed as the template, the copy (a scene object) could not be returned.
+            if (generic && !call.typeArguments.empty() && call.typeArguments[0].FullName() == "Engine.TemplateObject")
+                return Interp::Error::Managed("System.ArgumentException", "Instantiate<TemplateObject> cannot return a template's copy, which is a SceneObject: call Instantiate(TemplateObject)");
+            return InstantiateTemplate(*templ, shape);
+        }
+    }
     Interp::Domain* boot = AppDomain::Current();
     Interp::Domain& domain = boot ? *boot : call.domain;
     bool isSceneObject = false;
@@ -250,6 +279,9 @@ void InstallInstantiate(Interp::Domain& domain)
 {
     for (char const* parameters : { "(Engine.Object)", "(Engine.Object,Engine.Transform)", "(Engine.Object,Engine.Transform,System.Boolean)",
              "(Engine.Object,Engine.Vector3,Engine.Quaternion)", "(Engine.Object,Engine.Vector3,Engine.Quaternion,Engine.Transform)" })
+        domain.RegisterRedirection(std::string("Engine.Object::Instantiate") + parameters, [](Interp::RedirectionCall& call) { return Clone(call, false); });
+    for (char const* parameters : { "(Engine.TemplateObject)", "(Engine.TemplateObject,Engine.Transform)", "(Engine.TemplateObject,Engine.Transform,System.Boolean)",
+             "(Engine.TemplateObject,Engine.Vector3,Engine.Quaternion)", "(Engine.TemplateObject,Engine.Vector3,Engine.Quaternion,Engine.Transform)" })
         domain.RegisterRedirection(std::string("Engine.Object::Instantiate") + parameters, [](Interp::RedirectionCall& call) { return Clone(call, false); });
     for (char const* parameters : { "(T)", "(T,Engine.Transform)", "(T,Engine.Transform,System.Boolean)", "(T,Engine.Vector3,Engine.Quaternion)",
              "(T,Engine.Vector3,Engine.Quaternion,Engine.Transform)" })

@@ -11,7 +11,10 @@
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
 
+#include "content/runtime/asset_component.h"
 #include "content/runtime/asset_component_config.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/tasks/block_on.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/fields/component_registry.h"
 #include "platform/engine/log/debug.h"
@@ -22,7 +25,9 @@
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/tasks/task.h"
+#include "tests/content/support/content_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +370,65 @@ TEST_F(BootSequenceTest, ACloneWithoutCarriersGetsItsBindingsBound)
     EXPECT_EQ(Domain().GetMember(bound, "Count")->AsNumber<int>(), 9);
     // The source keeps its unbound record.
     EXPECT_TRUE(Spawn("Get", object).IsNone());
+}
+
+TEST_F(BootSequenceTest, APrefabLoadedByPathInstantiatesWithItsClassesBoundLikeASceneLoad)
+{
+    Boot();
+    // The default package "Main": the prefab, a texture its child's sprite member binds, and a
+    // prefab whose objects do not build.
+    ContentTest::PackageFixture package;
+    std::string const prefab = R"({"objects": [
+      {"id": 1, "name": "Enemy", "transform": {"id": 2, "position": [1, 2, 0]},
+       "components": [{"id": 3, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [
+         {"className": "Counter", "fields": [{"fieldName": "Count", "fieldType": 0, "value": "3"},
+                                             {"fieldName": "Label", "fieldType": 1, "value": "enemy"}]}]}}]},
+      {"id": 4, "name": "Eye", "parent": 1,
+       "components": [{"id": 5, "type": "Velmor.Core.ClassBind", "fields": {"scriptsToBind": [
+         {"className": "Eye", "fields": [{"fieldName": "body", "fieldType": 4, "sceneObject": {"$ref": 1}},
+                                         {"fieldName": "look", "fieldType": 5, "path": "Assets/Art/tile.png"}]}]}}]}]})";
+    auto png = TestMedia::EncodePng(6, 4, std::vector<uint8_t>(6 * 4 * 4, 0x80));
+    package.WriteBundle("Main", "enemy", { { "Assets/Prefabs/Enemy.prefab", prefab, Engine::AssetType::Template } });
+    package.WriteBundle("Main", "broken", { { "Assets/Prefabs/Broken.prefab", R"({"objects": [{"id": 1}, {"id": 1}]})", Engine::AssetType::Template } });
+    package.WriteBundle("Main", "tile", { { "Assets/Art/tile.png", std::string(png.begin(), png.end()), Engine::AssetType::Texture2D } });
+    package.WriteManifests("Main", "<Assets/Art/tile.png|tile>\n<Assets/Prefabs/Broken.prefab|broken>\n<Assets/Prefabs/Enemy.prefab|enemy>\n");
+    Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
+    Tolva::AssetComponentConfig::LocalBundlePath = package.Root().string();
+    Tolva::AssetComponentConfig::HotfixPath = (package.Root() / "hotfix-unused").string();
+    Tolva::AssetComponentConfig::DefaultBundlePackageName = "Main";
+    ASSERT_TRUE(Tasks::BlockOn(Tolva::AssetComponent::Initialize("Main")));
+
+    Engine::LogCapture log;
+    Value spawned = Static("HotUpdateScripts.Spawner", "SpawnTwice", { Value("Assets/Prefabs/Enemy.prefab") });
+    ASSERT_TRUE(spawned.AsString());
+    // Each copy's child is bound to the body of its own copy; every class awoke once its copy's
+    // values were all in place.
+    EXPECT_EQ(*spawned.AsString(), "Enemy(Clone) at 1,2 enemy 3, eye sees its body; Enemy(Clone) at 5,0 enemy 3, eye sees its body");
+    EXPECT_EQ(Trace(), "awake enemy 3;eye awake enemy 6x4;awake enemy 3;eye awake enemy 6x4;");
+    EXPECT_TRUE(log.Lines(Engine::LogType::Error).empty()) << testing::PrintToString(log.Lines());
+    auto copies = Engine::SceneObject::FindAll("Enemy(Clone)", Engine::Object::FindInactive::Include);
+    ASSERT_EQ(copies.size(), 2u);
+    // The bindings go at the end of the frame, as a scene's do.
+    Frames(1);
+    for (auto* copy : copies) {
+        EXPECT_TRUE(copy->GetComponents<Velmor::Core::ClassBind>().empty());
+        EXPECT_EQ(copy->GetComponents<Velmor::Core::ComponentAdapter::Adaptor>().size(), 1u);
+    }
+
+    // Typed as the template, the copy could not be returned: said so, and nothing is made.
+    auto typed = Domain().InvokeStatic("HotUpdateScripts.Spawner", "SpawnTyped", std::vector<Value> { Value("Assets/Prefabs/Enemy.prefab") });
+    ASSERT_FALSE(typed);
+    EXPECT_EQ(typed.GetError().typeName, "System.ArgumentException");
+    EXPECT_EQ(Engine::SceneObject::FindAll("Enemy(Clone)", Engine::Object::FindInactive::Include).size(), 2u);
+
+    // A prefab whose objects do not build: none, and the error names it.
+    log.Clear();
+    EXPECT_EQ(*Static("HotUpdateScripts.Spawner", "SpawnTwice", { Value("Assets/Prefabs/Broken.prefab") }).AsString(), "null; null");
+    auto errors = log.Lines(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("Instantiate: Broken")) << errors[0];
+    Tolva::AssetComponent::UnInitializeAll();
+    Engine::AssetBundle::UnloadAllAssetBundles(true);
 }
 
 TEST_F(BootSequenceTest, ClonesCarryCopiesOfTheInterpretedObjects)

@@ -98,6 +98,14 @@ public:
     AssetType Type() const override { return AssetType::Template; }
     std::string_view TypeName() const override { return "Engine.GameObject"; }
     std::string json;
+
+    // A copy of the tree, built as a scene load builds its objects, named after its root +
+    // "(Clone)" and placed under `parent` (or in the active scene) keeping the root's stored local
+    // values, which with InWorldSpace::Yes are its world position and rotation. Null, with the
+    // error logged, for a tree that does not build (the log names the template).
+    SceneObject* Instantiate(Transform* parent = nullptr, Object::InWorldSpace inWorldSpace = Object::InWorldSpace::No) const;
+    // The same at a world position and rotation.
+    SceneObject* Instantiate(Vector3 position, Quaternion rotation, Transform* parent = nullptr) const;
 };
 
 class AssetBundle;

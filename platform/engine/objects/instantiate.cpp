@@ -43,10 +43,15 @@ Velmor::Result<SceneObject*> BuildAndPlace(nlohmann::json const& document, std::
 
 Velmor::Result<SceneObject*> Object::InstantiateFromJson(std::string_view json, Transform* parent, std::string_view sourceName)
 {
+    return InstantiateFromJson(json, parent, sourceName, {});
+}
+
+Velmor::Result<SceneObject*> Object::InstantiateFromJson(std::string_view json, Transform* parent, std::string_view sourceName, std::function<void(SceneObject&)> const& adjust)
+{
     auto document = Detail::SceneBuilder::ReadDocument(json, sourceName);
     if (!document)
         return Velmor::Error { document.GetError().message };
-    return BuildAndPlace(document.Value(), sourceName, Detail::ReferenceMode::File, parent, {});
+    return BuildAndPlace(document.Value(), sourceName, Detail::ReferenceMode::File, parent, adjust);
 }
 
 SceneObject* Object::Instantiate(SceneObject* original, Transform* parent, InWorldSpace inWorldSpace)

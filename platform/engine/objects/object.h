@@ -5,6 +5,7 @@
 #include "platform/core/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,6 +64,9 @@ public:
     // Builds a template object (the scene file's object form with exactly one root object) under
     // `parent`, or in the active scene. The error names the place in the text.
     static Velmor::Result<SceneObject*> InstantiateFromJson(std::string_view json, Transform* parent = nullptr, std::string_view sourceName = "template");
+    // The same, `adjust` run on the root once it is in place and before any of its components
+    // hears of it (a copy's name and placement).
+    static Velmor::Result<SceneObject*> InstantiateFromJson(std::string_view json, Transform* parent, std::string_view sourceName, std::function<void(SceneObject&)> const& adjust);
 
     // Every T of the loaded scenes (the surviving scene included), scenes in load order, objects
     // depth-first in hierarchy order, components in object order. T is SceneObject or a component

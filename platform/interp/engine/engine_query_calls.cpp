@@ -1,6 +1,7 @@
 // Internal calls behind Engine.Object's cloning and finding when no domain redirects them: the
 // engine's own clone and search over the engine objects' managed views.
 
+#include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/objects/object.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/bridge_internal.h"
@@ -26,13 +27,19 @@ MonoObject* CloneCall(int64_t packed, int32_t form, int64_t parentPacked, MonoBo
 {
     try {
         Engine::Object* original = Engine::Object::Find(Engine::ObjectId::FromPacked(uint64_t(packed)));
+        auto* parent = parentPacked ? dynamic_cast<Engine::Transform*>(Engine::Object::Find(Engine::ObjectId::FromPacked(uint64_t(parentPacked)))) : nullptr;
+        if (auto* templ = dynamic_cast<Engine::TemplateObject*>(original)) {
+            Engine::SceneObject* made = form == 2
+                ? templ->Instantiate(*position, *rotation, parent)
+                : templ->Instantiate(parent, worldSpace ? Engine::Object::InWorldSpace::Yes : Engine::Object::InWorldSpace::No);
+            return made ? ProxyOf(made) : nullptr;
+        }
         auto* component = dynamic_cast<Engine::Component*>(original);
         Engine::SceneObject* source = component ? component->gameObject() : dynamic_cast<Engine::SceneObject*>(original);
         if (!source) {
-            Internal::RaisePending(Error::Managed("System.ArgumentException", "only scene objects and components can be cloned"));
+            Internal::RaisePending(Error::Managed("System.ArgumentException", "only scene objects, components and templates can be cloned"));
             return nullptr;
         }
-        auto* parent = parentPacked ? dynamic_cast<Engine::Transform*>(Engine::Object::Find(Engine::ObjectId::FromPacked(uint64_t(parentPacked)))) : nullptr;
         Engine::SceneObject* clone = form == 2
             ? Engine::Object::Instantiate(source, *position, *rotation, parent)
             : Engine::Object::Instantiate(source, parent, worldSpace ? Engine::Object::InWorldSpace::Yes : Engine::Object::InWorldSpace::No);

@@ -116,6 +116,14 @@ namespace HotUpdateScripts
     public abstract class Shape : ScriptComponent, IShape { }
     public class Plain { }
 
+    // The child of the prefab's body: bound to its own copy's body and to a sprite of a texture.
+    public class Eye : ScriptComponent
+    {
+        public Counter body;
+        public Sprite look;
+        void Awake() { Trace.Add("eye awake " + (body != null ? body.Label : "none") + " " + (look != null ? look.rect.width + "x" + look.rect.height : "blind")); }
+    }
+
     public class Counter : ScriptComponent
     {
         public int Count;
@@ -140,6 +148,29 @@ namespace HotUpdateScripts
         public static Counter FoundOne() { return Object.FindObjectOfType<Counter>(); }
         public static void Reload() { InitVelmor.HotReload(); }
         public static Component AddNullType(SceneObject o) { return o.AddComponent((System.Type)null); }
+        // A prefab loaded by path, instantiated twice: once as it is stored, once at a place.
+        public static string SpawnTwice(string path)
+        {
+            TemplateObject prefab = AssetMgr.Load<TemplateObject>(path);
+            if (prefab == null)
+                return "no prefab";
+            SceneObject first = Object.Instantiate(prefab);
+            SceneObject second = Object.Instantiate(prefab, new Vector3(5, 0, 0), Quaternion.identity);
+            return Describe(first) + "; " + Describe(second);
+        }
+        public static TemplateObject SpawnTyped(string path)
+        {
+            return Object.Instantiate<TemplateObject>(AssetMgr.Load<TemplateObject>(path));
+        }
+        static string Describe(SceneObject o)
+        {
+            if (o == null)
+                return "null";
+            Counter body = o.GetComponent<Counter>();
+            Eye eye = o.transform.GetChild(0).GetComponent<Eye>();
+            return o.name + " at " + o.transform.position.x + "," + o.transform.position.y + " " + (body != null ? body.Label + " " + body.Count : "no body")
+                + ", eye sees " + (eye != null && eye.body == body ? "its body" : "another") ;
+        }
         public static string AddOfType(SceneObject o, string which)
         {
             object added = o.AddComponent(TypeNamed(which));

@@ -5,6 +5,7 @@
 #include "platform/interp/engine/engine_binding.h"
 #include "platform/interp/memory_stream.h"
 #include "tests/content/support/content_fixture.h"
+#include "tests/support/test_media.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,18 @@ protected:
     }
 };
 
+}
+
+TEST_F(AssetMgrCallsTest, HotCodeLoadsASpriteByPath)
+{
+    auto png = TestMedia::EncodePng(4, 4, std::vector<uint8_t>(4 * 4 * 4, 0x40));
+    auto sprite = Engine::AssetBundleWriter::SpritePayload(1, 1, 2, 3, 0, 1, png);
+    fixture.WriteBundle("Art", "icon", { { "Assets/Art/icon.png", std::string(sprite.begin(), sprite.end()), Engine::AssetType::Sprite } });
+    fixture.WriteBundle("Art", "tile", { { "Assets/Art/tile.png", std::string(png.begin(), png.end()), Engine::AssetType::Texture2D } });
+    fixture.WriteManifests("Art", "<Assets/Art/icon.png|icon>\n<Assets/Art/tile.png|tile>\n");
+    Initialize("Art");
+    EXPECT_EQ(Call("LoadSprites"), "icon (x:1.00, y:1.00, width:2.00, height:3.00) (0.0, 1.0) True True");
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
 }
 
 TEST_F(AssetMgrCallsTest, HotCodeLoadsAssetsByPathSynchronouslyAndAsynchronously)

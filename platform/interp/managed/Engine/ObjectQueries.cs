@@ -18,6 +18,11 @@ public partial class Object {
     static readonly int s_cloneT3 = Redirection.Declare("Engine.Object::Instantiate`1(T,Engine.Transform,System.Boolean)");
     static readonly int s_cloneT4 = Redirection.Declare("Engine.Object::Instantiate`1(T,Engine.Vector3,Engine.Quaternion)");
     static readonly int s_cloneT5 = Redirection.Declare("Engine.Object::Instantiate`1(T,Engine.Vector3,Engine.Quaternion,Engine.Transform)");
+    static readonly int s_template1 = Redirection.Declare("Engine.Object::Instantiate(Engine.TemplateObject)");
+    static readonly int s_template2 = Redirection.Declare("Engine.Object::Instantiate(Engine.TemplateObject,Engine.Transform)");
+    static readonly int s_template3 = Redirection.Declare("Engine.Object::Instantiate(Engine.TemplateObject,Engine.Transform,System.Boolean)");
+    static readonly int s_template4 = Redirection.Declare("Engine.Object::Instantiate(Engine.TemplateObject,Engine.Vector3,Engine.Quaternion)");
+    static readonly int s_template5 = Redirection.Declare("Engine.Object::Instantiate(Engine.TemplateObject,Engine.Vector3,Engine.Quaternion,Engine.Transform)");
     static readonly int s_findAll = Redirection.Declare("Engine.Object::FindObjectsOfType(System.Type)");
     static readonly int s_findAllT = Redirection.Declare("Engine.Object::FindObjectsOfType`1()");
     static readonly int s_findOne = Redirection.Declare("Engine.Object::FindObjectOfType(System.Type)");
@@ -114,6 +119,51 @@ public partial class Object {
         if (Redirection.IsRedirected(s_cloneT5))
             return (T)Redirection.InvokeGeneric(s_cloneT5, typeof(T), original, position, rotation, parent);
         return (T)Clone(original, 2, parent, false, position, rotation);
+    }
+
+    /// <summary>A new scene object built from the template (a prefab loaded by path), named after
+    /// its root + "(Clone)", its class bindings bound as a scene load binds them; null when its objects
+    /// do not build (logged).</summary>
+    public static SceneObject Instantiate(TemplateObject original)
+    {
+        if (Redirection.IsRedirected(s_template1))
+            return (SceneObject)Redirection.Invoke(s_template1, original);
+        return (SceneObject)Clone(original, 0, null, false, default(Vector3), default(Quaternion));
+    }
+
+    /// <summary>A new scene object built from the template under the given parent, keeping the
+    /// root's stored local placement.</summary>
+    public static SceneObject Instantiate(TemplateObject original, Transform parent)
+    {
+        if (Redirection.IsRedirected(s_template2))
+            return (SceneObject)Redirection.Invoke(s_template2, original, parent);
+        return (SceneObject)Clone(original, 1, parent, false, default(Vector3), default(Quaternion));
+    }
+
+    /// <summary>A new scene object built from the template under the parent; with
+    /// instantiateInWorldSpace the root's stored placement is its world placement.</summary>
+    public static SceneObject Instantiate(TemplateObject original, Transform parent, bool instantiateInWorldSpace)
+    {
+        if (Redirection.IsRedirected(s_template3))
+            return (SceneObject)Redirection.Invoke(s_template3, original, parent, instantiateInWorldSpace);
+        return (SceneObject)Clone(original, 1, parent, instantiateInWorldSpace, default(Vector3), default(Quaternion));
+    }
+
+    /// <summary>A new scene object built from the template at the given world position and rotation.</summary>
+    public static SceneObject Instantiate(TemplateObject original, Vector3 position, Quaternion rotation)
+    {
+        if (Redirection.IsRedirected(s_template4))
+            return (SceneObject)Redirection.Invoke(s_template4, original, position, rotation);
+        return (SceneObject)Clone(original, 2, null, false, position, rotation);
+    }
+
+    /// <summary>A new scene object built from the template under the parent at the given world
+    /// position and rotation.</summary>
+    public static SceneObject Instantiate(TemplateObject original, Vector3 position, Quaternion rotation, Transform parent)
+    {
+        if (Redirection.IsRedirected(s_template5))
+            return (SceneObject)Redirection.Invoke(s_template5, original, position, rotation, parent);
+        return (SceneObject)Clone(original, 2, parent, false, position, rotation);
     }
 
     /// <summary>Every object of the type in the loaded scenes.</summary>

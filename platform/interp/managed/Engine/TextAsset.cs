@@ -26,7 +26,7 @@ public sealed class TextAsset : Object {
     }
 }
 
-/// <summary>A template object loaded from a bundle (a prefab): a tree of objects in the scene file's form.</summary>
+/// <summary>A template object loaded from a bundle (a prefab): a tree of objects in the scene file's form; <c>Object.Instantiate(template)</c> builds a scene object from it.</summary>
 public sealed class TemplateObject : Object {
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern string GetJson(long id);

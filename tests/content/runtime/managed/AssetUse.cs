@@ -19,6 +19,15 @@ public static class AssetUse {
             + " " + AssetMgr.RuntimeMode;
     }
 
+    // A sprite by path, typed and untyped; a texture is no sprite.
+    public static string LoadSprites()
+    {
+        Sprite icon = AssetMgr.Load<Sprite>("Assets/Art/icon.png", "Art");
+        Engine.Object untyped = AssetMgr.Load("Assets/Art/icon.png", "Art");
+        Sprite texture = AssetMgr.Load<Sprite>("Assets/Art/tile.png", "Art");
+        return icon.name + " " + icon.rect + " " + icon.pivot + " " + (untyped == icon) + " " + (texture == null);
+    }
+
     public static void StartAsync()
     {
         s_async = "pending";
