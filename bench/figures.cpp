@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -155,6 +157,13 @@ void Print(std::string_view name, Value ours, Value peer, double ratio, Verdict 
     std::printf("%.*s: ours %.*f %.*s, peer %.*f %.*s, ratio %.3f (%s)\n", int(name.size()), name.data(), ours.digits, ours.amount,
         int(ours.unit.size()), ours.unit.data(), peer.digits, peer.amount, int(peer.unit.size()), peer.unit.data(), ratio, verdict.Text().c_str());
     std::fflush(stdout);
+}
+
+int Rounds(int rounds)
+{
+    char const* factor = std::getenv("VELMOR_BENCH_ROUNDS");
+    int times = factor ? std::atoi(factor) : 1;
+    return rounds * std::max(times, 1);
 }
 
 void MarkFailed()

@@ -61,6 +61,10 @@ int Main(int argc, char** argv, std::vector<Figure> const& figures);
 
 using Clock = std::chrono::steady_clock;
 
+// `rounds`, times VELMOR_BENCH_ROUNDS when it is set (a whole number of at least 1): a profile of a
+// figure then samples its timed rounds rather than its set-up. The figure's value stays a median.
+int Rounds(int rounds);
+
 // Seconds since `start`.
 inline double SecondsSince(Clock::time_point start)
 {

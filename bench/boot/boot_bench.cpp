@@ -14,6 +14,7 @@
 // - symbols-dispatch-10k: one managed call running 10,000 small Update methods, with the assembly's
 //   symbols loaded (no inlining) against without.
 #include "bench/figures.h"
+#include "bench/platform/interp/perf_map.h"
 #include "boot/init_velmor.h"
 #include "boot/load_ostrel.h"
 #include "host/hotcode/dll_mgr.h"
@@ -266,7 +267,7 @@ void Instantiate100()
         copies.clear();
         Engine::Runtime::Step(0.02f);
     };
-    for (int round = 0; round < 7; round++) {
+    for (int round = 0; round < Bench::Rounds(7); round++) {
         auto start = Clock::now();
         for (int i = 0; i < 100; i++) {
             auto made = domain.InvokeStatic("HotUpdateScripts.Spawner", "Clone", argument);
@@ -284,8 +285,8 @@ void Instantiate100()
     }
     std::sort(oursRounds.begin(), oursRounds.end());
     std::sort(peerRounds.begin(), peerRounds.end());
-    double ours = oursRounds[3];
-    double peer = peerRounds[3];
+    double ours = oursRounds[oursRounds.size() / 2];
+    double peer = peerRounds[peerRounds.size() / 2];
     InitVelmor::HotReload();
     Figure("instantiate-100", ours, peer, "us", Bench::Verdict::AtMost(4));
 }
@@ -360,6 +361,7 @@ void SymbolsDispatch()
 
 int main(int argc, char** argv)
 {
+    Bench::WritePerfMapWhenAsked();
     Engine::Runtime::Reset();
     Engine::Debug::logger().logHandler = std::make_shared<Quiet>();
     if (auto installed = Velmor::Startup::InstallHost(); !installed) {

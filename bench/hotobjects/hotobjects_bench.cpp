@@ -17,6 +17,7 @@
 //                         the same click on a button of the same scene with a native listener.
 #include "startup/host_root.h"
 #include "bench/figures.h"
+#include "bench/platform/interp/perf_map.h"
 #include "hotobjects/class_bind.h"
 #include "hotobjects/class_bind_mgr.h"
 #include "hotobjects/component_adapter.h"
@@ -130,7 +131,7 @@ double PerComponent(F&& pass, size_t components)
     // From a collected heap, as a running game after its first minor collection.
     Interp::Runtime::CollectGarbage();
     std::vector<double> samples;
-    for (int round = 0; round < 15; round++) {
+    for (int round = 0; round < Bench::Rounds(15); round++) {
         auto start = Clock::now();
         for (int i = 0; i < 20; i++)
             pass();
@@ -368,7 +369,7 @@ void Bind(Interp::Domain& domain)
     std::string scene = BindScene();
     std::vector<double> bindMs, loadMs;
     size_t allocations = 0, bytes = 0;
-    for (int round = 0; round < 7; round++) {
+    for (int round = 0; round < Bench::Rounds(7); round++) {
         Engine::Runtime::Reset();
         InitVelmor::ResetStatics();
         InitVelmor::SetAppdomain(&domain);
@@ -479,6 +480,7 @@ void UiClickHot(Interp::Domain& domain)
 
 int main(int argc, char** argv)
 {
+    Bench::WritePerfMapWhenAsked();
     Interp::Domain* domain = LoadFixture();
     // The adaptors as the boot registers them.
     Velmor::Core::RegisterAdaptors().Register(*domain);
