@@ -370,6 +370,7 @@ int RunDemo(DemoOptions const& options)
     constexpr float kFrame = 1.f / 60;
     int exitCode = 0;
     bool hotRefused = false;
+    bool reloading = false;
     FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)),
         std::chrono::milliseconds(int64_t((options.timeout - log->Seconds()) * 1000)), "[demo] timed out inside a frame", 2);
     while (true) {
@@ -431,7 +432,19 @@ int RunDemo(DemoOptions const& options)
                 DemoLog::Line(std::string(unreachable ? "[demo] the content server cannot be reached: " : "[demo] the update failed: ") + errorText);
             }
         }
-        if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil) {
+        // A hot reload from the game opens the first scene again: the player starts over, and the
+        // play time counts again from the game scene's next boot.
+        if (playUntil && !hotRefused && !reloading && !InitVelmor::Success()) {
+            reloading = true;
+            script.Value().Restart();
+            DemoLog::Line("[demo] hot reload: the first scene opens again");
+        }
+        if (reloading && InitVelmor::Success()) {
+            reloading = false;
+            playUntil = Engine::Time::time() + options.play;
+            DemoLog::Line("[demo] the game scene runs its hot code again");
+        }
+        if (auto at = log->When(UpdateScreen::kEnteredLine); at && !playUntil && !reloading) {
             // The boot runs inside the frame that opened the scene, right after that line.
             marks["scene open"] = *at;
             if (InitVelmor::Success()) {
@@ -442,7 +455,7 @@ int RunDemo(DemoOptions const& options)
             }
             playUntil = Engine::Time::time() + options.play;
         }
-        if (playUntil && Engine::Time::time() >= *playUntil) {
+        if (playUntil && !reloading && Engine::Time::time() >= *playUntil) {
             shoot("game");
             break;
         }

@@ -37,6 +37,8 @@
 #include <filesystem>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include <memory>
 #include <optional>
@@ -97,16 +99,18 @@ private:
     std::shared_ptr<Engine::ILogHandler> _next;
 };
 
-// Opens the scene; false when it does not open.
+// Opens the scene as the build's first one, so that a hot reload (which opens build index 0)
+// opens it again; false when it does not open.
 bool OpenScene(ExecOptions const& options)
 {
-    auto text = Velmor::ReadRegularFile(*options.scene, kSceneFileMaxBytes);
+    auto text = Velmor::ReadRegularFileText(*options.scene, kSceneFileMaxBytes);
     if (!text) {
         Velmor::Core::Log::PrintError("--scene: " + text.GetError().message);
         return false;
     }
-    std::string_view json(reinterpret_cast<char const*>(text.Value().data()), text.Value().size());
-    return bool(Engine::SceneManager::LoadSceneFromText(json, *options.scene));
+    Engine::SceneManager::SetBuildList({ *options.scene });
+    Engine::SceneManager::SetBuildSceneText(*options.scene, std::move(text).Value());
+    return bool(Engine::SceneManager::LoadScene(0));
 }
 
 // The MD5 of every open scene as a scene file: objects, transforms and stored fields.
@@ -120,22 +124,34 @@ std::string StateDigest()
 }
 
 // Binds the open scene's records and steps the frames. The timers' clock moves by the frames'
-// time, so delayed calls land on the same frames on every run.
-void RunScene(ExecOptions const& options, FrameWatchdog& watchdog)
+// time, so delayed calls land on the same frames on every run. A hot reload from the scripts
+// (InitVelmor.HotReload, which opens the scene again) boots again through `boot` (the assembly read
+// anew, as the game reads its package's) and the frames go on; a boot that fails ends them with
+// its exit code.
+int RunScene(ExecOptions const& options, FrameWatchdog& watchdog, std::function<int()> const& boot)
 {
     auto now = Tasks::MainThread::Now();
     Tasks::MainThread::SetClock([&now] { return now; });
     auto const step = std::chrono::duration_cast<Tasks::Clock::duration>(std::chrono::duration<double>(options.delta));
     Velmor::Core::ClassBindMgr::Instantiate();
-    for (int frame = 0; frame < options.frames; frame++) {
+    int exit = kExecOk;
+    int frame = 0;
+    for (; frame < options.frames; frame++) {
         now += step;
         watchdog.FrameStarted();
         Engine::Runtime::Step(options.delta);
+        if (!InitVelmor::Success()) {
+            Velmor::Core::Log::Print("hot reload at frame " + std::to_string(frame + 1) + ": booting again from " + options.dll);
+            if (exit = boot(); exit == kExecNotLoaded)
+                break;
+            Velmor::Core::ClassBindMgr::Instantiate();
+        }
     }
     Tasks::MainThread::SetClock({});
-    Velmor::Core::Log::Print("stepped " + std::to_string(options.frames) + " frames of " + std::to_string(options.delta) + " s");
+    Velmor::Core::Log::Print("stepped " + std::to_string(frame) + " frames of " + std::to_string(options.delta) + " s");
     if (options.digest)
         Velmor::Core::Log::Print("state digest: " + StateDigest());
+    return exit;
 }
 
 // Loads the assembly into a new domain; null (with the failure lines written) when it does not
@@ -172,79 +188,100 @@ int RunExec(ExecOptions const& options)
         Velmor::Core::Log::PrintError(installed.GetError().message);
         return kExecNotLoaded;
     }
+    // The package is the game's default one, shipped (Local): the scripts load from it, and the
+    // scene's sprites come from its bundle files. A hot reload uninitialises it; each boot
+    // initialises it again.
+    std::optional<std::filesystem::path> package;
     if (options.package) {
-        // The package is the game's default one, shipped (Local): the scripts load from it, and the
-        // scene's sprites come from its bundle files.
         auto dir = std::filesystem::absolute(*options.package).lexically_normal();
         if (!dir.has_filename())
             dir = dir.parent_path();
         Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Local;
         Tolva::AssetComponentConfig::LocalBundlePath = dir.parent_path().string();
         Tolva::AssetComponentConfig::DefaultBundlePackageName = dir.filename().string();
-        if (!Tasks::BlockOn(Tolva::AssetComponent::Initialize(dir.filename().string()))) {
-            Velmor::Core::Log::PrintError("--package: " + dir.string() + " does not initialise as a package");
-            return kExecNotLoaded;
-        }
         Engine::UI::Toolkit::SetSpriteResolver(PackageSprites(dir.string()));
+        package = dir;
     }
-    auto bytes = Velmor::ReadRegularFile(options.dll, Velmor::kAssemblyFileMaxBytes);
-    if (!bytes) {
-        Velmor::Core::Log::PrintError("--dll: " + bytes.GetError().message);
-        return kExecNotLoaded;
-    }
-    std::optional<std::vector<uint8_t>> symbols;
-    if (options.pdb) {
-        auto read = Velmor::ReadRegularFile(*options.pdb, Velmor::kAssemblyFileMaxBytes);
-        if (!read) {
-            Velmor::Core::Log::PrintError("--pdb: " + read.GetError().message);
-            return kExecNotLoaded;
-        }
-        symbols = std::move(read).Value();
-    }
-
-    Interp::Domain* domain = LoadChecked(options, bytes.Value(), symbols ? &*symbols : nullptr);
-    if (!domain)
-        return kExecNotLoaded;
-    Velmor::Core::Log::Print("loaded " + options.dll);
-
-    // In the boot's order: the domain of the run and its registrations, the game scene open, the
-    // services the entries use, the entries, then the scene's bindings.
-    InitVelmor::SetAppdomain(domain);
-    try {
-        LoadOstrel::InitializeOstrel(*domain);
-    } catch (...) {
-        Engine::Debug::LogException(std::current_exception());
-        return kExecNotLoaded;
-    }
-    int errorsBeforeScene = errors->count;
-    if (options.scene && !OpenScene(options))
-        return kExecSceneFailed;
-    InitVelmor::StartHotServices();
-
+    auto initialisePackage = [&] {
+        if (!package || Tolva::AssetComponent::BundleNameToRuntimeInfo().contains(package->filename().string()))
+            return true;
+        if (Tasks::BlockOn(Tolva::AssetComponent::Initialize(package->filename().string())))
+            return true;
+        Velmor::Core::Log::PrintError("--package: " + package->string() + " does not initialise as a package");
+        return false;
+    };
     std::optional<std::chrono::milliseconds> endAfter;
     if (options.timeout)
         endAfter = std::chrono::milliseconds(int64_t(*options.timeout * 1000));
     FrameWatchdog watchdog(std::chrono::milliseconds(int64_t(options.frameLimit * 1000)), endAfter, "velmor exec: timed out", kExecTimedOut);
-    int exit = kExecOk;
-    for (auto const& entry : options.entries) {
-        watchdog.FrameStarted();
-        auto dot = entry.rfind('.');
-        std::string typeName = dot == std::string::npos ? std::string() : entry.substr(0, dot);
-        std::string methodName = dot == std::string::npos ? entry : entry.substr(dot + 1);
-        auto type = domain->FindHotType(typeName);
-        if (type.IsNone() || !type.FindMethod(methodName, 0)) {
-            Velmor::Core::Log::PrintError("entry not found: " + entry + " (a static method without parameters)");
-            exit = kExecEntryFailed;
-            continue;
+    int errorsBeforeScene = 0;
+    // In the boot's order: the assembly into a new domain, the domain of the run and its
+    // registrations, the game scene open (the first time; a hot reload opens it itself), the
+    // services the entries use, the entries; the scene's bindings follow.
+    bool first = true;
+    auto boot = [&]() -> int {
+        if (!initialisePackage())
+            return kExecNotLoaded;
+        auto bytes = Velmor::ReadRegularFile(options.dll, Velmor::kAssemblyFileMaxBytes);
+        if (!bytes) {
+            Velmor::Core::Log::PrintError("--dll: " + bytes.GetError().message);
+            return kExecNotLoaded;
         }
-        auto result = domain->InvokeStatic(typeName, methodName);
-        if (!result) {
-            Engine::Debug::LogException(Velmor::Core::ToExceptionInfo(result.GetError(), "  at velmor exec --entry " + entry));
-            exit = kExecEntryFailed;
+        std::optional<std::vector<uint8_t>> symbols;
+        if (options.pdb) {
+            auto read = Velmor::ReadRegularFile(*options.pdb, Velmor::kAssemblyFileMaxBytes);
+            if (!read) {
+                Velmor::Core::Log::PrintError("--pdb: " + read.GetError().message);
+                return kExecNotLoaded;
+            }
+            symbols = std::move(read).Value();
         }
-    }
+        Interp::Domain* domain = LoadChecked(options, bytes.Value(), symbols ? &*symbols : nullptr);
+        if (!domain)
+            return kExecNotLoaded;
+        Velmor::Core::Log::Print("loaded " + options.dll);
+        InitVelmor::SetAppdomain(domain);
+        try {
+            LoadOstrel::InitializeOstrel(*domain);
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+            return kExecNotLoaded;
+        }
+        InitVelmor::SetSuccess(true);
+        if (std::exchange(first, false)) {
+            errorsBeforeScene = errors->count;
+            if (options.scene && !OpenScene(options))
+                return kExecSceneFailed;
+        }
+        InitVelmor::StartHotServices();
+        int exit = kExecOk;
+        for (auto const& entry : options.entries) {
+            watchdog.FrameStarted();
+            auto dot = entry.rfind('.');
+            std::string typeName = dot == std::string::npos ? std::string() : entry.substr(0, dot);
+            std::string methodName = dot == std::string::npos ? entry : entry.substr(dot + 1);
+            auto type = domain->FindHotType(typeName);
+            if (type.IsNone() || !type.FindMethod(methodName, 0)) {
+                Velmor::Core::Log::PrintError("entry not found: " + entry + " (a static method without parameters)");
+                exit = kExecEntryFailed;
+                continue;
+            }
+            auto result = domain->InvokeStatic(typeName, methodName);
+            if (!result) {
+                Engine::Debug::LogException(Velmor::Core::ToExceptionInfo(result.GetError(), "  at velmor exec --entry " + entry));
+                exit = kExecEntryFailed;
+            }
+        }
+        return exit;
+    };
+    int exit = boot();
+    if (exit == kExecNotLoaded || exit == kExecSceneFailed)
+        return exit;
     if (options.scene) {
-        RunScene(options, watchdog);
+        if (int rebooted = RunScene(options, watchdog, boot); rebooted != kExecOk && exit == kExecOk)
+            exit = rebooted;
+        if (exit == kExecNotLoaded)
+            return exit;
         // A scene check that logged errors (a field that did not bind, a script that threw) fails.
         if (exit == kExecOk && errors->count > errorsBeforeScene) {
             Velmor::Core::Log::PrintError("the scene logged " + std::to_string(errors->count - errorsBeforeScene) + " error(s)");

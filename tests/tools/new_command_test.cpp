@@ -87,7 +87,7 @@ TEST_F(NewProject, RunsAsItStandsAndReachesItsGameSceneHeadless)
     EXPECT_NE(again.output.find("is not an empty folder"), std::string::npos) << again.output;
 }
 
-TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
+TEST_F(NewProject, AHotReloadInARunningGameKeepsItAliveInEveryCommand)
 {
     // The rule reloads the game once, a second after the hero sets out; the process's environment
     // outlives the domain, so the new code does not reload again.
@@ -102,22 +102,52 @@ TEST_F(NewProject, AHotReloadInARunningGameKeepsItAlive)
         "        _since += Time.deltaTime;\n");
     text.insert(at, "    float _since;\n");
     std::ofstream(script, std::ios::trunc) << text;
-
+    // Signed and encrypted with the sample's keys too, for the demo's first scene.
     auto server = Serve();
     ASSERT_FALSE(server->url().empty());
-    auto run = RunVelmor("run " + Quoted(project / "app") + " --server " + server->url() + " --data " + Quoted(dir / "data") + " --frames 900 --timeout 120");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    auto count = [&](std::string const& part) {
-        size_t n = 0;
-        for (size_t found = run.output.find(part); found != std::string::npos; found = run.output.find(part, found + 1))
-            n++;
-        return n;
+    auto copy = dir / "content-sample-keys";
+    std::filesystem::copy(project / "content", copy, std::filesystem::copy_options::recursive);
+    for (auto name : { "aes.txt", "release.key" })
+        std::filesystem::copy_file(std::filesystem::path(VELMOR_SAMPLE_STAGE_DIR) / "keys" / name, copy / "keys" / name, std::filesystem::copy_options::overwrite_existing);
+    auto sampleKeyed = dir / "sample-keyed";
+    auto packed = RunVelmor("pack " + Quoted(copy) + " " + Quoted(copy / "Game.pack.json") + " --out " + Quoted(sampleKeyed));
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    Server sampleKeyedServer(sampleKeyed, dir / "serve-sample-keyed.txt");
+    ASSERT_FALSE(sampleKeyedServer.url().empty());
+
+    struct Case {
+        char const* command;
+        std::string arguments;
+        // A line the command writes when the game runs again after the reload.
+        char const* again;
+    } const cases[] = {
+        { "run", "run " + Quoted(project / "app") + " --server " + server->url() + " --data " + Quoted(dir / "run") + " --frames 900 --timeout 120",
+            "velmor run: hot reload: the first scene opens again" },
+        // The sample's first scene (consent, sign-in, update) over the project's content.
+        { "demo", "demo --fresh --server " + sampleKeyedServer.url() + " --data " + Quoted(dir / "demo") + " --port 0 --throttle 0 --play 2 --timeout 120",
+            "[demo] the game scene runs its hot code again" },
+        // The game scene with its scripts and the package's sprites, booted again from the file.
+        { "exec", "exec --dll " + Quoted(project / "content/Dll/HotUpdateScripts.dll") + " --scene " + Quoted(project / "content/Scene/Game.scene") +
+              " --package " + Quoted(sampleKeyed / "Main") + " --entry HotUpdateScripts.Program.SetupGame --entry HotUpdateScripts.Program.RunGame --frames 150 --timeout 120",
+            "hot reload at frame " },
     };
-    EXPECT_EQ(count("[Game] reloading"), 1u) << run.output;
-    // The first scene opens again, the game scene follows with the new domain's code.
-    EXPECT_EQ(count("[Game] RunGame"), 2u) << run.output;
-    EXPECT_EQ(count("[Game] the hero sets out"), 2u) << run.output;
-    EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.command);
+        auto run = RunVelmor(row.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        auto count = [&](std::string const& part) {
+            size_t n = 0;
+            for (size_t found = run.output.find(part); found != std::string::npos; found = run.output.find(part, found + 1))
+                n++;
+            return n;
+        };
+        EXPECT_EQ(count("[Game] reloading"), 1u) << run.output;
+        // The first scene opens again, the game scene follows with the new domain's code.
+        EXPECT_EQ(count("[Game] RunGame"), 2u) << run.output;
+        EXPECT_EQ(count("[Game] the hero sets out"), 2u) << run.output;
+        EXPECT_EQ(count(row.again), 1u) << run.output;
+        EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(NewProject, AHotReloadAfterANewVersionWasPublishedRunsTheNewRules)
