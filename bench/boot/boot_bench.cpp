@@ -178,9 +178,12 @@ struct Device {
     std::string publicKey;
 };
 
-// Opens the first and the game scene and gives the controller the device's public key.
+// Opens the first and the game scene and gives the controller the device's public key. A hot
+// reload uninitialised the package; the updater of the first scene initialises it again, as here.
 void OpenScenes(Device const& device)
 {
+    if (!Tolva::AssetComponent::BundleNameToRuntimeInfo().contains("Main"))
+        (void)Tasks::BlockOn(Tolva::AssetComponent::Initialize("Main"));
     (void)Engine::SceneManager::LoadScene(0);
     (void)Engine::SceneManager::LoadScene(1);
     InitVelmor::Instance()->publicKey = device.publicKey;
