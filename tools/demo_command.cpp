@@ -386,11 +386,11 @@ int RunDemo(DemoOptions const& options)
 
         script.Value().Tick(
             *host.Value(), kFrame,
+            [&](ClickScript::Step const& step) { mark(step.phase + " shown"); },
             [&](ClickScript::Step const& step) {
-                mark(step.phase + " shown");
+                // Once the step's wait is over, before the press: a panel's labels show the
+                // player's language a moment after it opens.
                 shoot(step.phase);
-            },
-            [&](ClickScript::Step const& step) {
                 mark(step.phase + " pressed");
                 DemoLog::Line("[demo] press " + (step.key.empty() ? step.click : "key " + step.key) + " (" + step.phase + ")");
             });

@@ -139,6 +139,10 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[log] [Game] RunGame: 游戏开始, 场景根节点 GameRoot",
         "[log] [Game] Loom: 主线程任务已执行",
         "[log] [Game] 规则 v1: 金币与炸弹",
+        // The device's culture chose the first language; the player chooses Chinese, then English.
+        "[demo] press GameCanvas/StartPanel/Settings (opening)",
+        "[log] [Game] 语言: zh-cn",
+        "[demo] press GameCanvas/SettingsPanel/Back (settings)",
         "[demo] press GameCanvas/StartPanel/NextTip (title)",
         "[demo] press GameCanvas/StartPanel/Settings (tips)",
         "[log] [Game] 语言: en-us",
@@ -146,7 +150,8 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         "[demo] press GameCanvas/SettingsPanel/SoundPage/Sound (sound)",
         "[log] [Game] 声音: 关",
         "[log] [Game] 声音: 开",
-        "[demo] press GameCanvas/SettingsPanel/Tabs/LanguageTab (settings english)",
+        "[demo] press GameCanvas/SettingsPanel/Tabs/LanguageTab (sound)",
+        "[demo] press GameCanvas/SettingsPanel/Back (settings english)",
         "[demo] press GameCanvas/StartPanel/Start (title english)",
         "[log] [Game] 开始一局",
         // A tap on a falling bomb (Raycast2DDistributor) defuses it.
@@ -177,6 +182,7 @@ TEST_F(DemoCommand, ColdStartDownloadsAndOpensTheGameThenAWarmStartDownloadsNoth
         { "download-dialog.png", 390, 325, 890, 360, 300, 600, 400, 640 }, // 发现…个资源有更新
         { "progress.png", 380, 485, 900, 515, 300, 600, 400, 640 },        // 下载中…
         { "title.png", 460, 195, 820, 265, 350, 500, 450, 540 },           // 金币雨, and the title panel
+        { "settings.png", 540, 155, 740, 210, 350, 530, 450, 570 },        // 设置
         { "settings-english.png", 540, 155, 740, 210, 350, 530, 450, 570 }, // Settings, in English now
         { "title-english.png", 460, 195, 820, 265, 350, 500, 450, 540 },   // Coin Rain
         { "game-english.png", 25, 12, 140, 58, 30, 590, 60, 620 },         // Score, and the left button
