@@ -34,10 +34,22 @@ Engine::Ref<Engine::TextAsset> LoadText(std::string const& msg)
     return Velmor::Core::AssetMgr::Load<Engine::TextAsset>(JsonLoadFromFile::AssetPathOf(msg), std::string("Main"));
 }
 
+// Deeper nesting is no table; the reader's writer and copies recurse per level.
+constexpr int kMaxDepth = 512;
+
+struct TooDeep { };
+
 Velmor::Result<nlohmann::json> Parse(std::string const& msg, Engine::TextAsset const& asset)
 {
+    auto depthCheck = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if (depth >= kMaxDepth && (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start))
+            throw TooDeep {};
+        return true;
+    };
     try {
-        return nlohmann::json::parse(asset.text());
+        return nlohmann::json::parse(asset.text(), depthCheck);
+    } catch (TooDeep const&) {
+        return Failed(msg, JsonLoadFromFile::AssetPathOf(msg) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
     } catch (nlohmann::json::exception const& e) {
         // The reader's message names the place in the text.
         return Failed(msg, JsonLoadFromFile::AssetPathOf(msg) + ": " + e.what());

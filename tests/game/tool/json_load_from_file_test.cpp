@@ -66,6 +66,20 @@ TEST_F(JsonLoadFromFileTest, TextThatDoesNotParseIsReportedWithItsPlace)
     EXPECT_FALSE(JsonLoadFromFile::GetJsonData("broken"));
 }
 
+// Nesting is capped: a table nested past the cap is one clear error, one just inside it loads.
+TEST_F(JsonLoadFromFileTest, NestingPastTheCapIsRefused)
+{
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    Package({ { "deep", nested(100000) }, { "fine", nested(512) } });
+    EXPECT_FALSE(JsonLoadFromFile::GetData("deep"));
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("你获取deep在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/deep.json: nested deeper than 512 levels"), std::string::npos) << errors[0];
+    auto fine = JsonLoadFromFile::GetData("fine");
+    ASSERT_TRUE(fine && fine.Value());
+    EXPECT_EQ(fine.Value()->Count(), 1);
+}
+
 // FindJsonData compares text forms: numbers, texts of digits and booleans alike.
 TEST(JsonResultTest, FindComparesTextForms)
 {
