@@ -122,8 +122,13 @@ bool IsClientTokenForm(std::string_view token)
 
 Velmor::Result<std::string> PatchFirstScene(std::string const& sceneText, std::string const& commandLineServer, std::string const& appServer, AppSecrets const& secrets)
 {
-    auto scene = nlohmann::json::parse(sceneText, nullptr, false);
-    if (scene.is_discarded() || !scene.contains("objects") || !scene["objects"].is_array())
+    // Read strictly: the patched text is written anew, so a field given twice would be gone, last one
+    // winning, before the scene reader could refuse it.
+    auto read = Velmor::ReadStrictJson(sceneText, "scene");
+    if (!read)
+        return Velmor::Error { "the first scene is not a scene file: " + (read.GetError().Where().empty() ? "" : read.GetError().Where() + ": ") + read.GetError().message };
+    auto scene = std::move(read).Value();
+    if (!scene.contains("objects") || !scene["objects"].is_array())
         return Velmor::Error { "the first scene is not a scene file" };
     auto text = [](nlohmann::json const& fields, char const* name) {
         auto it = fields.find(name);

@@ -290,6 +290,13 @@ TEST_F(NewProject, RunSaysWhatAStartIsMissing)
         { "no TapTap client token", [] {}, Quoted(sample) + " --secrets " + Quoted(sampleKeys), "no TapTap client token for the sign-in" },
         { "a TapTap token of the wrong form", [&] { std::ofstream(sampleKeys / "taptap_token.txt") << "not-a-token"; }, Quoted(sample) + " --secrets " + Quoted(sampleKeys),
             "the TapTap client token has 11 characters and is not a client token" },
+        // On a copy: the cases after it use the project's own first scene.
+        { "a field given twice in the first scene",
+            [&] {
+                std::filesystem::copy(project / "app", dir / "twice", std::filesystem::copy_options::recursive);
+                edit(dir / "twice/FirstScene.scene", "\"mode\": 2", "\"mode\": 2, \"mode\": 1");
+            },
+            Quoted(dir / "twice"), "field \"mode\" is given twice" },
     };
     std::filesystem::create_directories(dir / "empty");
     for (auto const& row : cases) {
