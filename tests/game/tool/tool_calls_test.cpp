@@ -8,6 +8,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/runtime.h"
+#include "platform/interp/domain.h"
 #include "tests/content/support/content_fixture.h"
 #include "tests/hotobjects/hot_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -103,6 +104,23 @@ TEST_F(ToolFacesTest, ThreeWritesToOneFileInOneFrameAreDoneInOrderOnThreeFrames)
     }
     EXPECT_EQ(frames, (std::vector<std::string> { "first:save.json=1;best:best.json=9", "first:save.json=2", "first:save.json=3", "" }));
     EXPECT_EQ(Call("HotUpdateScripts.Writes", "Refused"), "refused data");
+}
+
+// After a hot reload a newer domain is current: a write the older game code queued with an action
+// of its own is dropped with a warning, not run on code that is gone; the newer code's writes go.
+TEST_F(ToolFacesTest, AnOlderDomainsWriteIsDroppedAfterAHotReload)
+{
+    Engine::SceneObject::Create("pool")->AddComponent<Game::Tool::CoroutinePool>();
+    Call("HotUpdateScripts.Writes", "Queue");
+    auto made = Interp::Domain::Create();
+    ASSERT_TRUE(made) << made.GetError().FullText();
+    Engine::Runtime::Step(0.02f);
+    FixtureDomain().MakeCurrent();
+    EXPECT_EQ(TakeTrace(), "");
+    EXPECT_TRUE(Logged("CoroutinePool: the write of save.json was dropped: the game code that queued it was reloaded"));
+    EXPECT_TRUE(Logged("CoroutinePool: the write of best.json was dropped"));
+    Engine::Runtime::Step(0.02f);
+    EXPECT_EQ(TakeTrace(), "first:save.json=2");
 }
 
 // CoroutinePool.AtomicWrite puts each write whole under the data directory, in order, one a
