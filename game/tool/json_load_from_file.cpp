@@ -3,6 +3,7 @@
 #include "content/runtime/asset_mgr.h"
 #include "host/log/log.h"
 #include "platform/core/process_state.h"
+#include "platform/core/strict_json.h"
 #include "platform/engine/assets/asset_bundle.h"
 
 namespace Game::Tool {
@@ -35,25 +36,18 @@ Engine::Ref<Engine::TextAsset> LoadText(std::string const& msg)
 }
 
 // Deeper nesting is no table; the reader's writer and copies recurse per level.
-constexpr int kMaxDepth = 512;
+constexpr size_t kMaxDepth = 512;
 
-struct TooDeep { };
-
+// Strict: a field given twice in a row of a table is refused instead of the last one winning.
 Velmor::Result<nlohmann::json> Parse(std::string const& msg, Engine::TextAsset const& asset)
 {
-    auto depthCheck = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (depth >= kMaxDepth && (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start))
-            throw TooDeep {};
-        return true;
-    };
-    try {
-        return nlohmann::json::parse(asset.text(), depthCheck);
-    } catch (TooDeep const&) {
-        return Failed(msg, JsonLoadFromFile::AssetPathOf(msg) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    } catch (nlohmann::json::exception const& e) {
-        // The reader's message names the place in the text.
-        return Failed(msg, JsonLoadFromFile::AssetPathOf(msg) + ": " + e.what());
+    auto parsed = Velmor::ReadStrictJson(asset.text(), msg, kMaxDepth);
+    if (!parsed) {
+        auto const& error = parsed.GetError();
+        auto where = error.Where();
+        return Failed(msg, JsonLoadFromFile::AssetPathOf(msg) + (where.empty() ? "" : ":" + where) + ": " + error.message);
     }
+    return std::move(parsed).Value();
 }
 
 }

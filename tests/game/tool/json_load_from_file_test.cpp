@@ -61,9 +61,18 @@ TEST_F(JsonLoadFromFileTest, TextThatDoesNotParseIsReportedWithItsPlace)
     ASSERT_FALSE(broken);
     auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("你获取broken在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/broken.json: "), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("line 1, column 11"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("你获取broken在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/broken.json:1:11: "), std::string::npos) << errors[0];
     EXPECT_FALSE(JsonLoadFromFile::GetJsonData("broken"));
+}
+
+// A row giving a field twice is refused with its place, not read with the last value.
+TEST_F(JsonLoadFromFileTest, AFieldGivenTwiceIsRefusedWithItsPlace)
+{
+    Package({ { "twice", "[{\"id\": 1},\n {\"id\": 2, \"id\": 3}]" } });
+    EXPECT_FALSE(JsonLoadFromFile::GetData("twice"));
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("twice.json:2:12: [1]: field \"id\" is given twice"), std::string::npos) << errors[0];
 }
 
 // Nesting is capped: a table nested past the cap is one clear error, one just inside it loads.
@@ -74,7 +83,8 @@ TEST_F(JsonLoadFromFileTest, NestingPastTheCapIsRefused)
     EXPECT_FALSE(JsonLoadFromFile::GetData("deep"));
     auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("你获取deep在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/deep.json: nested deeper than 512 levels"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("你获取deep在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/deep.json:1:513: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("nested deeper than 512 levels"), std::string::npos) << errors[0];
     auto fine = JsonLoadFromFile::GetData("fine");
     ASSERT_TRUE(fine && fine.Value());
     EXPECT_EQ(fine.Value()->Count(), 1);
