@@ -86,8 +86,7 @@ TEST_F(ToolFacesTest, ATableThatDoesNotParseGivesOneClearError)
     EXPECT_NE(thrown.find("Assets/HotUpdateResources/TextAsset/broken.json"), std::string::npos) << thrown;
     auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find("你获取broken在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/broken.json: "), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("line 1, column 11"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("你获取broken在读取或转换中发生了异常，请检查！Assets/HotUpdateResources/TextAsset/broken.json:1:11: "), std::string::npos) << errors[0];
 }
 
 // Three writes to one file queued from C# in one frame are done in order on the next three
