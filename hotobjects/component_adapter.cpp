@@ -42,6 +42,32 @@ std::array<ComponentAdapter::Forwarded, ComponentAdapter::kForwardedCount> const
     return names;
 }
 
+size_t ComponentAdapter::ForwardedIndex(std::string_view name)
+{
+    // Physics asks by name for every contact: a hashed lookup instead of a walk of the table.
+    static auto const* indexOf = [] {
+        auto const& table = ForwardedNotifications();
+        auto* made = new std::unordered_map<std::string_view, size_t>();
+        for (size_t i = 0; i < table.size(); i++)
+            made->emplace(table[i].name, i);
+        return made;
+    }();
+    // A sender asks for the same few names again and again, mostly from the same texts: the last
+    // answers are tried first, each confirmed by comparing the name.
+    // Per thread: the audio filter's notifications come from the mixer's thread.
+    thread_local std::array<std::pair<char const*, size_t>, 4> recent {};
+    thread_local size_t next = 0;
+    auto const& table = ForwardedNotifications();
+    for (auto const& [text, index] : recent)
+        if (text == name.data() && index < kForwardedCount && table[index].name == name)
+            return index;
+    auto found = indexOf->find(name);
+    if (found == indexOf->end())
+        return kForwardedCount;
+    recent[next++ % recent.size()] = { name.data(), found->second };
+    return found->second;
+}
+
 std::unique_ptr<ComponentAdapter::Adaptor> ComponentAdapter::CreateCLRInstance(Interp::Domain& appdomain, Interp::Instance instance) const
 {
     auto adaptor = std::make_unique<Adaptor>();
@@ -216,28 +242,16 @@ bool ComponentAdapter::Adaptor::NotifyFast(CachedMethod& cache, Engine::Notifica
     }
     if (cache.slot < 0)
         return false;
-    auto argument = appdomain->ToInstance(Interp::Value(ref->GetId()));
-    if (!argument)
-        return false;
     // The handler may destroy this carrier: nothing of it is read after the call.
-    _dispatch->Notify(cache.slot, argument.Value(), this);
-    return true;
+    return _dispatch->Notify(cache.slot, ref->GetId(), this);
 }
 
 void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, Engine::NotificationArgs const& args)
 {
     auto const& table = ForwardedNotifications();
-    // Physics asks by name for every contact: a hashed lookup instead of a walk of the table.
-    static auto const* indexOf = [&] {
-        auto* made = new std::unordered_map<std::string_view, size_t>();
-        for (size_t i = 0; i < table.size(); i++)
-            made->emplace(table[i].name, i);
-        return made;
-    }();
-    auto found = indexOf->find(notification);
-    if (found == indexOf->end() || !instance || !appdomain)
+    size_t index = ForwardedIndex(notification);
+    if (index == table.size() || !instance || !appdomain)
         return;
-    size_t index = found->second;
     EnsureThreadAttached();
     Interp::Method method = Resolve(_forwarded[index], table[index].name, table[index].parameterCount);
     if (notification == "OnRenderImage" && !_cameraChecked) {
@@ -290,6 +304,17 @@ void ComponentAdapter::Adaptor::OnNotification(std::string_view notification, En
             }
         }
     }
+}
+
+bool ComponentAdapter::Adaptor::IgnoresNotification(std::string_view notification) const
+{
+    size_t index = ForwardedIndex(notification);
+    if (index == kForwardedCount || !instance || !appdomain)
+        return true;
+    auto const& forwarded = ForwardedNotifications()[index];
+    // Resolving fills the cache only: the answer is the same for the instance's whole life.
+    auto& self = const_cast<Adaptor&>(*this);
+    return self.Resolve(self._forwarded[index], forwarded.name, forwarded.parameterCount).IsNone();
 }
 
 bool ComponentAdapter::Adaptor::ReceivesNotification(std::string_view notification) const

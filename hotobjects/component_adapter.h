@@ -31,6 +31,8 @@ public:
     };
     static constexpr size_t kForwardedCount = 53;
     static std::array<Forwarded, kForwardedCount> const& ForwardedNotifications();
+    // The index of a forwarded notification in that table, or kForwardedCount.
+    static size_t ForwardedIndex(std::string_view name);
 
     // The native carrier of one interpreted component.
     class Adaptor final : public Engine::ScriptComponent, public IHotCarrier, public Engine::UI::IEventDataHandler {
@@ -59,6 +61,8 @@ public:
         void OnDisable() override;
         void OnDestroy() override;
         void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
+        // Every notification the interpreted class has no method for.
+        bool IgnoresNotification(std::string_view notification) const override;
         // "OnAnimatorMove" when the interpreted class moves the object itself; without the method the
         // animator applies its own root motion.
         bool ReceivesNotification(std::string_view notification) const override;

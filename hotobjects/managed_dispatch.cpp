@@ -5,6 +5,7 @@
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"
+#include "platform/interp/marshal.h"
 
 #include <memory>
 #include <unordered_map>
@@ -111,10 +112,10 @@ void ManagedDispatch::ReleaseNotification(int32_t slot)
         _releasedNotifications.push_back(slot);
 }
 
-void ManagedDispatch::Notify(int32_t slot, Interp::Instance const& argument, Engine::Object const* context)
+bool ManagedDispatch::Notify(int32_t slot, Velmor::ObjectId argument, Engine::Object const* context)
 {
     if (slot < 0 || !_notify)
-        return;
+        return false;
     Interp::ThreadDomainScope scope(*_domain);
     MonoException* thrown = nullptr;
     if (!_releasedNotifications.empty()) {
@@ -122,11 +123,14 @@ void ManagedDispatch::Notify(int32_t slot, Interp::Instance const& argument, Eng
         _freeNotifications.insert(_freeNotifications.end(), _releasedNotifications.begin(), _releasedNotifications.end());
         _releasedNotifications.clear();
     }
-    // The argument's object stays on this stack during the call: the collector pins what native
-    // stacks point to.
-    MonoObject* object = argument.Get();
+    // The proxy stays on this stack during the call, and the collector pins what native stacks
+    // point to: no handle is needed for it.
+    auto object = Interp::Marshal::Proxy(*_domain, argument);
+    if (!object)
+        return false;
     int64_t id = context ? int64_t(context->GetId().Packed()) : 0;
-    reinterpret_cast<NotifyThunk>(_notify)(slot, object, id, &thrown);
+    reinterpret_cast<NotifyThunk>(_notify)(slot, object.Value(), id, &thrown);
+    return true;
 }
 
 int32_t ManagedDispatch::Bind(Interp::Instance const& target, Interp::Method method)

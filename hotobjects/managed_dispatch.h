@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/object_id.h"
 #include "platform/interp/fwd.h"
 #include "platform/interp/instance.h"
 #include "platform/interp/type.h"
@@ -37,9 +38,10 @@ public:
     // reference type, returning nothing) bound to `target`, or -1 for another shape.
     int32_t BindNotification(Interp::Instance const& target, Interp::Method method);
     void ReleaseNotification(int32_t slot);
-    // Calls the method in `slot` with `argument` (none passes null) in one crossing; what it throws
-    // is logged as an exception against `context`.
-    void Notify(int32_t slot, Interp::Instance const& argument, Engine::Object const* context);
+    // Calls the method in `slot` with the managed object of the engine object `argument` (null once
+    // it is gone) in one crossing; what it throws is logged as an exception against `context`.
+    // False, with nothing called, when the argument's object cannot be made.
+    bool Notify(int32_t slot, Velmor::ObjectId argument, Engine::Object const* context);
 
 private:
     explicit ManagedDispatch(Interp::Domain& domain);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace Physics::Detail {
@@ -80,12 +81,13 @@ Collider2D* FindCollider(Velmor::ObjectId id)
     return static_cast<Collider2D*>(Engine::Object::Find(id));
 }
 
-// Whether the collider's object has a script component to tell: most contacts of a busy world
-// are between shapes nobody listens to, and their notifications are skipped before any work.
-bool Listened(Velmor::ObjectId id)
+// Whether the collider's object has a script that acts on the notification: most contacts of a
+// busy world are between shapes nobody listens to, and their notifications are skipped before any
+// work (and a Collision2D is built only for an object that takes it).
+bool Hears(Collider2D const* collider, Kind kind, bool trigger)
 {
-    Collider2D* collider = FindCollider(id);
-    return collider && collider->gameObject() && collider->gameObject()->GetComponent<Engine::ScriptComponent>();
+    Engine::SceneObject* object = collider ? collider->gameObject() : nullptr;
+    return object && object->MayReceive(NotificationName(kind, trigger));
 }
 
 Engine::Vector2 VelocityOf(Collider2D const& collider)
@@ -98,7 +100,7 @@ Engine::Vector2 VelocityOf(Collider2D const& collider)
 void Send(Delivery const& delivery, Collider2D& self, Collider2D& other, bool selfIsA)
 {
     Engine::SceneObject* object = self.gameObject();
-    if (!object || !object->GetComponent<Engine::ScriptComponent>())
+    if (!object)
         return;
     char const* name = NotificationName(delivery.kind, delivery.trigger);
     if (delivery.trigger) {
@@ -255,6 +257,7 @@ bool World::SyncBody(Rigidbody2D& r)
         r._body = B2().CreateBody(&def);
         r._syncedPosition = position;
         r._syncedRotation = rotation;
+        r._writtenAngle = std::numeric_limits<float>::quiet_NaN();
     } else {
         if (r._outOfRange)
             return false;
@@ -271,6 +274,7 @@ bool World::SyncBody(Rigidbody2D& r)
             r._body->SetAwake(true);
             r._syncedPosition = position;
             r._syncedRotation = rotation;
+            r._writtenAngle = std::numeric_limits<float>::quiet_NaN();
         }
     }
     if (r._pendingForce.x != 0 || r._pendingForce.y != 0)
@@ -483,8 +487,11 @@ void World::WriteBack()
             continue;
         }
         transform->SetPosition(position);
-        if (!r->_freezeRotation)
-            transform->SetRotation(RotationOf(body->GetAngle()));
+        // Most bodies do not turn: their rotation is left as it is.
+        if (!r->_freezeRotation && body->GetAngle() != r->_writtenAngle) {
+            r->_writtenAngle = body->GetAngle();
+            transform->SetRotation(RotationOf(r->_writtenAngle));
+        }
         r->_syncedPosition = transform->position();
         r->_syncedRotation = transform->rotation();
     }
@@ -521,9 +528,10 @@ void World::Report()
     size_t kept = 0;
     for (size_t i = 0; i < touching.size(); ++i)
         if (touching[i].contact) {
-            if (kept != i)
+            if (kept != i) {
                 touching[kept] = touching[i];
-            touchIndex[PairKey(touching[kept].contact->GetFixtureA(), touching[kept].contact->GetFixtureB())] = kept;
+                touchIndex[PairKey(touching[kept].contact->GetFixtureA(), touching[kept].contact->GetFixtureB())] = kept;
+            }
             ++kept;
         }
     touching.resize(kept);
@@ -533,9 +541,13 @@ void World::Report()
     deliveries.swap(spareDeliveries);
     deliveries.clear();
     auto add = [&](Kind kind, Touch const& touch) {
-        if (!Listened(touch.a) && !Listened(touch.b))
+        Collider2D* a = FindCollider(touch.a);
+        Collider2D* b = FindCollider(touch.b);
+        bool aHears = Hears(a, kind, touch.trigger);
+        bool bHears = Hears(b, kind, touch.trigger);
+        if (!aHears && !bHears)
             return;
-        Delivery& delivery = deliveries.emplace_back(Delivery { kind, touch.trigger, touch.a, touch.b, {}, 0 });
+        Delivery& delivery = deliveries.emplace_back(Delivery { kind, touch.trigger, touch.a, touch.b, {}, 0, a, b, aHears, bHears });
         if (touch.trigger || !touch.contact)
             return;
         int count = touch.contact->GetManifold()->pointCount;
@@ -567,20 +579,28 @@ void World::Report()
     // What the receivers do (destroy, disable, move) takes effect at once; a side that is gone by
     // its turn is skipped.
     reporting = true;
-    // Both colliders outlive a send that changes no lifetime (destruction counts as a change).
+    // While no object or component has been made, destroyed or (de)activated since the list was
+    // made, its colliders and answers hold; after a change each side is looked at again.
     uint64_t const& changes = Engine::SceneObject::HierarchyVersion();
+    uint64_t const listedAt = changes;
+    size_t const liveAt = Engine::Object::LiveCount();
+    auto unchanged = [&] { return changes == listedAt && Engine::Object::LiveCount() == liveAt; };
     for (auto const& delivery : deliveries) {
-        Collider2D* a = FindCollider(delivery.a);
-        Collider2D* b = FindCollider(delivery.b);
+        bool same = unchanged();
+        Collider2D* a = same ? delivery.colliderA : FindCollider(delivery.a);
+        Collider2D* b = same ? delivery.colliderB : FindCollider(delivery.b);
         if (!a || !b)
             continue;
-        uint64_t before = changes;
-        Send(delivery, *a, *b, true);
-        if (changes != before) {
+        if (same ? delivery.aHears : Hears(a, delivery.kind, delivery.trigger))
+            Send(delivery, *a, *b, true);
+        if (!unchanged()) {
+            same = false;
             a = FindCollider(delivery.a);
             b = FindCollider(delivery.b);
+            if (!a || !b)
+                continue;
         }
-        if (a && b)
+        if (same ? delivery.bHears : Hears(b, delivery.kind, delivery.trigger))
             Send(delivery, *b, *a, false);
     }
     reporting = false;

@@ -41,6 +41,13 @@ struct Delivery {
     // Collisions only, as the contact stood at the end of the step; normal from A towards B.
     std::array<ContactPoint2D, b2_maxManifoldPoints> contacts;
     int contactCount = 0;
+    // As the list was made: the colliders, and whether each side's object had a script that acts
+    // on the notification. Good while no object or component has been made, destroyed or
+    // (de)activated since.
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
+    bool aHears = false;
+    bool bHears = false;
 };
 
 struct World : b2ContactListener {

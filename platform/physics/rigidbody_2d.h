@@ -3,6 +3,8 @@
 #include "platform/engine/objects/component.h"
 #include "platform/engine/math_types.h"
 
+#include <limits>
+
 class b2Body;
 
 namespace Physics {
@@ -70,6 +72,8 @@ private:
     // Where the world last put the transform, to see moves made by code.
     Engine::Vector3 _syncedPosition;
     Engine::Quaternion _syncedRotation;
+    // The body's angle the transform's rotation was last written from; NaN after code moved it.
+    float _writtenAngle = std::numeric_limits<float>::quiet_NaN();
     bool _outOfRange = false;
 };
 

@@ -325,6 +325,16 @@ size_t SceneObject::Deliver(std::string_view methodName, NotificationArgs const&
     return receivers;
 }
 
+bool SceneObject::MayReceive(std::string_view methodName) const
+{
+    if (!activeInHierarchy())
+        return false;
+    for (auto const& component : _components)
+        if (auto* script = component->AsScript(); script && !script->IgnoresNotification(methodName))
+            return true;
+    return false;
+}
+
 namespace {
 
 void ReportNoReceiver(std::string_view kind, std::string_view methodName, size_t receivers, SendMessageOptions options)

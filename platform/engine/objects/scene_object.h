@@ -95,6 +95,9 @@ public:
     // included) when the object is active in the hierarchy. With RequireReceiver, a message that no
     // script component receives (ReceivesNotification) is logged as an error.
     void SendMessage(std::string_view methodName, NotificationArgs const& args = {}, SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+    // Whether SendMessage(methodName) may reach a script component that acts on it: the object is
+    // active and not all of its script components ignore the name (IgnoresNotification).
+    bool MayReceive(std::string_view methodName) const;
     // The same for this object, then each parent up to the root.
     void SendMessageUpwards(std::string_view methodName, NotificationArgs const& args = {}, SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
     // The same for this object and every active descendant.

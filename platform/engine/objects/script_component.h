@@ -41,6 +41,13 @@ public:
         (void)notification;
         (void)args;
     }
+    // Whether OnNotification surely does nothing with a notification of this name (a carrier whose
+    // class has no such method), so that a sender may skip preparing its arguments.
+    virtual bool IgnoresNotification(std::string_view notification) const
+    {
+        (void)notification;
+        return false;
+    }
     // Whether OnNotification handles a message of this name, for messages that require a receiver.
     virtual bool ReceivesNotification(std::string_view notification) const
     {

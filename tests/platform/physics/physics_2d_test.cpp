@@ -186,6 +186,27 @@ TEST_F(Physics2DTest, ContactsEndWithDisabledOrDestroyedColliders)
     EXPECT_EQ(Physics2D::touchingCount(), 0);
 }
 
+// What a receiver does to the other side of the same contact counts at the other side's turn: a
+// script it adds there hears the notification, an object it deactivates there does not.
+TEST_F(Physics2DTest, AReceiverChangingTheOtherSideIsSeenAtItsTurn)
+{
+    // The zone is made first, so Box2D names it first in its contacts and it is told first.
+    auto* zone = Box("zone", { 0, 0 }, { 4, 4 }, true);
+    auto* mover = SceneObject::Create("c");
+    mover->AddComponent<BoxCollider2D>()->SetSize({ 0.2f, 0.2f });
+    Body(mover, {});
+    auto& zoneRecorder = *zone->GetComponent<ContactRecorder>();
+    zoneRecorder.also = [&](std::string_view, NotificationArgs const&) {
+        if (!mover->GetComponent<ContactRecorder>())
+            mover->AddComponent<ContactRecorder>();
+    };
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerEnter2D(c) c:OnTriggerEnter2D(zone)");
+    zoneRecorder.also = [&](std::string_view, NotificationArgs const&) { mover->SetActive(false); };
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c)");
+}
+
 // Point queries and rays: overlapping colliders answer the front one (smaller z, then the newest),
 // layers select, triggers can be left out, a ray reports the distance to the first shape.
 TEST_F(Physics2DTest, RaycastAndPointQueries)
