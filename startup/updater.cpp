@@ -17,13 +17,43 @@
 #include "platform/engine/log/debug.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/lifecycle/time.h"
+#include "platform/tasks/main_thread.h"
+#include "platform/tasks/task_completion_source.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+// One update started by UpdatePackage, until its steps have all returned.
+struct Updater::RunningUpdate {
+    // Set when the updater that ran it was destroyed: nothing more is reported or opened.
+    bool stopped = false;
+    // The check's record, once the check returned.
+    Record record;
+    // The download dialog's answer (false: quit, or stopped before an answer).
+    Tasks::TaskCompletionSource<bool> choice;
+    // Completed when the update has returned: its download jobs have ended and its lock is gone.
+    Tasks::TaskCompletionSource<> ended;
+
+    void Stop()
+    {
+        if (stopped)
+            return;
+        stopped = true;
+        if (record)
+            record->CancelUpdate();
+        choice.TrySetResult(false);
+    }
+};
+
 namespace {
+
+std::vector<std::shared_ptr<Updater::RunningUpdate>>& Runs()
+{
+    static std::vector<std::shared_ptr<Updater::RunningUpdate>> runs;
+    return runs;
+}
 
 Engine::Ref<Updater>& InstanceRef()
 {
@@ -121,6 +151,7 @@ Updater* Updater::Instance()
 void Updater::ResetStatics()
 {
     InstanceRef() = nullptr;
+    Runs().clear();
 }
 
 void Updater::Awake()
@@ -156,6 +187,10 @@ void Updater::OnDestroy()
 {
     if (!_initialised)
         return;
+    // A copy: a stopped update may return, and leave the list, inside Stop.
+    auto runs = Runs();
+    for (auto const& run : runs)
+        run->Stop();
     MessageBox::Dispose();
     if (Instance() == this)
         InstanceRef() = nullptr;
@@ -218,7 +253,9 @@ void Updater::UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpda
         secret = std::move(key);
     if (!updater)
         updater = std::make_shared<BaseUpdater>();
-    Tasks::Adopt(Run(std::move(bundlePackageName), std::move(updater), checkCRC, std::move(package), std::move(secret), std::move(nextScene)));
+    auto run = std::make_shared<RunningUpdate>();
+    Runs().push_back(run);
+    Tasks::Adopt(Run(std::move(bundlePackageName), std::move(updater), checkCRC, std::move(package), std::move(secret), std::move(nextScene), std::move(run)));
 }
 
 void Updater::UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, std::string key, std::string nextScene)
@@ -262,7 +299,49 @@ Tasks::Task<bool> Updater::Download(Record package)
     co_return failure.empty() && !package->Cancel;
 }
 
-Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene)
+Tasks::Task<> Updater::WaitForStoppedUpdates()
+{
+    std::vector<Tasks::TaskCompletionSource<>> ending;
+    for (auto const& run : Runs()) {
+        if (run->stopped && !run->ended.IsCompleted())
+            ending.push_back(run->ended);
+    }
+    if (ending.empty())
+        co_return;
+    Tasks::TaskCompletionSource<> done;
+    auto left = std::make_shared<size_t>(ending.size());
+    for (auto const& signal : ending) {
+        signal.OnCompleted([done, left]() mutable {
+            if (--*left == 0)
+                done.TrySetResult();
+        });
+    }
+    Tasks::MainThread::AddTimer(Tasks::MainThread::Now() + kStoppingWait, [done]() mutable { done.TrySetResult(); });
+    co_await done;
+}
+
+Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run)
+{
+    std::exception_ptr error;
+    try {
+        co_await WaitForStoppedUpdates();
+        if (!run->stopped)
+            co_await RunSteps(std::move(bundlePackageName), std::move(updater), checkCRC, std::move(package), std::move(key), std::move(nextScene), run);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A stopped update may still hold a cancelled record whose jobs are ending; it has ended only
+    // once the record has settled.
+    if (run->record && run->record->Cancel && !run->record->SettledSignal().IsCompleted())
+        co_await run->record->SettledSignal();
+    run->record = nullptr;
+    std::erase(Runs(), run);
+    run->ended.TrySetResult();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+Tasks::Task<> Updater::RunSteps(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run)
 {
     MessageBox::Dispose();
     if (!package) {
@@ -277,13 +356,22 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
         } catch (std::exception const& error) {
             failure = error.what();
         }
+        if (run->stopped) {
+            // Destroyed during the check: the record it made goes, and with it the lock.
+            if (package)
+                package->CancelUpdate();
+            co_return;
+        }
         if (!package) {
             Engine::Debug::LogError("the update check failed: " + failure);
             ShowError(updater, kCheckFailedText);
             co_return;
         }
     }
+    run->record = package;
     int32_t remote = co_await GetRemotePackageVersion(bundlePackageName, package);
+    if (run->stopped)
+        co_return;
 
     if (remote < 0 && IsBuild()) {
         ShowError(updater, "无法获取服务器信息");
@@ -299,28 +387,32 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
         auto dialog = MessageBox::Show("提示", text, "下载", "退出");
         if (!dialog)
             co_return;
-        dialog->onComplete = [bundlePackageName, updater, package, key, nextScene](MessageBox::EventId id) {
+        dialog->onComplete = [choice = run->choice](MessageBox::EventId id) mutable {
             if (id == MessageBox::EventId::No) {
+                choice.TrySetResult(false);
                 Quit();
                 return;
             }
-            std::weak_ptr<Tolva::UpdateBundleDataInfo> weakRecord = package;
-            // For the record's life: it drops its subscribers itself when it ends.
-            package->ProgressCallback.Subscribe([updater, weakRecord](float percent) {
-                auto record = weakRecord.lock();
-                double speed = record ? double(record->DownLoadSpeed()) : 0;
-                updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { Velmor::Core::Tools::GetDisplaySize(float(speed)), ProgressNumberText(percent) }));
-                updater->OnProgress(percent / 100);
-            }).Release();
-            auto download = [](std::string name, std::shared_ptr<IUpdater> listener, Record record, std::optional<std::string> secret, std::string scene) -> Tasks::Task<> {
-                if (!co_await Download(record)) {
-                    ShowError(listener, kDownloadFailedText);
-                    co_return;
-                }
-                co_await Finish(std::move(name), std::move(listener), std::move(secret), std::move(scene));
-            };
-            Tasks::Adopt(download(bundlePackageName, updater, package, key, nextScene));
+            choice.TrySetResult(true);
         };
+        if (!co_await run->choice || run->stopped)
+            co_return;
+        std::weak_ptr<Tolva::UpdateBundleDataInfo> weakRecord = package;
+        // For the record's life: it drops its subscribers itself when it ends or is cancelled.
+        package->ProgressCallback.Subscribe([updater, weakRecord](float percent) {
+            auto record = weakRecord.lock();
+            double speed = record ? double(record->DownLoadSpeed()) : 0;
+            updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { Velmor::Core::Tools::GetDisplaySize(float(speed)), ProgressNumberText(percent) }));
+            updater->OnProgress(percent / 100);
+        }).Release();
+        bool downloaded = co_await Download(package);
+        if (run->stopped)
+            co_return;
+        if (!downloaded) {
+            ShowError(updater, kDownloadFailedText);
+            co_return;
+        }
+        co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene), run);
         co_return;
     }
 
@@ -328,28 +420,39 @@ Tasks::Task<> Updater::Run(std::string bundlePackageName, std::shared_ptr<IUpdat
     // still replaced, or the next start would find the package behind again.
     if (IsBuild()) {
         if (auto versions = package->GetVersion(bundlePackageName); versions && (*versions)[0] != (*versions)[1]) {
-            if (!co_await Download(package)) {
+            bool downloaded = co_await Download(package);
+            if (run->stopped)
+                co_return;
+            if (!downloaded) {
                 ShowError(updater, kDownloadFailedText);
                 co_return;
             }
         }
     }
-    co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene));
+    co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene), run);
 }
 
-Tasks::Task<> Updater::Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene)
+Tasks::Task<> Updater::Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene, RunningPtr run)
 {
     updater->OnProgress(1);
     updater->OnMessage("下载完成");
     co_await Tolva::AssetComponent::Initialize(bundlePackageName, key);
+    if (run->stopped)
+        co_return;
     updater->OnUpdateFinish(true);
     if (nextScene.empty())
         co_return;
     updater->OnMessage("加载场景");
     Velmor::Core::AssetMgr::LoadSceneAsync(
         nextScene, Engine::LoadSceneMode::Single, bundlePackageName,
-        [updater](float progress) { updater->OnLoadSceneProgress(progress); },
-        [updater](Engine::AsyncOperation&) { updater->OnLoadSceneFinish(); });
+        [updater, run](float progress) {
+            if (!run->stopped)
+                updater->OnLoadSceneProgress(progress);
+        },
+        [updater, run](Engine::AsyncOperation&) {
+            if (!run->stopped)
+                updater->OnLoadSceneFinish();
+        });
 }
 
 void Updater::ClearPackage(std::string const& bundlePackageName)

@@ -4,6 +4,7 @@
 #include "platform/engine/objects/script_component.h"
 #include "platform/tasks/task.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     static constexpr char const* kAnotherUpdateText = "另一个更新正在进行，请等它结束后重试";
     static constexpr char const* kCheckFailedText = "检查更新失败，请重试";
     static constexpr char const* kDownloadFailedText = "下载失败，请重试";
+    // Long enough for a stopped check's request to give up (the web layer's stall limit).
+    static constexpr std::chrono::milliseconds kStoppingWait { 40'000 };
 
     std::string baseURL { kDefaultBaseURL };
     std::string gameScene { kDefaultGameScene };
@@ -56,6 +59,9 @@ public:
     // Runs one update on by itself (see the class comment); returns at once. A failure of the
     // check or the download (another update holding the data directory, a full disk, a cancelled
     // download) shows the error dialog: "返回" ends the update with OnUpdateFinish(false), "退出" quits.
+    // Destroying the live updater stops every update it runs: the download is cancelled, the
+    // listener hears nothing more and no scene opens. An update started while a stopped one is still
+    // ending (its files, its lock) waits for it, up to kStoppingWait.
     static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::string key, std::string nextScene);
     static void UpdatePackage(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, std::string key, std::string nextScene);
     static void UpdatePackage(std::string bundlePackageName, bool checkCRC, Record package, std::string key, std::string nextScene,
@@ -80,13 +86,19 @@ public:
     void OnNotification(std::string_view name, Engine::NotificationArgs const& args) override;
     bool ReceivesNotification(std::string_view message) const override { return message == "StartUpdate" || message == "ClearPackageForButton"; }
 
+    struct RunningUpdate;
+
 private:
+    using RunningPtr = std::shared_ptr<RunningUpdate>;
     static void Quit();
-    static Tasks::Task<> Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene);
+    static Tasks::Task<> Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run);
+    static Tasks::Task<> RunSteps(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run);
     static void ShowError(std::shared_ptr<IUpdater> updater, std::string const& content);
     // True when the download completed; false when it failed or was cancelled.
     static Tasks::Task<bool> Download(Record package);
-    static Tasks::Task<> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene);
+    static Tasks::Task<> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene, RunningPtr run);
+    // Waits for the stopped updates still ending, up to kStoppingWait.
+    static Tasks::Task<> WaitForStoppedUpdates();
 
     bool _initialised = false;
 };

@@ -66,6 +66,7 @@ Tasks::Task<> DownLoadTask::Run(std::shared_ptr<DownLoadTask> self)
     // A job is adopted by its starter: an error must end as a cancellation, never as a lost task
     // that leaves the download waiting.
     std::exception_ptr error;
+    self->UpdateBundleDataInfo->BeginJob();
     try {
         co_await Body(self);
     } catch (...) {
@@ -75,6 +76,7 @@ Tasks::Task<> DownLoadTask::Run(std::shared_ptr<DownLoadTask> self)
         AssetLogHelper::LogError("download of " + self->FileName + " failed: " + Tasks::DescribeError(error));
         self->UpdateBundleDataInfo->CancelUpdate();
     }
+    self->UpdateBundleDataInfo->EndJob();
 }
 
 Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
@@ -92,7 +94,7 @@ Tasks::Task<> DownLoadTask::Body(std::shared_ptr<DownLoadTask> self)
 
     double started = RealTimeSinceStart();
     self->OpenAhead();
-    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag(), std::exchange(self->Opening, std::nullopt));
+    auto file = co_await DownloadBundleHelper::DownloadFileByUrls(std::move(urls), { self->FileSize, self->FileCRC, self->FileSha256 }, path, record.StopFlag(), std::exchange(self->Opening, std::nullopt), record.CancelSignal());
     if (!file) {
         // The helper has logged why.
         record.CancelUpdate();

@@ -114,7 +114,8 @@ Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>> DownloadBundleHelp
 }
 
 Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundleHelper::DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
-    std::shared_ptr<std::atomic<bool> const> stop, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening)
+    std::shared_ptr<std::atomic<bool> const> stop, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening,
+    std::optional<Tasks::TaskCompletionSource<>> cancelled)
 {
     // A copy, never a parameter, goes into the open: GCC 12 destroys a coroutine parameter that an
     // init-capture copied twice.
@@ -134,6 +135,8 @@ Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundle
         if (!whole) {
             if (attempt > 0)
                 co_await WaitBeforeRetry(attempt);
+            if (partial->Stopped())
+                break;
             auto options = RequestOptions;
             options.sink = partial;
             if (expected.Crc)
@@ -147,6 +150,12 @@ Tasks::Task<Velmor::Result<DownloadBundleHelper::DownloadedFile>> DownloadBundle
             }
             auto const& url = urls[mirror];
             auto request = Web::WebRequest::Get(url, options);
+            if (cancelled) {
+                cancelled->OnCompleted([weak = std::weak_ptr<Web::WebRequest>(request)] {
+                    if (auto running = weak.lock(); running && !running->IsDone())
+                        running->Release();
+                });
+            }
             co_await request->Completion();
             auto const& response = request->GetResponse();
             received += partial->TakeReceived();

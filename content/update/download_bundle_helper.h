@@ -2,6 +2,7 @@
 
 #include "content/update/partial_download.h"
 #include "platform/tasks/task.h"
+#include "platform/tasks/task_completion_source.h"
 #include "platform/web/web_request.h"
 
 #include <atomic>
@@ -60,9 +61,12 @@ public:
     // attempt or run with a range request) until size and CRC match what the version log
     // announces; the body is cut as soon as it passes the announced size. Attempts and
     // mirrors as above; a failure of the disk (full, a file-size limit) ends at once, and so does
-    // `stop` once set (the partial file is then kept). The error names the file.
+    // `stop` once set (the partial file is then kept). Completing `cancelled` aborts the request in
+    // flight at once, so a stalled connection does not hold a cancelled download. The error names
+    // the file.
     static Tasks::Task<Velmor::Result<DownloadedFile>> DownloadFileByUrls(std::vector<std::string> urls, ExpectedFile expected, std::filesystem::path path,
-        std::shared_ptr<std::atomic<bool> const> stop = nullptr, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening = std::nullopt);
+        std::shared_ptr<std::atomic<bool> const> stop = nullptr, std::optional<Tasks::Task<Velmor::Result<std::shared_ptr<PartialDownload>>>> opening = std::nullopt,
+        std::optional<Tasks::TaskCompletionSource<>> cancelled = std::nullopt);
 
     // Opens the partial file of `path` in the background, as DownloadFileByUrls does first; started
     // ahead, its result is handed to DownloadFileByUrls. `mayResume` as for PartialDownload::Open.

@@ -101,12 +101,24 @@ bool UpdateBundleDataInfo::EndCommit(std::string const& bundlePackageName, std::
             AssetLogHelper::LogError("获取索引号没有找到分包: " + bundlePackageName);
     }
     // The cancellation left the logs open for this file; the last one in flight closes them.
-    if (--_commitsInFlight == 0 && Cancel) {
-        CloseCRCFiles();
-        ReleaseDataDirectoryLock();
-        _settledSignal.TrySetResult();
-    }
+    --_commitsInFlight;
+    SettleWhenIdle();
     return written;
+}
+
+void UpdateBundleDataInfo::EndJob()
+{
+    --_jobsInFlight;
+    SettleWhenIdle();
+}
+
+void UpdateBundleDataInfo::SettleWhenIdle()
+{
+    if (!Cancel || _commitsInFlight > 0 || _jobsInFlight > 0 || _settledSignal.IsCompleted())
+        return;
+    CloseCRCFiles();
+    ReleaseDataDirectoryLock();
+    _settledSignal.TrySetResult();
 }
 
 bool UpdateBundleDataInfo::WriteCRCLine(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc)
@@ -167,12 +179,9 @@ void UpdateBundleDataInfo::ReleaseDataDirectoryLock()
 
 void UpdateBundleDataInfo::DestroySelf()
 {
-    // Files being put in place still need their CRC lines and the lock; EndCommit closes then.
-    if (_commitsInFlight == 0) {
-        CloseCRCFiles();
-        ReleaseDataDirectoryLock();
-        _settledSignal.TrySetResult();
-    }
+    // Files being put in place still need their CRC lines and the lock; the last of them (or of the
+    // jobs) settles then.
+    SettleWhenIdle();
     DetachProgressHook();
     ProgressCallback.Clear();
     DownLoadFinishCallback.Clear();

@@ -107,6 +107,12 @@ public:
     bool AllReceived() const { return FilesToReceive() == 0; }
     bool EndCommit(std::string const& bundlePackageName, std::string const& fileName, std::optional<uint32_t> placedCrc);
 
+    // Brackets a download job's whole run. A cancelled record settles (and lets go of the data
+    // directory) only once every job has returned: a job still ending may yet close its partial
+    // file and write its info, which the next update of the directory must not race.
+    void BeginJob() { ++_jobsInFlight; }
+    void EndJob();
+
     // Installs UpdateProgress as the runtime's per-frame download hook, once.
     void AttachProgressHook();
     // Removes the hook when installed.
@@ -115,8 +121,9 @@ public:
     // Completes when the record is cancelled; the download waits on it so that a cancellation always
     // ends the wait for the files.
     Tasks::TaskCompletionSource<> const& CancelSignal() const { return _cancelSignal; }
-    // Completes once the record is cancelled and no file is still going in place: only then may
-    // the download end (a process that exits earlier could leave a file renamed without its line).
+    // Completes once the record is cancelled, no file is still going in place and every job has
+    // returned: only then may the download end (a process that exits earlier could leave a file
+    // renamed without its line).
     Tasks::TaskCompletionSource<> const& SettledSignal() const { return _settledSignal; }
 
     // Set (from the main thread) when the record is cancelled; downloads in flight watch it.
@@ -131,6 +138,9 @@ public:
 
 private:
     void DestroySelf();
+    // Closes the logs, lets go of the lock and completes SettledSignal once a cancelled record has
+    // nothing in flight.
+    void SettleWhenIdle();
     bool WriteCRCLine(std::string const& bundlePackageName, std::string const& fileName, uint32_t crc);
 
     Velmor::Connection _progressHook;
@@ -139,6 +149,7 @@ private:
     std::shared_ptr<std::atomic<bool>> _stopFlag = std::make_shared<std::atomic<bool>>(false);
     std::optional<DataDirectoryLock> _lock;
     int32_t _commitsInFlight = 0;
+    int32_t _jobsInFlight = 0;
 };
 
 }

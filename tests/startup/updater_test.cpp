@@ -7,6 +7,7 @@
 #include "content/update/data_directory_lock.h"
 #include "platform/engine/settings/player_prefs.h"
 #include "platform/engine/scenes/scene_manager.h"
+#include "platform/tasks/block_on.h"
 #include "platform/tasks/main_thread.h"
 #include "tests/support/test_server.h"
 
@@ -287,6 +288,83 @@ TEST_F(UpdaterTest, AFailedDownloadShowsTheErrorDialogAndNeverReportsSuccess)
     Velmor::Widgets::Click(ShownDialog()->okButton());
     EXPECT_TRUE(heard.Has("UpdateFinish:false"));
     EXPECT_EQ(Engine::SceneObject::Find("GameRoot"), nullptr);
+}
+
+// A hot reload tears the first scene down while its update downloads; the next boot's updater
+// must wait for that update to stop, not fail on its lock, and end on the whole new version.
+TEST_F(UpdaterTest, AnUpdaterDestroyedMidDownloadStopsItsUpdateAndTheNextOneEndsOnTheNewVersion)
+{
+    Publish(2, 3, 512 * 1024);
+    // The bundles come slowly, so the destruction lands in the middle of them.
+    std::vector<std::string> bundles;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(dir / "server")) {
+        if (entry.path().extension() == ".ab")
+            bundles.push_back("/" + std::filesystem::relative(entry.path(), dir / "server").generic_string());
+    }
+    ASSERT_EQ(bundles.size(), 4u);
+    for (auto const& path : bundles) {
+        TestSupport::Misbehaviour slow;
+        slow.trickle = std::chrono::milliseconds(10);
+        slow.trickleBytes = 8 * 1024;
+        server->Misbehave(path, slow);
+    }
+
+    auto* first = MakeUpdater(server->Url("/"));
+    Heard old;
+    Updater::UpdatePackage("Main", old.Listener(), true, "", kGameScene);
+    ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
+    Velmor::Widgets::Click(ShownDialog()->okButton());
+    ASSERT_TRUE(FramesUntil([&] { return server->BodyBytesSent() > 200 * 1024; }));
+    ASSERT_FALSE(old.Has("Message:下载完成"));
+    Engine::Object::DestroyImmediate(first->gameObject());
+    size_t heardBefore = old.events.size();
+
+    // What the stopped update leaves under a final name is whole: a file of the server, byte for byte.
+    auto package = dir.Path() / "Main";
+    auto checkFinalFiles = [&] {
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(package)) {
+            auto name = entry.path().filename().string();
+            if (!entry.is_regular_file() || name.starts_with(".velmor-dl-") || entry.path().extension() != ".ab")
+                continue;
+            auto served = dir / "server" / "Main" / std::filesystem::relative(entry.path(), package);
+            EXPECT_EQ(TestSupport::ReadFile(entry.path()), TestSupport::ReadFile(served)) << entry.path();
+        }
+    };
+
+    for (auto const& path : bundles)
+        server->Behave(path);
+    auto* next = MakeUpdater(server->Url("/"));
+    EXPECT_EQ(Updater::Instance(), next);
+    Heard heard;
+    Updater::UpdatePackage("Main", heard.Listener(), true, "", kGameScene);
+    ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
+    EXPECT_EQ(Velmor::Widgets::GetText(ShownDialog()->title()), "提示") << Texts(*ShownDialog());
+    checkFinalFiles();
+    Velmor::Widgets::Click(ShownDialog()->okButton());
+    ASSERT_TRUE(FramesUntil([&] { return heard.Has("SceneFinish"); }));
+
+    EXPECT_TRUE(heard.Has("Version:资源版本号: v1.0res2"));
+    EXPECT_TRUE(heard.Has("UpdateFinish:true"));
+    // The stopped update heard nothing more and opened nothing.
+    EXPECT_EQ(old.events.size(), heardBefore);
+    FramesUntil([] { return false; }, 10);
+    EXPECT_EQ(old.events.size(), heardBefore);
+    EXPECT_FALSE(log->Contains("another update is running"));
+    // The runtime reports the end of a download on the error channel; nothing else may be there.
+    auto errors = log->Lines(Engine::LogType::Error);
+    std::erase(errors, "下载完成");
+    EXPECT_EQ(errors, std::vector<std::string> {});
+    EXPECT_EQ(log->Lines(Engine::LogType::Exception), std::vector<std::string> {});
+    EXPECT_NE(Engine::SceneObject::Find("GameRoot"), nullptr);
+    checkFinalFiles();
+    // The bytes the first update received were kept: the second asked only for the rest of some file.
+    bool resumed = false;
+    for (auto const& path : bundles)
+        resumed |= !server->LastRange(path).empty();
+    EXPECT_TRUE(resumed);
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(package))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".velmor-dl-")) << entry.path();
+    EXPECT_EQ(Tasks::BlockOn(Updater::GetLocalPackageVersion("Main", nullptr)), 2);
 }
 
 TEST_F(UpdaterTest, ANewServerVersionWithMatchingFilesStillReplacesTheLogs)
