@@ -2,6 +2,7 @@
 
 #include "startup/base_updater.h"
 
+#include "boot/init_velmor.h"
 #include "content/pack/pack_run.h"
 #include "content/runtime/asset_component_config.h"
 #include "content/update/data_directory_lock.h"
@@ -309,14 +310,23 @@ TEST_F(UpdaterTest, AnUpdaterDestroyedMidDownloadStopsItsUpdateAndTheNextOneEnds
         server->Misbehave(path, slow);
     }
 
-    auto* first = MakeUpdater(server->Url("/"));
+    // The first scene carries the updater, as a game's does; a hot reload opens it again.
+    Engine::SceneManager::SetBuildList({ "First.scene" });
+    Engine::SceneManager::SetBuildSceneText("First.scene",
+        R"({"objects":[{"id":1,"name":"Updater","active":true,"components":[{"id":2,"type":"Updater","fields":{"baseURL":")" + server->Url("/") + R"(","mode":2}}]}]})");
+    auto opened = Engine::SceneManager::LoadScene(0);
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    auto* first = Updater::Instance();
+    ASSERT_NE(first, nullptr);
+    Engine::Ref<Updater> firstRef(first);
     Heard old;
     Updater::UpdatePackage("Main", old.Listener(), true, "", kGameScene);
     ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
     Velmor::Widgets::Click(ShownDialog()->okButton());
     ASSERT_TRUE(FramesUntil([&] { return server->BodyBytesSent() > 200 * 1024; }));
     ASSERT_FALSE(old.Has("Message:下载完成"));
-    Engine::Object::DestroyImmediate(first->gameObject());
+    InitVelmor::HotReload();
+    EXPECT_FALSE(firstRef);
     size_t heardBefore = old.events.size();
 
     // What the stopped update leaves under a final name is whole: a file of the server, byte for byte.
@@ -333,8 +343,7 @@ TEST_F(UpdaterTest, AnUpdaterDestroyedMidDownloadStopsItsUpdateAndTheNextOneEnds
 
     for (auto const& path : bundles)
         server->Behave(path);
-    auto* next = MakeUpdater(server->Url("/"));
-    EXPECT_EQ(Updater::Instance(), next);
+    ASSERT_NE(Updater::Instance(), nullptr);
     Heard heard;
     Updater::UpdatePackage("Main", heard.Listener(), true, "", kGameScene);
     ASSERT_TRUE(FramesUntil([] { return ShownDialog() != nullptr; }));
