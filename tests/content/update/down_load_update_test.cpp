@@ -1,5 +1,6 @@
 #include "tests/content/update/update_fixture.h"
 
+#include "content/update/data_directory_lock.h"
 #include "platform/core/process_state.h"
 #include "platform/engine/log/debug.h"
 #include "platform/engine/log/log_capture.h"
@@ -540,6 +541,45 @@ TEST_F(DownLoadUpdate, ResumesAnInterruptedFileWithARange)
     Download(cut);
     EXPECT_EQ(DeviceFile("Y", "f.ab"), content);
     EXPECT_EQ(server->LastRange("/Y/f.ab"), "");
+}
+
+TEST_F(DownLoadUpdate, ACancellationAbortsAStalledTransferAtOnceAndItsPartialFileResumes)
+{
+    std::string const content = Text(64 * 1024, 's');
+    size_t const part = 16 * 1024;
+    Publish("Main", { { "s.ab", content } });
+    TestSupport::Misbehaviour stuck;
+    stuck.stall = TestSupport::Misbehaviour::kUntilStop;
+    stuck.stallAfter = part;
+    server->Misbehave("/Main/s.ab", stuck);
+    auto record = Check({ { "Main", false } });
+    auto download = AssetComponent::DownLoadUpdate(record);
+    auto partial = DataRoot() / "Main" / ".velmor-dl-s.ab.part";
+    std::error_code ignored;
+    while (std::filesystem::file_size(partial, ignored) != part) {
+        Tasks::MainThread::Drain();
+        Tasks::MainThread::WaitForWork(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(DataDirectoryLock::HeldElsewhere(DataRoot()));
+
+    // The server never answers further; the cancellation does not wait for it: the job has
+    // returned and kept its partial file, and only then is the directory free.
+    LogCapture log;
+    record->CancelUpdate();
+    EXPECT_TRUE(download.IsCompleted());
+    EXPECT_TRUE(record->SettledSignal().IsCompleted());
+    EXPECT_FALSE(DataDirectoryLock::HeldElsewhere(DataRoot()));
+    EXPECT_EQ(log.Lines(LogType::Error), std::vector<std::string> {});
+    EXPECT_FALSE(DeviceHas("Main", "s.ab"));
+    EXPECT_EQ(std::filesystem::file_size(partial), part);
+    EXPECT_TRUE(DeviceHas("Main", ".velmor-dl-s.ab.info"));
+
+    server->Behave("/Main/s.ab");
+    auto next = Check({ { "Main", false } });
+    Download(next);
+    EXPECT_TRUE(next->FinishUpdate);
+    EXPECT_EQ(DeviceFile("Main", "s.ab"), content);
+    EXPECT_EQ(server->LastRange("/Main/s.ab"), "bytes=16384-");
 }
 
 TEST_F(DownLoadUpdate, MirrorsTakeOverFromAFailingServer)
