@@ -23,6 +23,7 @@
 #include "hotobjects/hot_carrier.h"
 #include "hotobjects/life_cycle_mgr.h"
 #include "hotobjects/loom.h"
+#include "hotobjects/managed_dispatch.h"
 #include "hotobjects/tools.h"
 #include "boot/registration/redirections.h"
 #include "platform/core/process_state.h"
@@ -30,6 +31,7 @@
 #include "platform/engine/log/log_handler.h"
 #include "platform/engine/log/logger.h"
 #include "platform/engine/scenes/scene_manager.h"
+#include "platform/tasks/main_thread.h"
 #include "platform/tasks/unobserved_errors.h"
 
 using namespace Velmor::Core;
@@ -43,6 +45,8 @@ struct BootState {
     std::shared_ptr<Engine::ILogHandler> handlerBeforeBoot;
     std::shared_ptr<Engine::ILogHandler> installedHandler;
     std::vector<Velmor::Connection> unobservedHandlers;
+    // Domains torn down by a reload, unloaded once the next boot's domain runs.
+    std::vector<Interp::Domain*> retired;
 };
 
 BootState& State()
@@ -241,6 +245,24 @@ bool IsCarrier(Engine::ScriptComponent& script, Interp::Domain* domain)
 
 }
 
+namespace {
+
+void UnloadRetiredDomains()
+{
+    Interp::Domain* running = InitVelmor::Appdomain();
+    for (Interp::Domain* old : std::exchange(State().retired, {})) {
+        if (old == running || old->IsUnloaded())
+            continue;
+        ManagedDispatch::Forget(*old);
+        if (int64_t held = old->LiveHandles(); held > 0)
+            Log::PrintWarning("HotReload: native code still holds " + std::to_string(held) + " objects of the previous domain");
+        if (auto unloaded = Interp::Domain::Unload(*old); !unloaded)
+            Log::PrintError("HotReload: " + unloaded.GetError().FullText());
+    }
+}
+
+}
+
 void InitVelmor::LoadHotUpdateCallback()
 {
     InitVelmor* controller = Instance() ? Instance() : this;
@@ -256,6 +278,10 @@ void InitVelmor::LoadHotUpdateCallback()
     ClassBindMgr::Instantiate();
     InvokeHotMethod(HotMainType, RunGameMethod);
     Velmor::Helper::HotUpdateLoadedHelper::Init(Appdomain());
+    // Once the new domain runs, the previous ones go, in the next frame: outside any script's call
+    // (Mono would abort a thread running code of the domain it unloads) and outside the boot's time.
+    if (!State().retired.empty())
+        Tasks::MainThread::Post([] { UnloadRetiredDomains(); });
 }
 
 void InitVelmor::StartHotServices()
@@ -272,6 +298,8 @@ void InitVelmor::Shutdown()
 void InitVelmor::HotReload()
 {
     Interp::Domain* domain = Appdomain();
+    if (domain && std::find(State().retired.begin(), State().retired.end(), domain) == State().retired.end())
+        State().retired.push_back(domain);
     // Carriers of interpreted objects: the component adaptors of active objects first, then every
     // other carrier of the loaded scenes, inactive ones included.
     std::vector<Engine::Ref<Engine::ScriptComponent>> carriers;

@@ -18,7 +18,8 @@ using WalkThunk = int32_t (*)(void const*, void const*, void const*, int32_t, in
 using ClearThunk = void (*)(void const*, int32_t, MonoException**);
 using NotifyThunk = void (*)(int32_t, MonoObject*, int64_t, MonoException**);
 
-// Like the domains, dispatches live for the process: items freed during exit may still release slots.
+// Dispatches live until their domain unloads (or for the process): items freed during exit may still
+// release slots.
 std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>& Dispatches()
 {
     static auto* dispatches = new std::unordered_map<Interp::Domain*, std::unique_ptr<ManagedDispatch>>();
@@ -56,6 +57,11 @@ ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
     if (!made->_run)
         made.reset();
     return (all[&domain] = std::move(made)).get();
+}
+
+void ManagedDispatch::Forget(Interp::Domain& domain)
+{
+    Dispatches().erase(&domain);
 }
 
 ManagedDispatch::ManagedDispatch(Interp::Domain& domain)

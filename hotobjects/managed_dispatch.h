@@ -21,6 +21,8 @@ class ManagedDispatch {
 public:
     // The dispatch of a domain whose binding assembly has it; null otherwise.
     static ManagedDispatch* For(Interp::Domain& domain);
+    // Drops the dispatch of a domain about to be unloaded (its thunks are that domain's code).
+    static void Forget(Interp::Domain& domain);
 
     // A slot holding `method` bound to `target`, or -1 when it cannot be bound as an action.
     int32_t Bind(Interp::Instance const& target, Interp::Method method);

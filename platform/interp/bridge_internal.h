@@ -79,6 +79,9 @@ void RaisePending(Error const& error);
 // A managed exception object for an error (of its typeName, System.Exception when unknown).
 MonoException* ExceptionFor(Error const& error);
 
+// Strong GC handles (Instance) alive for objects of the Mono domain with that id.
+int64_t LiveHandlesOf(int32_t monoDomainId);
+
 void AddHotImage(MonoImage* image);
 bool IsHotImage(MonoImage* image);
 

@@ -1,8 +1,10 @@
 #include "platform/interp/domain.h"
 
+#include "platform/core/verify.h"
 #include "platform/interp/object_binding.h"
 #include "platform/interp/bridge_internal.h"
 #include "platform/interp/hot_image_cache.h"
+#include "platform/interp/internal_calls.h"
 #include "platform/interp/verified_images.h"
 #include "platform/interp/verify/image_check.h"
 #include "platform/interp/marshal.h"
@@ -61,6 +63,11 @@ Result<std::vector<std::byte>> ReadWhole(Stream& stream, char const* what)
     return bytes;
 }
 
+Error Unloaded()
+{
+    return Error::Managed("System.AppDomainUnloadedException", "the domain was unloaded");
+}
+
 Error Missing(std::string what)
 {
     return Error::Managed("System.MissingMemberException", std::move(what));
@@ -103,6 +110,7 @@ Domain::Domain(MonoDomain* domain, int jitFlags, int id)
     : _domain(domain)
     , _jitFlags(jitFlags)
     , _id(id)
+    , _monoId(mono_domain_get_id(domain))
 {
 }
 
@@ -142,6 +150,8 @@ Domain* Domain::Calling()
 
 Domain* Domain::FromRaw(MonoDomain* raw)
 {
+    if (!raw)
+        return nullptr;
     for (auto const& domain : Registry().all) {
         if (domain->_domain == raw)
             return domain.get();
@@ -151,8 +161,47 @@ Domain* Domain::FromRaw(MonoDomain* raw)
 
 void Domain::MakeCurrent()
 {
+    VERIFY(_domain, "an unloaded domain cannot become current");
     Registry().current = this;
     Internal::SetThreadDomain(_domain);
+}
+
+Result<void> Domain::Unload(Domain& domain)
+{
+    if (domain.IsUnloaded())
+        return {};
+    Domains& registry = Registry();
+    if (registry.current == &domain)
+        return Error::Bridge("cannot unload the current domain");
+    // Mono would abort the thread running the domain's frames.
+    if (InternalCalls::InCall())
+        return Error::Bridge("cannot unload a domain from inside a host call");
+    if (auto* binding = ObjectBinding::Installed())
+        binding->UnbindDomain(domain);
+    // The registries hold handles, callables and thunks of the domain: they go while it is loaded.
+    domain._proxies = {};
+    domain._calls = {};
+    domain._convertors = {};
+    domain._redirections = {};
+    domain._delegateShapes = {};
+    domain._valueTypes = {};
+    domain._adaptors = {};
+    domain._hot = {};
+    domain._bindingAssemblies.clear();
+    MonoDomain* raw = std::exchange(domain._domain, nullptr);
+    // Mono unloads a domain from outside it.
+    if (Internal::t_domain == raw || mono_domain_get() == raw)
+        Internal::SwitchThreadDomain(registry.current ? registry.current->Raw() : Internal::RootDomain());
+    MonoObject* exception = nullptr;
+    mono_domain_try_unload(raw, &exception);
+    if (exception)
+        return Internal::ErrorFromException(exception);
+    return {};
+}
+
+int64_t Domain::LiveHandles() const
+{
+    return Internal::LiveHandlesOf(_monoId);
 }
 
 Result<void> Domain::LoadBindings()
@@ -192,6 +241,8 @@ bool Domain::IsVerifiedImage(Crypto::Sha256Digest const& image)
 
 Result<Assembly> Domain::LoadAssembly(Stream& code, Stream* symbols, Crypto::Sha256Digest const* required)
 {
+    if (!_domain)
+        return Unloaded();
     auto bytes = TRY(ReadWhole(code, "the assembly image"));
     auto digestOf = [](std::vector<std::byte> const& data) {
         return Crypto::Sha256Of(std::span<uint8_t const>(reinterpret_cast<uint8_t const*>(data.data()), data.size()));
@@ -314,6 +365,8 @@ Type Domain::FindType(std::string_view fullName) const
 
 Instance Domain::ReflectionOf(Method method)
 {
+    if (!_domain)
+        return {};
     if (method.IsNone())
         return {};
     ThreadDomainScope scope(*this);
@@ -322,6 +375,8 @@ Instance Domain::ReflectionOf(Method method)
 
 void* Domain::UnmanagedThunk(Method method)
 {
+    if (!_domain)
+        return nullptr;
     if (method.IsNone())
         return nullptr;
     ThreadDomainScope scope(*this);
@@ -330,6 +385,8 @@ void* Domain::UnmanagedThunk(Method method)
 
 Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view methodName, std::span<Value const> arguments)
 {
+    if (!_domain)
+        return Unloaded();
     Type type = FindType(typeName);
     if (!type)
         return Value();
@@ -343,6 +400,8 @@ Result<Value> Domain::InvokeStatic(std::string_view typeName, std::string_view m
 
 Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value const> arguments)
 {
+    if (!_domain)
+        return Unloaded();
     if (method.IsNone())
         return Error::Managed("System.ArgumentNullException", "no method to invoke");
     Internal::DomainScope scope(_domain);
@@ -418,6 +477,8 @@ Result<Value> Domain::Invoke(Method method, Value const& target, std::span<Value
 
 Result<Value> Domain::Invoke(Value const& target, std::string_view methodName, std::span<Value const> arguments)
 {
+    if (!_domain)
+        return Unloaded();
     Internal::DomainScope scope(_domain);
     auto object = TRY(Marshal::TargetObject(*this, target));
     Type type(mono_object_get_class(object));
@@ -429,6 +490,8 @@ Result<Value> Domain::Invoke(Value const& target, std::string_view methodName, s
 
 Result<Instance> Domain::CreateUninitialized(Type type)
 {
+    if (!_domain)
+        return Unloaded();
     if (!type)
         return Error::Managed("System.ArgumentNullException", "no type to create");
     if (type.IsInterface() || type.IsAbstract())
@@ -474,6 +537,8 @@ Result<Instance> Domain::CreateInstance(Type type, std::span<Value const> argume
 
 Result<Instance> Domain::Clone(Instance const& instance)
 {
+    if (!_domain)
+        return Unloaded();
     if (instance.IsNone())
         return Error::Managed("System.ArgumentNullException", "no object to clone");
     Internal::DomainScope scope(_domain);
@@ -485,6 +550,8 @@ Result<Instance> Domain::Clone(Instance const& instance)
 
 Result<Value> Domain::GetField(Field field, Value const& target)
 {
+    if (!_domain)
+        return Unloaded();
     if (field.IsNone())
         return Error::Managed("System.ArgumentNullException", "no field");
     Internal::DomainScope scope(_domain);
@@ -505,6 +572,8 @@ Result<Value> Domain::GetField(Field field, Value const& target)
 
 Result<void> Domain::SetField(Field field, Value const& target, Value const& value)
 {
+    if (!_domain)
+        return Unloaded();
     if (field.IsNone())
         return Error::Managed("System.ArgumentNullException", "no field");
     if (field.IsLiteral())
@@ -552,6 +621,8 @@ Result<void> Domain::SetProperty(Property property, Value const& target, Value c
 
 Result<Value> Domain::GetMember(Value const& target, std::string_view name)
 {
+    if (!_domain)
+        return Unloaded();
     Internal::DomainScope scope(_domain);
     auto object = TRY(Marshal::TargetObject(*this, target));
     Type type(mono_object_get_class(object));
@@ -564,6 +635,8 @@ Result<Value> Domain::GetMember(Value const& target, std::string_view name)
 
 Result<void> Domain::SetMember(Value const& target, std::string_view name, Value const& value)
 {
+    if (!_domain)
+        return Unloaded();
     Internal::DomainScope scope(_domain);
     auto object = TRY(Marshal::TargetObject(*this, target));
     Type type(mono_object_get_class(object));
@@ -576,6 +649,8 @@ Result<void> Domain::SetMember(Value const& target, std::string_view name, Value
 
 Result<Instance> Domain::CreateArray(Type elementType, std::span<Value const> elements)
 {
+    if (!_domain)
+        return Unloaded();
     if (!elementType)
         return Error::Managed("System.ArgumentNullException", "no element type");
     Internal::DomainScope scope(_domain);
@@ -605,6 +680,8 @@ Result<Instance> Domain::CreateArray(Type elementType, std::span<Value const> el
 
 Result<std::vector<Value>> Domain::ArrayElements(Value const& array)
 {
+    if (!_domain)
+        return Unloaded();
     Instance const* instance = array.AsInstance();
     MonoObject* object = instance ? instance->Get() : nullptr;
     if (!object || mono_class_get_rank(mono_object_get_class(object)) != 1)
@@ -630,6 +707,8 @@ Result<std::vector<Value>> Domain::ArrayElements(Value const& array)
 
 Result<Instance> Domain::ToInstance(Value const& value)
 {
+    if (!_domain)
+        return Unloaded();
     Internal::DomainScope scope(_domain);
     auto object = TRY(Marshal::ToObject(*this, value, nullptr));
     return Instance(object);
@@ -657,6 +736,8 @@ ThreadDomainScope::~ThreadDomainScope()
 
 Result<void> Domain::BindEngineObject(Velmor::ObjectId id, Instance const& instance)
 {
+    if (!_domain)
+        return Unloaded();
     Internal::BridgeMethods const& bridge = Internal::Bridge();
     MonoObject* object = instance.Get();
     if (!object || !bridge.engineObject || !mono_object_isinst(object, bridge.engineObject))
@@ -669,6 +750,8 @@ Result<void> Domain::BindEngineObject(Velmor::ObjectId id, Instance const& insta
 
 std::string Domain::StackText()
 {
+    if (!_domain)
+        return {};
     Internal::DomainScope scope(_domain);
     MonoObject* exception = nullptr;
     MonoObject* text = mono_runtime_invoke(Internal::Bridge().stackText, nullptr, nullptr, &exception);

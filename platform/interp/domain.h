@@ -57,9 +57,8 @@ private:
 // An interpreter domain: a Mono application domain with the binding assemblies and the hot
 // assemblies loaded into it, and the registrations made for it (adaptors, delegate shapes and
 // converters, value type binders, redirections), each kept by a registry of its own that the domain
-// owns and delegates to. Domains are created per boot and live until the
-// process ends (Mono domains are never unloaded), so a Domain* stays valid. Main thread, except where
-// said.
+// owns and delegates to. Domains are created per boot; an unloaded one stays behind as an empty husk
+// for the process, so a Domain* stays valid (and reads IsUnloaded()). Main thread, except where said.
 class Domain {
 public:
     // Creates a domain, loads the binding assemblies into it and makes it current. Starts the runtime
@@ -75,6 +74,16 @@ public:
     static Domain* Calling();
     // Makes this the current domain (and the calling thread's Mono domain).
     void MakeCurrent();
+    // Unloads `domain`: drops its registrations and caches, asks the object binding to let go of what
+    // the engine side holds of it, and unloads Mono's domain with every managed object in it (handles
+    // to them read as none from then on). Callers first drop their own handles, callables and thunks
+    // of it. Refuses the current domain; an unloaded one stays unloaded. Main thread, with no managed
+    // code of the domain on the stack.
+    static Result<void> Unload(Domain& domain);
+    // Whether Unload ran; an unloaded domain finds no type and runs nothing.
+    bool IsUnloaded() const { return _domain == nullptr; }
+    // GC handles (Instance) made for objects of this domain and not yet freed, process-wide.
+    int64_t LiveHandles() const;
 
     Domain(Domain const&) = delete;
     Domain& operator=(Domain const&) = delete;
@@ -253,6 +262,8 @@ private:
     MonoDomain* _domain = nullptr;
     int _jitFlags = 0;
     int _id = 0;
+    // Mono's id of the domain, kept past the unload.
+    int32_t _monoId = 0;
     std::vector<Assembly> _bindingAssemblies;
     Interp::HotAssemblies _hot;
     Interp::CrossBindingAdaptors _adaptors;

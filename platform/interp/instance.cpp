@@ -2,21 +2,59 @@
 
 #include "platform/interp/domain.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <array>
+#include <atomic>
 #include <utility>
 
 namespace Interp {
 
-Instance::Instance(MonoObject* object)
-    : _handle(object ? mono_gchandle_new(object, false) : 0)
+namespace {
+
+// Strong handles alive per Mono domain id (ids are small and reused after an unload), so that an
+// unload can tell whether native code still holds objects of the domain.
+constexpr size_t kCountedDomains = 1024;
+std::array<std::atomic<int64_t>, kCountedDomains> g_liveHandles {};
+
+std::atomic<int64_t>& LiveCount(int32_t domainId)
 {
+    return g_liveHandles[size_t(domainId) % kCountedDomains];
+}
+
+}
+
+namespace Internal {
+
+int64_t LiveHandlesOf(int32_t monoDomainId)
+{
+    return LiveCount(monoDomainId).load(std::memory_order_relaxed);
+}
+
+}
+
+Instance::Instance(MonoObject* object)
+{
+    if (!object)
+        return;
+    _handle = mono_gchandle_new(object, false);
+    _domainId = mono_domain_get_id(mono_object_get_domain(object));
+    LiveCount(_domainId).fetch_add(1, std::memory_order_relaxed);
 }
 
 Instance::~Instance()
 {
-    if (_handle)
-        mono_gchandle_free(_handle);
+    Release();
+}
+
+void Instance::Release()
+{
+    if (!_handle)
+        return;
+    mono_gchandle_free(_handle);
+    LiveCount(_domainId).fetch_sub(1, std::memory_order_relaxed);
+    _handle = 0;
 }
 
 Instance::Instance(Instance const& other)
@@ -33,15 +71,16 @@ Instance& Instance::operator=(Instance const& other)
 
 Instance::Instance(Instance&& other) noexcept
     : _handle(std::exchange(other._handle, 0))
+    , _domainId(other._domainId)
 {
 }
 
 Instance& Instance::operator=(Instance&& other) noexcept
 {
     if (this != &other) {
-        if (_handle)
-            mono_gchandle_free(_handle);
+        Release();
         _handle = std::exchange(other._handle, 0);
+        _domainId = other._domainId;
     }
     return *this;
 }

@@ -38,7 +38,11 @@ public:
     friend bool operator==(Instance const& a, Instance const& b);
 
 private:
+    void Release();
+
     uint32_t _handle = 0;
+    // Mono's id of the object's domain, counted while the handle lives (Domain::LiveHandles).
+    int32_t _domainId = 0;
 };
 
 // A weak reference: reads as none once the collector has taken the object.

@@ -123,6 +123,11 @@ void Leave() noexcept
 
 }
 
+bool InternalCalls::InCall()
+{
+    return InternalCallDetail::s_depth > 0;
+}
+
 bool InternalCalls::Contains(std::string_view name)
 {
     Table& table = Calls();

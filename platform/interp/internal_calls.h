@@ -174,6 +174,9 @@ public:
 
     // Whether a body was added under that name.
     static bool Contains(std::string_view name);
+    // Whether the main thread is inside a host call made from managed code (so managed frames are
+    // on its stack). Main thread.
+    static bool InCall();
     // Every name added, sorted.
     static std::vector<std::string> Names();
     // The name Mono looks up for a method declared `extern` ("Namespace.Outer/Inner::Method").

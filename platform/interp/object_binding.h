@@ -17,6 +17,9 @@ public:
 
     // Binds what every new domain needs (the value types that cross as their C++ structs).
     virtual Result<void> BindDomain(Domain& domain) = 0;
+    // Lets go of everything the native side holds of a domain about to be unloaded (managed
+    // listeners on native events, running managed routines).
+    virtual void UnbindDomain(Domain& domain) = 0;
     // Whether a native object with this id lives.
     virtual bool Exists(Velmor::ObjectId id) const = 0;
     // The managed class a live object's proxy has in `domain`; an empty type when it is gone.

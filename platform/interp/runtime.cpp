@@ -227,9 +227,11 @@ bool Runtime::IsThreadAttached()
 
 Runtime::ThreadAttachment::ThreadAttachment()
 {
-    MonoDomain* domain = Domain::Current() ? Domain::Current()->Raw() : State().root;
-    _thread = mono_thread_attach(domain);
-    t_domain = domain;
+    // Into the root domain, which is never unloaded: Mono's unload waits for every thread inside the
+    // domain to leave it, which an idle attached thread never does. The bridge's calls switch the
+    // thread into their own domain for their length.
+    _thread = mono_thread_attach(State().root);
+    t_domain = State().root;
 }
 
 Runtime::ThreadAttachment::~ThreadAttachment()

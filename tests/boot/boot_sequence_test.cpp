@@ -23,6 +23,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/button.h"
 #include "platform/interp/domain.h"
 #include "platform/tasks/task.h"
 #include "tests/content/support/content_fixture.h"
@@ -46,6 +47,12 @@ public:
     std::string_view TypeName() const override { return "Test.GlowCarrier"; }
 };
 
+// A native script component for hot code to run routines on.
+class RoutineHost final : public Engine::ScriptComponent {
+public:
+    std::string_view TypeName() const override { return "Test.RoutineHost"; }
+};
+
 struct GlowAdaptor final : Interp::CrossBindingAdaptor {
     std::string BaseTypeName() const override { return "Engine.Behaviour"; }
     std::string AdaptorTypeName() const override { return name; }
@@ -59,6 +66,7 @@ protected:
         Velmor::ProcessState::ResetAll();
         ASSERT_TRUE(Velmor::Startup::InstallHost());
         Engine::ComponentRegistry::Register<GlowCarrier>("Test.GlowCarrier");
+        Engine::ComponentRegistry::Register<RoutineHost>("Test.RoutineHost");
         Velmor::Core::AdaptorList::SetAdaptor("GlowAdaptor", [] () -> std::shared_ptr<Interp::CrossBindingAdaptor> { return std::make_shared<GlowAdaptor>(); });
         Tolva::AssetComponentConfig::AssetLoadMode = Tolva::AssetLoadMode::Develop;
         _previous = fs::current_path();
@@ -503,4 +511,60 @@ TEST_F(BootSequenceTest, HotReloadTwiceTearsDownAndTheNextBootUsesANewDomain)
     EXPECT_EQ(Boot(), "SetupGame;RunGame;");
     EXPECT_NE(InitVelmor::Appdomain(), first);
     EXPECT_TRUE(InitVelmor::Success());
+}
+
+TEST_F(BootSequenceTest, EachHotReloadUnloadsThePreviousDomainOnceTheNextRunsAndItsCodeStops)
+{
+    // An object that survives every reload, with a native button and a native routine host that the
+    // hot code of each boot hooks.
+    auto* keeper = Engine::SceneObject::Create("Keeper");
+    Engine::Object::DontDestroyOnLoad(keeper);
+    auto* button = keeper->AddComponent<Engine::UI::Button>();
+    auto* host = keeper->AddComponent<RoutineHost>();
+    Engine::LogCapture log;
+    // The lines of the hot code's own log that name a generation.
+    auto generations = [&] {
+        std::vector<std::string> named;
+        for (auto const& line : log.Lines(Engine::LogType::Log)) {
+            std::string first = line.substr(0, line.find('\n'));
+            if (first.starts_with("update ") || first.starts_with("tick ") || first.starts_with("click "))
+                named.push_back(first);
+        }
+        log.Clear();
+        return named;
+    };
+    std::vector<Interp::Domain*> domains;
+    constexpr int kBoots = 5;
+    for (int generation = 1; generation <= kBoots; generation++) {
+        if (generation > 1)
+            InitVelmor::HotReload();
+        EXPECT_EQ(Boot(), "SetupGame;RunGame;");
+        domains.push_back(InitVelmor::Appdomain());
+        if (generation > 1) {
+            Interp::Domain* previous = domains[size_t(generation - 2)];
+            // The new domain runs first; the old one goes in the next frame.
+            EXPECT_FALSE(previous->IsUnloaded()) << generation;
+            Frames(1);
+            EXPECT_TRUE(previous->IsUnloaded()) << generation;
+            EXPECT_EQ(previous->LiveHandles(), 0) << generation;
+            EXPECT_FALSE(previous->InvokeStatic("HotUpdateScripts.Trace", "Take"));
+            // Only the button's own native listeners are left from the old code.
+            EXPECT_EQ(button->onClick.GetListenerCount(), 0u) << generation;
+        }
+        EXPECT_FALSE(InitVelmor::Appdomain()->IsUnloaded());
+        Static("HotUpdateScripts.Survivors", "Begin", { Value(int32_t(generation)) });
+        Static("HotUpdateScripts.Survivors", "AddTicker", { Value(keeper->GetId()) });
+        Static("HotUpdateScripts.Survivors", "Listen", { Value(button->GetId()) });
+        Static("HotUpdateScripts.Survivors", "Loop", { Value(host->GetId()) });
+        Frames(4);
+        button->onClick.Invoke();
+        std::string g = std::to_string(generation);
+        // The routine ticks at its start and every frame; the component updates from its third frame.
+        std::string tick = "tick " + g, update = "update " + g;
+        EXPECT_EQ(generations(), (std::vector<std::string> { tick, tick, tick, update, tick, update, tick, "click " + g }))
+            << "generation " << g;
+    }
+    EXPECT_TRUE(log.Lines(Engine::LogType::Warning).empty()) << testing::PrintToString(log.Lines(Engine::LogType::Warning));
+    EXPECT_TRUE(log.Lines(Engine::LogType::Error).empty()) << testing::PrintToString(log.Lines(Engine::LogType::Error));
+    EXPECT_TRUE(log.Lines(Engine::LogType::Exception).empty()) << testing::PrintToString(log.Lines(Engine::LogType::Exception));
 }

@@ -77,6 +77,11 @@ MonoClass* EngineProxyClass(Domain& domain, Velmor::ObjectId id)
 class EngineObjectBinding final : public ObjectBinding {
 public:
     Result<void> BindDomain(Domain& domain) override { return RegisterEngineValueTypes(domain); }
+    void UnbindDomain(Domain& domain) override
+    {
+        Internal::DetachDomainListeners(domain);
+        Internal::StopDomainRoutines(domain);
+    }
     bool Exists(Velmor::ObjectId id) const override { return Engine::Object::Find(id) != nullptr; }
     Type ProxyClass(Domain& domain, Velmor::ObjectId id) const override { return Type(EngineProxyClass(domain, id)); }
 };

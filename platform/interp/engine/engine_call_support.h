@@ -101,6 +101,10 @@ void RegisterApplicationCalls();
 void RegisterUICalls();
 void RegisterUIEventCalls();
 void RegisterTweenCalls();
+// Before a domain unloads: removes its managed listeners from the native events they were attached
+// to, and stops the routines its code started.
+void DetachDomainListeners(Domain& domain);
+void StopDomainRoutines(Domain& domain);
 // Engine.Input (input_calls.cpp).
 void RegisterInputCalls();
 // TextAsset and the template object (asset_calls.cpp).

@@ -30,6 +30,7 @@ struct ManagedRoutine {
     Engine::ObjectId owner;
     uint64_t routine = 0;
     Instance enumerator;
+    Domain* domain = nullptr;
 };
 
 std::vector<ManagedRoutine>& Running()
@@ -140,7 +141,7 @@ Engine::Routine RunIterator(Engine::Ref<Engine::ScriptComponent> owner, Domain* 
 Engine::Coroutine StartManaged(Engine::ScriptComponent& owner, Domain& domain, Instance enumerator)
 {
     // Listed before it starts: the routine may stop itself (or end) inside its first step.
-    Running().push_back({ owner.GetId(), 0, enumerator });
+    Running().push_back({ owner.GetId(), 0, enumerator, &domain });
     Instance key = enumerator;
     Engine::Coroutine started = owner.StartCoroutine(RunIterator(Engine::Ref<Engine::ScriptComponent>(&owner), &domain, std::move(enumerator)));
     // Still listed when it waits after its first step; its id is known only now.
@@ -201,6 +202,21 @@ void StopAllRoutinesCall(int64_t packed)
 }
 
 namespace Internal {
+
+void StopDomainRoutines(Domain& domain)
+{
+    std::vector<std::pair<Engine::ObjectId, uint64_t>> routines;
+    for (auto const& r : Running()) {
+        if (r.domain == &domain)
+            routines.emplace_back(r.owner, r.routine);
+    }
+    for (auto const& [owner, routine] : routines) {
+        if (auto* script = dynamic_cast<Engine::ScriptComponent*>(Engine::Object::Find(owner)); script && routine)
+            script->StopCoroutine(Engine::Coroutine { routine });
+    }
+    // A routine stopped before its first wait, or whose owner is gone, leaves no frame to unlist it.
+    std::erase_if(Running(), [&](ManagedRoutine const& r) { return r.domain == &domain; });
+}
 
 void RegisterRoutineCalls()
 {

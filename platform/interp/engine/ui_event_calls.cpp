@@ -38,6 +38,8 @@ struct Attached {
     Instance managed;
     Domain* domain = nullptr;
     Method raise;
+    // The native listener that owns this, on its event.
+    uint64_t listener = 0;
 };
 
 // (object, event, domain) to the attachment the native listener owns; an expired entry's listener
@@ -143,10 +145,12 @@ Result<MonoObject*> Attach(int64_t owner, int32_t which, MonoObject* managed)
     if (!raise)
         return Error::Bridge("the event class " + attached->managed.GetType().FullName() + " has no Raise");
     attached->raise = *raise;
+    uint64_t listener = 0;
     TRY(WithEvent(*object, which, [&](auto& event) -> Result<void> {
-        event.AddListener([attached](auto&&... args) { Raise(*attached, args...); });
+        listener = event.AddListener([attached](auto&&... args) { Raise(*attached, args...); });
         return {};
     }));
+    attached->listener = listener;
     if (Attachments().size() > 64 && Attachments().size() % 64 == 0)
         DropExpired();
     Attachments()[key] = attached;
@@ -189,6 +193,37 @@ Result<int32_t> NativeListenerCount(int64_t owner, int32_t which)
     }));
     return count;
 }
+
+}
+
+namespace Internal {
+
+void DetachDomainListeners(Domain& domain)
+{
+    std::vector<std::pair<AttachKey, uint64_t>> listeners;
+    for (auto const& [key, weak] : Attachments()) {
+        if (std::get<2>(key) != domain.Id())
+            continue;
+        if (auto attached = weak.lock())
+            listeners.emplace_back(key, attached->listener);
+    }
+    for (auto const& [key, listener] : listeners) {
+        Attachments().erase(key);
+        auto* object = Engine::Object::Find(Engine::ObjectId::FromPacked(std::get<0>(key)));
+        if (!object)
+            continue;
+        // Removing the listener frees the attachment and its handle.
+        (void)WithEvent(*object, std::get<1>(key), [&](auto& event) -> Result<void> {
+            event.RemoveListener(listener);
+            return {};
+        });
+    }
+    DropExpired();
+}
+
+}
+
+namespace {
 
 // Event data
 

@@ -124,6 +124,29 @@ namespace HotUpdateScripts
         void Awake() { Trace.Add("eye awake " + (body != null ? body.Label : "none") + " " + (look != null ? look.rect.width + "x" + look.rect.height : "blind")); }
     }
 
+    // Code that outlives nothing: a component, a button listener and a routine on a native host, each
+    // logging the boot's generation, so a reload shows whether the previous domain's code still runs.
+    public static class Survivors
+    {
+        public static int Generation;
+        public static void Begin(int generation) { Generation = generation; }
+        public static Ticker AddTicker(SceneObject o) { return o.AddComponent<Ticker>(); }
+        public static void Listen(Engine.UI.Button button) { button.onClick.AddListener(() => Debug.Log("click " + Generation)); }
+        public static void Loop(ScriptComponent host) { host.StartCoroutine(Forever()); }
+        static IEnumerator Forever()
+        {
+            while (true) {
+                Debug.Log("tick " + Generation);
+                yield return null;
+            }
+        }
+    }
+
+    public class Ticker : ScriptComponent
+    {
+        void Update() { Debug.Log("update " + Survivors.Generation); }
+    }
+
     public class Counter : ScriptComponent
     {
         public int Count;

@@ -1,5 +1,7 @@
 #include "interp_test_support.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -227,6 +229,63 @@ TEST(InterpDomain, AnAttachedThreadReadsManagedState)
         auto value = domain.GetField(*widget.FindField("shared"), Value());
         read = value && value->AsString() ? *value->AsString() : "failed";
     });
+    worker.join();
+    EXPECT_EQ(read, "s");
+}
+
+TEST(InterpDomain, AnUnloadedDomainRunsNothingAndItsBuildLoadsIntoLaterDomains)
+{
+    Domain& old = FixtureDomain();
+    Type widget = MustFind(old, "Fixture.Widget");
+    int64_t before = old.LiveHandles();
+    auto held = old.CreateUninitialized(widget);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(old.LiveHandles(), before + 1);
+    EXPECT_FALSE(Domain::Unload(old)) << "the current domain stays";
+
+    // The next boot's domain loads the same build while the old one is still loaded.
+    Domain& next = FixtureDomain();
+    ASSERT_TRUE(Domain::Unload(old));
+    EXPECT_TRUE(old.IsUnloaded());
+    EXPECT_TRUE(Domain::Unload(old)) << "unloading again changes nothing";
+    EXPECT_EQ(held.Value().Get(), nullptr) << "a handle of an unloaded domain reads as none";
+    EXPECT_EQ(Domain::FromRaw(nullptr), nullptr);
+    auto ran = old.InvokeStatic("Fixture.Widget", "Hello");
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.GetError().typeName, "System.AppDomainUnloadedException");
+    EXPECT_TRUE(old.FindType("Fixture.Widget").IsNone());
+    EXPECT_EQ(*next.InvokeStatic("Fixture.Widget", "Hello")->AsString(), "hello");
+
+    // A thread attached while `next` was current outlives it and then works in a later domain.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    std::string read;
+    std::thread worker([&] {
+        Runtime::ThreadAttachment attachment;
+        std::unique_lock lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        Domain& later = *Domain::Current();
+        auto value = later.GetField(*MustFind(later, "Fixture.Widget").FindField("shared"), Value());
+        read = value && value->AsString() ? *value->AsString() : "failed";
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    // Every domain that used the build is gone before this one loads it from the open image.
+    Domain& last = NewDomain();
+    ASSERT_TRUE(Domain::Unload(next));
+    MemoryStream code(ReadBytes(FixturePath("Fixture.dll")));
+    ASSERT_TRUE(last.LoadAssembly(code));
+    EXPECT_EQ(*last.InvokeStatic("Fixture.Widget", "Hello")->AsString(), "hello");
+    {
+        std::lock_guard lock(mutex);
+        step = 2;
+    }
+    changed.notify_all();
     worker.join();
     EXPECT_EQ(read, "s");
 }
