@@ -88,8 +88,8 @@ public:
     // delayed calls cancelled, the queue stopped, the scheduler reset, the updater, class binding
     // manager, statistics and controller objects destroyed (each skipped when missing), unused
     // bundles released, Instance none and Success false, scene 0 opened, then every package
-    // uninitialised (the new start-up initialises them from what its update leaves). The old domain stays
-    // loaded (domains are never unloaded) but nothing of the host refers into it any more.
+    // uninitialised (the new start-up initialises them from what its update leaves). The old domain
+    // stays loaded until the next boot's domain runs, and is unloaded in the frame after that boot.
     static void HotReload();
 
     // Ends what the booted game left running before the engine and the process go: the delayed

@@ -30,7 +30,7 @@ namespace {
 struct ToolsState {
     Interp::Domain* cacheDomain = nullptr;
     // A domain made for tooling whose assembly has not loaded yet; the next attempt loads into it
-    // instead of making another (domains are never freed).
+    // instead of making another (tool domains are never unloaded).
     Interp::Domain* emptyDomain = nullptr;
 };
 

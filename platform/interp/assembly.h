@@ -8,7 +8,8 @@
 
 namespace Interp {
 
-// A loaded assembly. Valid for the process (assemblies are never unloaded).
+// A loaded assembly. Valid while a domain that loaded it is loaded; a hot assembly's image, and so its
+// types, stay open for the process (a later domain may load the same build).
 class Assembly {
 public:
     Assembly() = default;

@@ -170,7 +170,7 @@ double Median(std::vector<double> values)
 void BootDomainFigure()
 {
     std::vector<std::byte> image = ReadBytes("HotUpdateScripts.dll");
-    // Domains are never unloaded; a handful of boots is all a process makes.
+    // The domains made here are not unloaded; a handful of boots is all this figure makes.
     std::vector<double> ours, peer, eager;
     for (int i = 0; i < 9; i++) {
         ours.push_back(BootDomainMilliseconds(image, JitFlags::JITOnDemand));
