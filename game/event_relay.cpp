@@ -13,9 +13,11 @@
 #include "platform/engine/objects/scene_object.h"
 #include "platform/interp/domain.h"
 #include "platform/interp/internal_calls.h"
+#include "platform/tasks/main_thread.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace Game {
 
@@ -28,6 +30,8 @@ int64_t& FreedHooks()
     return freed;
 }
 
+void DropStaleHooks();
+
 }
 
 ManagedRaise::Freed::~Freed()
@@ -38,8 +42,14 @@ ManagedRaise::Freed::~Freed()
 void ManagedRaise::operator()(Interp::Value argument) const
 {
     auto* domain = Interp::Domain::Current();
-    if (!domain || domain->Id() != domainId || !Engine::Object::Find(component))
+    if (!domain || !Engine::Object::Find(component))
         return;
+    if (domain->Id() != domainId) {
+        // A hook of an unloaded domain comes off its event after this raise.
+        if (auto* own = Interp::Domain::WithId(domainId); !own || own->IsUnloaded())
+            Tasks::MainThread::Post([] { DropStaleHooks(); });
+        return;
+    }
     std::array<Interp::Value, 3> arguments { Interp::Value(component), Interp::Value(int32_t(kind)), std::move(argument) };
     auto raised = domain->InvokeStatic("Game.EventRelay", "Raise", arguments);
     if (!raised)
@@ -63,75 +73,109 @@ int64_t FreedCount()
     return FreedHooks();
 }
 
+// Calls `f` with the native event of `kind` on `object`; false when the object has no such event.
+template<typename F>
+bool WithEvent(Engine::Object& object, GameEvent kind, F&& f)
+{
+    switch (kind) {
+    case GameEvent::Select:
+        if (auto* helper = dynamic_cast<UI::MultiBtnHelper*>(&object))
+            return f(helper->selectActionEvent), true;
+        break;
+    case GameEvent::PageChange:
+        if (auto* pages = dynamic_cast<UI::ScrollWithPage*>(&object))
+            return f(pages->PageChangeEvent), true;
+        break;
+    case GameEvent::ClickClose:
+        if (auto* panel = dynamic_cast<UI::ClickClose*>(&object))
+            return f(panel->clickCloseEvent), true;
+        break;
+    case GameEvent::ItemClick:
+        if (auto* item = dynamic_cast<UI::ItemClick*>(&object))
+            return f(item->clickEvent), true;
+        break;
+    case GameEvent::Raycast:
+        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(&object))
+            return f(taps->raycastEvent), true;
+        break;
+    case GameEvent::RaycastWorldPoint:
+        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(&object))
+            return f(taps->raycastWithWorldPoint), true;
+        break;
+    case GameEvent::TriggerEnter:
+    case GameEvent::TriggerStay:
+    case GameEvent::TriggerExit:
+        if (auto* trigger = dynamic_cast<Logic::TriggerDistributor*>(&object)) {
+            auto& event = kind == GameEvent::TriggerEnter ? trigger->onTriggerEnter2DEvent
+                : kind == GameEvent::TriggerStay          ? trigger->onTriggerStay2DEvent
+                                                          : trigger->onTriggerExit2DEvent;
+            return f(event), true;
+        }
+        break;
+    case GameEvent::Anim:
+        if (auto* relay = dynamic_cast<Logic::AnimationEventDistributor*>(&object))
+            return f(relay->animEvent), true;
+        break;
+    case GameEvent::AnimationFinish:
+        if (auto* finish = dynamic_cast<FootInMain*>(&object))
+            return f(finish->AnimationFinishEvent), true;
+        break;
+    }
+    return false;
+}
+
+Interp::Value EventValue() { return {}; }
+Interp::Value EventValue(Engine::Object const* object) { return ObjectValue(object); }
+Interp::Value EventValue(Engine::Vector3 point) { return Interp::Value::FromStruct(point); }
+
+// A hook on a native event, kept so that the hooks of an unloaded domain come off their events (a hot
+// reload unloads the old domain; its widgets may live on).
+struct HookRecord {
+    int domainId;
+    Engine::ObjectId component;
+    GameEvent kind;
+    uint64_t listener;
+};
+
+std::vector<HookRecord>& Hooks()
+{
+    static std::vector<HookRecord> hooks;
+    return hooks;
+}
+
+// Removes every hook of an unloaded domain from its event, and forgets hooks whose component is gone.
+void DropStaleHooks()
+{
+    std::vector<HookRecord> stale;
+    std::erase_if(Hooks(), [&](HookRecord const& hook) {
+        auto* domain = Interp::Domain::WithId(hook.domainId);
+        if (domain && !domain->IsUnloaded() && Engine::Object::Find(hook.component))
+            return false;
+        stale.push_back(hook);
+        return true;
+    });
+    for (HookRecord const& hook : stale) {
+        if (auto* object = Engine::Object::Find(hook.component))
+            WithEvent(*object, hook.kind, [&](auto& event) { event.RemoveListener(hook.listener); });
+    }
+}
+
 Interp::Result<void> HookEvent(MonoObject* proxy, int32_t which)
 {
     auto* object = EngineObjectOf(proxy);
     auto* domain = Interp::Domain::Calling();
     if (!object || !domain)
         return Missing();
+    DropStaleHooks();
     ManagedRaise raise { domain->Id(), object->GetId(), GameEvent(which), std::make_shared<ManagedRaise::Freed>() };
-    switch (raise.kind) {
-    case GameEvent::Select:
-        if (auto* helper = dynamic_cast<UI::MultiBtnHelper*>(object)) {
-            helper->selectActionEvent.AddListener([raise](Engine::SceneObject* selected) { raise(ObjectValue(selected)); });
-            return {};
-        }
-        break;
-    case GameEvent::PageChange:
-        if (auto* pages = dynamic_cast<UI::ScrollWithPage*>(object)) {
-            pages->PageChangeEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case GameEvent::ClickClose:
-        if (auto* panel = dynamic_cast<UI::ClickClose*>(object)) {
-            panel->clickCloseEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case GameEvent::ItemClick:
-        if (auto* item = dynamic_cast<UI::ItemClick*>(object)) {
-            item->clickEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case GameEvent::Raycast:
-        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(object)) {
-            taps->raycastEvent.AddListener([raise](Engine::SceneObject* hit) { raise(ObjectValue(hit)); });
-            return {};
-        }
-        break;
-    case GameEvent::RaycastWorldPoint:
-        if (auto* taps = dynamic_cast<Logic::Raycast2DDistributor*>(object)) {
-            taps->raycastWithWorldPoint.AddListener([raise](Engine::Vector3 point) { raise(Interp::Value::FromStruct(point)); });
-            return {};
-        }
-        break;
-    case GameEvent::TriggerEnter:
-    case GameEvent::TriggerStay:
-    case GameEvent::TriggerExit:
-        if (auto* trigger = dynamic_cast<Logic::TriggerDistributor*>(object)) {
-            auto& event = raise.kind == GameEvent::TriggerEnter ? trigger->onTriggerEnter2DEvent
-                : raise.kind == GameEvent::TriggerStay          ? trigger->onTriggerStay2DEvent
-                                                                : trigger->onTriggerExit2DEvent;
-            event.AddListener([raise](Physics::Collider2D* other) { raise(ObjectValue(other)); });
-            return {};
-        }
-        break;
-    case GameEvent::Anim:
-        if (auto* relay = dynamic_cast<Logic::AnimationEventDistributor*>(object)) {
-            relay->animEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    case GameEvent::AnimationFinish:
-        if (auto* finish = dynamic_cast<FootInMain*>(object)) {
-            finish->AnimationFinishEvent.AddListener([raise] { raise({}); });
-            return {};
-        }
-        break;
-    }
-    return Interp::Error::Managed("System.ArgumentOutOfRangeException", "no event " + std::to_string(which) + " on " + std::string(object->TypeName()));
+    uint64_t listener = 0;
+    bool hooked = WithEvent(*object, raise.kind, [&](auto& event) {
+        listener = event.AddListener([raise](auto... arguments) { raise(EventValue(arguments...)); });
+    });
+    if (!hooked)
+        return Interp::Error::Managed("System.ArgumentOutOfRangeException", "no event " + std::to_string(which) + " on " + std::string(object->TypeName()));
+    Hooks().push_back({ raise.domainId, raise.component, raise.kind, listener });
+    return {};
 }
 
 }

@@ -148,13 +148,21 @@ Domain* Domain::Calling()
     return FromRaw(mono_domain_get());
 }
 
+Domain* Domain::WithId(int id)
+{
+    auto const& all = Registry().all;
+    return id >= 1 && size_t(id) <= all.size() ? all[size_t(id) - 1].get() : nullptr;
+}
+
 Domain* Domain::FromRaw(MonoDomain* raw)
 {
     if (!raw)
         return nullptr;
-    for (auto const& domain : Registry().all) {
-        if (domain->_domain == raw)
-            return domain.get();
+    // Newest first: the running domain is the last made, behind the husks of the unloaded ones.
+    auto const& all = Registry().all;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if ((*it)->_domain == raw)
+            return it->get();
     }
     return nullptr;
 }

@@ -69,6 +69,8 @@ public:
     static Domain* Current();
     // The Domain of a Mono domain, or null.
     static Domain* FromRaw(MonoDomain* domain);
+    // The domain with that Id() (an unloaded one too), or null.
+    static Domain* WithId(int id);
     // The domain of the managed code on the calling thread (inside an internal call, its caller's);
     // null on a thread the runtime does not know or in a domain the bridge did not create.
     static Domain* Calling();

@@ -24,7 +24,13 @@
 #include "platform/render/sprite_renderer.h"
 #include "tests/hotobjects/hot_fixture.h"
 
+#include "platform/interp/memory_stream.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -244,6 +250,44 @@ TEST_F(GameFacesTest, DistributorEventsReachCSharpListeners)
     relay->Excute();
     EXPECT_EQ(HotTest::TakeTrace(), "anim");
     EXPECT_EQ(entries(), 3);
+}
+
+
+// Hooks of an unloaded domain come off the events of the widgets that outlive it (after the next raise
+// of one of them, or when a domain hooks again), so the old code's listeners do not stay behind.
+TEST_F(GameFacesTest, HooksOfAnUnloadedDomainComeOffTheirEvents)
+{
+    auto* taps = Engine::SceneObject::Create("taps")->AddComponent<Game::Logic::Raycast2DDistributor>();
+    auto* zone = Engine::SceneObject::Create("zone")->AddComponent<Game::Logic::TriggerDistributor>();
+    auto* relay = Engine::SceneObject::Create("relay")->AddComponent<Game::Logic::AnimationEventDistributor>();
+    auto* finish = Engine::SceneObject::Create("puff")->AddComponent<Game::FootInMain>();
+    std::vector<Interp::Value> parts { Interp::Value(taps->GetId()), Interp::Value(zone->GetId()), Interp::Value(relay->GetId()), Interp::Value(finish->GetId()) };
+    Interp::Domain& first = FixtureDomain();
+    auto take = [](Interp::Domain& domain) { return *domain.InvokeStatic("HotUpdateScripts.Trace", "Take")->AsString(); };
+    auto counts = [&] {
+        return std::vector<size_t> { relay->animEvent.GetListenerCount(), finish->AnimationFinishEvent.GetListenerCount(), taps->raycastEvent.GetListenerCount(),
+            taps->raycastWithWorldPoint.GetListenerCount(), zone->onTriggerEnter2DEvent.GetListenerCount(), zone->onTriggerExit2DEvent.GetListenerCount() };
+    };
+    ASSERT_TRUE(first.InvokeStatic("HotUpdateScripts.Relays", "Subscribe", parts));
+
+    // The domain a reload makes hooks the same widgets; the two stay hooked while both are loaded.
+    auto next = Interp::Domain::Create();
+    ASSERT_TRUE(next);
+    std::ifstream file(std::filesystem::path(VELMOR_HOTOBJECTS_FIXTURES) / VELMOR_HOT_FIXTURE_NAME ".dll", std::ios::binary);
+    auto code = Interp::MemoryStream::FromBytes(std::vector<uint8_t> { std::istreambuf_iterator<char>(file), {} });
+    ASSERT_TRUE(next.Value()->LoadAssembly(code));
+    ASSERT_TRUE(next.Value()->InvokeStatic("HotUpdateScripts.Relays", "Subscribe", parts));
+    EXPECT_EQ(counts(), std::vector<size_t>(6, 2));
+    take(first);
+
+    first.MakeCurrent();
+    ASSERT_TRUE(Interp::Domain::Unload(*next.Value()));
+    relay->Excute();
+    EXPECT_EQ(take(first), "anim");
+    HotTest::StepFrame();
+    EXPECT_EQ(counts(), std::vector<size_t>(6, 1));
+    relay->Excute();
+    EXPECT_EQ(take(first), "anim");
 }
 
 }
