@@ -61,7 +61,21 @@ ManagedDispatch* ManagedDispatch::For(Interp::Domain& domain)
 
 void ManagedDispatch::Forget(Interp::Domain& domain)
 {
-    Dispatches().erase(&domain);
+    auto& all = Dispatches();
+    auto it = all.find(&domain);
+    if (it == all.end())
+        return;
+    // Items that outlive the reload (a scheduler reset inside a pass leaves them to its compaction)
+    // still release their slots into it: it stays, without the domain's code.
+    static auto* retired = new std::vector<std::unique_ptr<ManagedDispatch>>();
+    if (it->second) {
+        it->second->_run = nullptr;
+        it->second->_clearThunk = nullptr;
+        it->second->_notify = nullptr;
+        it->second->_clearNotificationsThunk = nullptr;
+        retired->push_back(std::move(it->second));
+    }
+    all.erase(it);
 }
 
 ManagedDispatch::ManagedDispatch(Interp::Domain& domain)
@@ -141,7 +155,7 @@ bool ManagedDispatch::Notify(int32_t slot, Velmor::ObjectId argument, Engine::Ob
 
 int32_t ManagedDispatch::Bind(Interp::Instance const& target, Interp::Method method)
 {
-    if (!target || method.IsNone() || method.IsStatic())
+    if (!_run || !target || method.IsNone() || method.IsStatic())
         return -1;
     int32_t slot;
     if (!_free.empty()) {
@@ -169,7 +183,7 @@ void ManagedDispatch::Release(int32_t slot)
 
 void ManagedDispatch::ClearReleased()
 {
-    if (_released.empty())
+    if (_released.empty() || !_clearThunk)
         return;
     MonoException* thrown = nullptr;
     reinterpret_cast<ClearThunk>(_clearThunk)(_released.data(), int32_t(_released.size()), &thrown);
@@ -181,6 +195,8 @@ size_t ManagedDispatch::Walk(void const* const* entries, uint32_t const* const* 
 {
     if (from >= count)
         return count;
+    if (!_run)
+        return from;
     Interp::ThreadDomainScope scope(*_domain);
     ClearReleased();
     MonoException* thrown = nullptr;

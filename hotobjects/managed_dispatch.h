@@ -21,7 +21,8 @@ class ManagedDispatch {
 public:
     // The dispatch of a domain whose binding assembly has it; null otherwise.
     static ManagedDispatch* For(Interp::Domain& domain);
-    // Drops the dispatch of a domain about to be unloaded (its thunks are that domain's code).
+    // Retires the dispatch of a domain about to be unloaded: its thunks (that domain's code) are
+    // dropped; slots may still be released into it, nothing runs.
     static void Forget(Interp::Domain& domain);
 
     // A slot holding `method` bound to `target`, or -1 when it cannot be bound as an action.
