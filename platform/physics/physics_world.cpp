@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace Physics::Detail {
 
@@ -62,17 +63,18 @@ Engine::Vector2 V(b2Vec2 v)
     return { v.x, v.y };
 }
 
-char const* NotificationName(Kind kind, bool trigger)
+std::string_view NotificationName(Kind kind, bool trigger)
 {
+    using namespace std::string_view_literals;
     switch (kind) {
     case Kind::Enter:
-        return trigger ? "OnTriggerEnter2D" : "OnCollisionEnter2D";
+        return trigger ? "OnTriggerEnter2D"sv : "OnCollisionEnter2D"sv;
     case Kind::Stay:
-        return trigger ? "OnTriggerStay2D" : "OnCollisionStay2D";
+        return trigger ? "OnTriggerStay2D"sv : "OnCollisionStay2D"sv;
     case Kind::Exit:
         break;
     }
-    return trigger ? "OnTriggerExit2D" : "OnCollisionExit2D";
+    return trigger ? "OnTriggerExit2D"sv : "OnCollisionExit2D"sv;
 }
 
 // Fixtures carry their collider's id, and an id keeps its type for its whole life.
@@ -96,15 +98,18 @@ Engine::Vector2 VelocityOf(Collider2D const& collider)
     return body ? body->velocity() : Engine::Vector2 {};
 }
 
-// Sends one side of a contact: to `self`'s object, about `other`.
-void Send(Delivery const& delivery, Collider2D& self, Collider2D& other, bool selfIsA)
+// Sends one side of a contact: to `self`'s object, about `other`. `args` is the report's one
+// argument list, refilled for each trigger notification instead of allocated for each.
+void Send(Delivery const& delivery, Collider2D& self, Collider2D& other, bool selfIsA, Engine::NotificationArgs& args)
 {
     Engine::SceneObject* object = self.gameObject();
     if (!object)
         return;
-    char const* name = NotificationName(delivery.kind, delivery.trigger);
+    std::string_view name = NotificationName(delivery.kind, delivery.trigger);
     if (delivery.trigger) {
-        object->SendMessage(name, { Engine::Ref<Engine::Object>(&other) });
+        args.values.resize(1);
+        args.values[0] = Engine::Ref<Engine::Object>(&other);
+        object->SendMessage(name, args);
         return;
     }
     Collision2D collision;
@@ -585,6 +590,7 @@ void World::Report()
     uint64_t const listedAt = changes;
     size_t const liveAt = Engine::Object::LiveCount();
     auto unchanged = [&] { return changes == listedAt && Engine::Object::LiveCount() == liveAt; };
+    Engine::NotificationArgs args;
     for (auto const& delivery : deliveries) {
         bool same = unchanged();
         Collider2D* a = same ? delivery.colliderA : FindCollider(delivery.a);
@@ -592,7 +598,7 @@ void World::Report()
         if (!a || !b)
             continue;
         if (same ? delivery.aHears : Hears(a, delivery.kind, delivery.trigger))
-            Send(delivery, *a, *b, true);
+            Send(delivery, *a, *b, true, args);
         if (!unchanged()) {
             same = false;
             a = FindCollider(delivery.a);
@@ -601,7 +607,7 @@ void World::Report()
                 continue;
         }
         if (same ? delivery.bHears : Hears(b, delivery.kind, delivery.trigger))
-            Send(delivery, *b, *a, false);
+            Send(delivery, *b, *a, false, args);
     }
     reporting = false;
     spareDeliveries.swap(deliveries);

@@ -298,28 +298,29 @@ size_t SceneObject::Deliver(std::string_view methodName, NotificationArgs const&
 {
     if (!activeInHierarchy())
         return 0;
-    // Most objects have a few components: their handles stay on the stack.
+    // Only script components take notifications; most objects have a few, whose handles stay
+    // on the stack.
     constexpr size_t kInline = 8;
-    std::array<Ref<Component>, kInline> inlined;
-    std::vector<Ref<Component>> spilled;
-    std::span<Ref<Component>> components;
-    if (_components.size() <= kInline) {
-        for (size_t i = 0; i < _components.size(); ++i)
-            inlined[i] = Ref<Component>(_components[i].get());
-        components = std::span(inlined.data(), _components.size());
-    } else {
-        for (auto& component : _components)
-            spilled.emplace_back(component.get());
-        components = spilled;
-    }
+    std::array<Ref<ScriptComponent>, kInline> inlined;
+    std::vector<Ref<ScriptComponent>> spilled;
+    size_t count = 0;
+    for (auto& component : _components)
+        if (auto* script = component->AsScript()) {
+            if (count < kInline) {
+                inlined[count++] = Ref<ScriptComponent>(script);
+                continue;
+            }
+            if (spilled.empty())
+                spilled.assign(inlined.begin(), inlined.end());
+            spilled.emplace_back(script);
+        }
+    std::span<Ref<ScriptComponent>> components = spilled.empty() ? std::span(inlined.data(), count) : std::span(spilled);
     size_t receivers = 0;
     for (auto& ref : components) {
-        if (auto* component = ref.Get(); component && component->_gameObject == this) {
-            if (auto* script = component->AsScript()) {
-                if (script->ReceivesNotification(methodName))
-                    receivers++;
-                Lifecycle::Notify(*script, methodName, args);
-            }
+        if (auto* script = ref.Get(); script && script->_gameObject == this) {
+            if (script->ReceivesNotification(methodName))
+                receivers++;
+            Lifecycle::Notify(*script, methodName, args);
         }
     }
     return receivers;
