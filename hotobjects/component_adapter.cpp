@@ -105,6 +105,7 @@ void ComponentAdapter::Adaptor::SetILInstance(Interp::Instance value)
 {
     ReleaseNotificationSlots();
     instance = std::move(value);
+    ListeningChanged();
     if (!instance)
         return;
     if (!appdomain)
@@ -216,6 +217,7 @@ void ComponentAdapter::Adaptor::OnDestroy()
         InvokeLogged(Resolve(_onDestroy, "OnDestroy", 0));
     ReleaseNotificationSlots();
     instance = {};
+    ListeningChanged();
 }
 
 void ComponentAdapter::Adaptor::ReleaseNotificationSlots()
@@ -371,6 +373,7 @@ void ComponentAdapter::Adaptor::Reset()
     _onDestroy = {};
     ReleaseNotificationSlots();
     _forwarded = {};
+    ListeningChanged();
     _enableQueued = false;
     _cameraChecked = false;
     _hasCamera = false;

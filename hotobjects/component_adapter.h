@@ -46,7 +46,11 @@ public:
         Interp::Instance const& ILInstance() const { return instance; }
         void SetILInstance(Interp::Instance value);
         Interp::Domain* AppDomain() const { return appdomain; }
-        void SetAppDomain(Interp::Domain* value) { appdomain = value; }
+        void SetAppDomain(Interp::Domain* value)
+        {
+            appdomain = value;
+            ListeningChanged();
+        }
 
         // IHotCarrier
         Interp::Instance const& HotInstance() const override { return instance; }

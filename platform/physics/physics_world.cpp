@@ -545,11 +545,18 @@ void World::Report()
     std::vector<Delivery> deliveries;
     deliveries.swap(spareDeliveries);
     deliveries.clear();
-    auto add = [&](Kind kind, Touch const& touch) {
-        Collider2D* a = FindCollider(touch.a);
-        Collider2D* b = FindCollider(touch.b);
-        bool aHears = Hears(a, kind, touch.trigger);
-        bool bHears = Hears(b, kind, touch.trigger);
+    Listeners::Stamp const now { Engine::SceneObject::HierarchyVersion(), Engine::Object::LiveCount(), Engine::ScriptComponent::ListeningVersion() };
+    auto add = [&](Kind kind, Touch& touch) {
+        Listeners& seen = touch.listeners;
+        if (!seen.valid || seen.kind != kind || !(seen.at == now)) {
+            Collider2D* a = FindCollider(touch.a);
+            Collider2D* b = FindCollider(touch.b);
+            seen = { true, kind, now, a, b, Hears(a, kind, touch.trigger), Hears(b, kind, touch.trigger) };
+        }
+        Collider2D* a = seen.a;
+        Collider2D* b = seen.b;
+        bool aHears = seen.aHears;
+        bool bHears = seen.bHears;
         if (!aHears && !bHears)
             return;
         Delivery& delivery = deliveries.emplace_back(Delivery { kind, touch.trigger, touch.a, touch.b, {}, 0, a, b, aHears, bHears });

@@ -21,6 +21,27 @@ class Rigidbody2D;
 
 namespace Physics::Detail {
 
+enum class Kind { Enter, Stay, Exit };
+
+// What the report found on both sides of a contact for one kind of notification: the colliders and
+// whether each side's object has a script that acts on it. Good while nothing was made, destroyed
+// or (de)activated and no script's answers changed since `at`.
+struct Listeners {
+    struct Stamp {
+        uint64_t hierarchy = 0;
+        size_t live = 0;
+        uint64_t scripts = 0;
+        friend bool operator==(Stamp const&, Stamp const&) = default;
+    };
+    bool valid = false;
+    Kind kind = Kind::Enter;
+    Stamp at;
+    Collider2D* a = nullptr;
+    Collider2D* b = nullptr;
+    bool aHears = false;
+    bool bHears = false;
+};
+
 // One pair of fixtures in contact, A and B as Box2D reported them.
 struct Touch {
     Velmor::ObjectId a;
@@ -28,9 +49,8 @@ struct Touch {
     b2Contact* contact = nullptr; // null once ended
     bool trigger = false;
     bool fresh = true; // began in the step being reported
+    Listeners listeners; // kept from report to report: a busy world's contacts mostly stay
 };
-
-enum class Kind { Enter, Stay, Exit };
 
 // One notification of a report: sent to both sides' objects in turn.
 struct Delivery {

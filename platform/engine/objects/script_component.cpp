@@ -9,6 +9,20 @@ ScriptComponent::~ScriptComponent()
     Detail::Lifecycle::Unregister(*this);
 }
 
+namespace {
+uint64_t listeningVersion = 0;
+}
+
+uint64_t ScriptComponent::ListeningVersion()
+{
+    return listeningVersion;
+}
+
+void ScriptComponent::ListeningChanged()
+{
+    ++listeningVersion;
+}
+
 void ScriptComponent::Invoke(std::string methodName, float delaySeconds)
 {
     InvokeRepeating(std::move(methodName), delaySeconds, 0);

@@ -48,6 +48,10 @@ public:
         (void)notification;
         return false;
     }
+    // Counts changes of what any script answers to IgnoresNotification: a sender may keep the
+    // answers while it holds. A script whose answers change calls ListeningChanged.
+    static uint64_t ListeningVersion();
+    static void ListeningChanged();
     // Whether OnNotification handles a message of this name, for messages that require a receiver.
     virtual bool ReceivesNotification(std::string_view notification) const
     {

@@ -43,6 +43,12 @@ struct ContactRecorder : ScriptComponent {
     }
 };
 
+// A recorder that says it ignores one notification, as a carrier whose class lacks its method.
+struct ChoosyRecorder : ContactRecorder {
+    std::string ignoring;
+    bool IgnoresNotification(std::string_view notification) const override { return notification == ignoring; }
+};
+
 class Physics2DTest : public EngineTest::Fixture {
 protected:
     void SetUp() override
@@ -205,6 +211,33 @@ TEST_F(Physics2DTest, AReceiverChangingTheOtherSideIsSeenAtItsTurn)
     zoneRecorder.also = [&](std::string_view, NotificationArgs const&) { mover->SetActive(false); };
     Step();
     EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c)");
+}
+
+// Who listens on each side of a lasting contact is looked at again after any change between steps:
+// a script added, a script swapped for another (as many objects as before), a script whose answers
+// change.
+TEST_F(Physics2DTest, ListenersChangedBetweenStepsAreSeenAtTheNextStep)
+{
+    Box("zone", { 0, 0 }, { 4, 4 }, true);
+    auto* mover = SceneObject::Create("c");
+    mover->AddComponent<BoxCollider2D>()->SetSize({ 0.2f, 0.2f });
+    Body(mover, {});
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerEnter2D(c)");
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c)");
+    mover->AddComponent<ContactRecorder>();
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c) c:OnTriggerStay2D(zone)");
+    Object::DestroyImmediate(mover->GetComponent<ContactRecorder>());
+    auto* choosy = mover->AddComponent<ChoosyRecorder>();
+    choosy->ignoring = "OnTriggerStay2D";
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c)");
+    choosy->ignoring.clear();
+    ScriptComponent::ListeningChanged();
+    Step();
+    EXPECT_EQ(Take(), "zone:OnTriggerStay2D(c) c:OnTriggerStay2D(zone)");
 }
 
 // Point queries and rays: overlapping colliders answer the front one (smaller z, then the newest),
