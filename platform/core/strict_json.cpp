@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,17 @@ public:
     {
         ++_tokens;
         auto& frame = _frames.back();
-        frame.key.clear(); // the place is now the object's own
-        if (!frame.keys.insert(name).second) {
+        frame.key = nullptr; // the place is now the object's own
+        // Every field read so far is in the object already (a container is stored as it opens), so
+        // one insertion both finds a field given twice and makes the slot its value goes to (a map:
+        // its nodes stay where they are while the object grows).
+        auto [field, added] = frame.container->get_ref<Json::object_t&>().emplace(name, nullptr);
+        if (!added) {
             _failure = Place() + ": field \"" + name + "\" is given twice";
             return false;
         }
-        frame.key = name;
+        frame.key = &field->first;
+        frame.slot = &field->second;
         return true;
     }
     bool end_object() override
@@ -79,8 +83,8 @@ private:
         Json* container = nullptr;
         bool array = false;
         size_t values = 0; // values begun so far in an array
-        std::string key; // the field being read in an object
-        std::set<std::string, std::less<>> keys;
+        std::string const* key = nullptr; // the field being read in an object, and its value's slot
+        Json* slot = nullptr;
     };
 
     // A value begins at the current place.
@@ -105,9 +109,8 @@ private:
             frame.container->push_back(std::move(value));
             return &frame.container->back();
         }
-        auto& slot = (*frame.container)[frame.key];
-        slot = std::move(value);
-        return &slot;
+        *frame.slot = std::move(value);
+        return frame.slot;
     }
 
     bool Open(Json empty, bool array)
@@ -119,7 +122,7 @@ private:
             return false;
         }
         auto* container = Put(std::move(empty));
-        _frames.push_back({ container, array, 0, {}, {} });
+        _frames.push_back({ container, array, 0, nullptr, nullptr });
         return true;
     }
 
@@ -129,8 +132,8 @@ private:
         for (auto const& frame : _frames) {
             if (frame.array)
                 place += "[" + std::to_string(frame.values == 0 ? 0 : frame.values - 1) + "]";
-            else if (!frame.key.empty())
-                place += (place.empty() ? "" : ".") + frame.key;
+            else if (frame.key)
+                place += (place.empty() ? "" : ".") + *frame.key;
         }
         return place.empty() ? std::string(_rootName) : place;
     }
