@@ -285,7 +285,7 @@ void Updater::ShowError(std::shared_ptr<IUpdater> updater, std::string const& co
     };
 }
 
-Tasks::Task<bool> Updater::Download(Record package)
+Tasks::Task<bool> Updater::Download(Record package, std::shared_ptr<IUpdater> const& updater, RunningPtr const& run)
 {
     std::string failure;
     try {
@@ -296,7 +296,13 @@ Tasks::Task<bool> Updater::Download(Record package)
     // A failed download cancels its record (the reason is logged where it happened).
     if (!failure.empty())
         Engine::Debug::LogError("the download failed: " + failure);
-    co_return failure.empty() && !package->Cancel;
+    if (run->stopped)
+        co_return false;
+    if (!failure.empty() || package->Cancel) {
+        ShowError(updater, kDownloadFailedText);
+        co_return false;
+    }
+    co_return true;
 }
 
 Tasks::Task<> Updater::WaitForStoppedUpdates()
@@ -405,13 +411,8 @@ Tasks::Task<> Updater::RunSteps(std::string bundlePackageName, std::shared_ptr<I
             updater->OnMessage(Format("下载中...{0}/s, 进度：{1}%", { Velmor::Core::Tools::GetDisplaySize(float(speed)), ProgressNumberText(percent) }));
             updater->OnProgress(percent / 100);
         }).Release();
-        bool downloaded = co_await Download(package);
-        if (run->stopped)
+        if (!co_await Download(package, updater, run))
             co_return;
-        if (!downloaded) {
-            ShowError(updater, kDownloadFailedText);
-            co_return;
-        }
         co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene), run);
         co_return;
     }
@@ -420,13 +421,8 @@ Tasks::Task<> Updater::RunSteps(std::string bundlePackageName, std::shared_ptr<I
     // still replaced, or the next start would find the package behind again.
     if (IsBuild()) {
         if (auto versions = package->GetVersion(bundlePackageName); versions && (*versions)[0] != (*versions)[1]) {
-            bool downloaded = co_await Download(package);
-            if (run->stopped)
+            if (!co_await Download(package, updater, run))
                 co_return;
-            if (!downloaded) {
-                ShowError(updater, kDownloadFailedText);
-                co_return;
-            }
         }
     }
     co_await Finish(std::move(bundlePackageName), std::move(updater), std::move(key), std::move(nextScene), run);

@@ -94,8 +94,9 @@ private:
     static Tasks::Task<> Run(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run);
     static Tasks::Task<> RunSteps(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, bool checkCRC, Record package, std::optional<std::string> key, std::string nextScene, RunningPtr run);
     static void ShowError(std::shared_ptr<IUpdater> updater, std::string const& content);
-    // True when the download completed; false when it failed or was cancelled.
-    static Tasks::Task<bool> Download(Record package);
+    // True when the download completed and the update goes on; on a failure it shows the error,
+    // unless the update was stopped meanwhile (then nothing more may reach the screen).
+    static Tasks::Task<bool> Download(Record package, std::shared_ptr<IUpdater> const& updater, RunningPtr const& run);
     static Tasks::Task<> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater, std::optional<std::string> key, std::string nextScene, RunningPtr run);
     // Waits for the stopped updates still ending, up to kStoppingWait.
     static Tasks::Task<> WaitForStoppedUpdates();
